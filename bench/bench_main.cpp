@@ -1,0 +1,58 @@
+// Benchmark driver. Every figure is reported as a ratio to BM_Memcpy512KiB,
+// the copy of one 512 x 256 frame measured in the same run.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+void BM_Memcpy512KiB(benchmark::State& state) {
+  std::vector<uint32_t> source(512 * 256, 0x123456u);
+  std::vector<uint32_t> destination(512 * 256);
+  for (auto _ : state) {
+    std::memcpy(destination.data(), source.data(), source.size() * sizeof(uint32_t));
+    benchmark::DoNotOptimize(destination.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Memcpy512KiB);
+
+// Prints the usual console table, then each benchmark's ratio to the memcpy.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+      times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const auto baseline = times_.find("BM_Memcpy512KiB");
+    if (baseline == times_.end() || baseline->second <= 0.0) return;
+    std::printf("\nRatio to memcpy of the 512 KiB frame (%.1f ns):\n", baseline->second);
+    for (const auto& [name, time] : times_) {
+      std::printf("  %-60s %8.2f\n", name.c_str(), time / baseline->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Shared set-up for benchmarks: a 512 x 256 surface filled with a fixed,
+// busy pattern.
+
+#include <cstdint>
+
+#include "raster/VLM_Surface.h"
+
+inline void fillBenchPattern(VLM_Surface& surface) {
+  uint32_t state = 12345u;
+  for (int64_t i = 0; i < surface.pixelCount(); ++i) {
+    state = state * 1664525u + 1013904223u;
+    surface.pixels[i] = (state >> 8) & 0xFFFFFFu;
+  }
+}

@@ -1,0 +1,8 @@
+#include "boxes/image/VLM_BoxClearSurface.h"
+
+#include "script/box_contract.h"
+
+void VLM_BoxClearSurface::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs&) {
+  if (!switchesOn(functions, {0, 1})) return;
+  out.clear();
+}

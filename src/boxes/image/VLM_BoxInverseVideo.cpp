@@ -1,0 +1,8 @@
+#include "boxes/image/VLM_BoxInverseVideo.h"
+
+#include "script/box_contract.h"
+
+void VLM_BoxInverseVideo::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs&) {
+  if (!switchesOn(functions, {0, 1})) return;
+  out.invert();
+}

@@ -1,0 +1,14 @@
+#include "functions/VLM_FnctSin.h"
+
+#include <cmath>
+#include <cstdio>
+
+int32_t VLM_FnctSin::init(const std::string& params) {
+  std::sscanf(params.c_str(), "%f %f %f %f", &frequency_, &phase_, &amplitude_, &offset_);
+  return 0;
+}
+
+void VLM_FnctSin::update(float time) {
+  value_ = static_cast<float>(
+      std::sin(static_cast<double>(time) * frequency_ + phase_) * amplitude_ + offset_);
+}

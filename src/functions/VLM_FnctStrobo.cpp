@@ -1,0 +1,23 @@
+#include "functions/VLM_FnctStrobo.h"
+
+#include <cstdio>
+
+#include "raster/fixed_point.h"
+#include "script/shared_state.h"
+
+int32_t VLM_FnctStrobo::init(const std::string& params) {
+  std::sscanf(params.c_str(), "%d %d %d", &period_, &onLength_, &rowOffset_);
+  return 0;
+}
+
+void VLM_FnctStrobo::update(float) {
+  // A period of 0 has no remainder: the strobe stays off.
+  if (period_ == 0) {
+    value_ = 0.0f;
+    return;
+  }
+  const int64_t rows = wrapSub(sharedState().music.row, rowOffset_);
+  // Truncated division: the remainder takes the sign of (row - rowOffset).
+  const int64_t remainder = rows % period_;
+  value_ = remainder < onLength_ ? 1.0f : 0.0f;
+}

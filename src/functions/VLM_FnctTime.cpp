@@ -1,0 +1,13 @@
+#include "functions/VLM_FnctTime.h"
+
+#include <cstdio>
+
+int32_t VLM_FnctTime::init(const std::string& params) {
+  std::sscanf(params.c_str(), "%f %f %f", &speed_, &start_, &offset_);
+  value_ = 0.0f;
+  return 0;
+}
+
+void VLM_FnctTime::update(float time) {
+  value_ = static_cast<float>((static_cast<double>(time) - start_) * speed_ + offset_);
+}

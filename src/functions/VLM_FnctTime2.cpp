@@ -1,0 +1,17 @@
+#include "functions/VLM_FnctTime2.h"
+
+#include <cstdio>
+
+#include "script/shared_state.h"
+
+int32_t VLM_FnctTime2::init(const std::string& params) {
+  std::sscanf(params.c_str(), "%f %f %f", &speed_, &start_, &offset_);
+  value_ = 0.0f;
+  return 0;
+}
+
+void VLM_FnctTime2::update(float) {
+  const MusicPosition& music = sharedState().music;
+  const double rows = music.row + music.rowFraction * 0.00390625;
+  value_ = static_cast<float>((rows * 0.015625 - start_) * speed_ + offset_);
+}

@@ -1,0 +1,59 @@
+#include "functions/VLM_FnctTracker.h"
+
+#include <cstdio>
+
+#include "platform/messages.h"
+#include "script/shared_state.h"
+
+namespace {
+
+constexpr int kTableSize = 64;
+
+int hexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Row remainder 64 as an index. Rows are never negative in practice; a
+// negative one wraps into the table instead of reading outside it.
+int32_t tableIndex(int32_t row) {
+  const int32_t remainder = row % kTableSize;
+  return remainder < 0 ? remainder + kTableSize : remainder;
+}
+
+}  // namespace
+
+int32_t VLM_FnctTracker::init(const std::string& params) {
+  char word[kTableSize + 2] = {};
+  std::sscanf(params.c_str(), "%d %f %f %65s", &mode_, &amplitude_, &offset_, word);
+  for (int i = 0; i < kTableSize; ++i) {
+    const int digit = hexDigitValue(word[i]);
+    if (digit < 0) {
+      showParameterError("VLM_FnctTracker non valide!!");
+      return 1;
+    }
+    rowTable_[i] = digit;
+  }
+  return 0;
+}
+
+double VLM_FnctTracker::level(int32_t entry) const {
+  return rowTable_[entry] * 0.06666666666666667 * amplitude_;
+}
+
+void VLM_FnctTracker::update(float) {
+  const MusicPosition& music = sharedState().music;
+  const int32_t i = tableIndex(music.row);
+  if (mode_ == 0) {
+    value_ = static_cast<float>(level(i));
+  } else if (mode_ == 1 && music.row == 63) {
+    value_ = static_cast<float>(level(63) + offset_);
+  } else if (mode_ == 1) {
+    const int32_t j = tableIndex(music.row + (music.row < INT32_MAX ? 1 : 0));
+    constexpr float kOneOver255 = 0.003921569f;
+    const double fraction = music.rowFraction;
+    value_ = static_cast<float>((level(i) * (255.0 - fraction) + level(j) * fraction) * kOneOver255 + offset_);
+  }
+}

@@ -1,0 +1,107 @@
+#include "raster/VLM_Surface.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/messages.h"
+#include "raster/pixel.h"
+
+namespace {
+constexpr int32_t kMaxCreatedSide = 2048;
+
+// Levels outside 0..255 are clamped.
+uint32_t uniformPixel(int32_t level) {
+  const uint32_t v = static_cast<uint32_t>(clampChannel(level));
+  return makePixel(v, v, v);
+}
+}  // namespace
+
+void VLM_Surface::create(const std::string& description) {
+  size_t at = 0;
+  while (at < description.size() && description[at] == ' ') ++at;  // blanks only, not tabs
+  if (at < description.size() && description[at] == '"') {
+    // The closing quote must be the text's last character: the name is what
+    // lies between the opening quote and that last character.
+    const std::string fileName =
+        description.size() >= at + 2 ? description.substr(at + 1, description.size() - at - 2) : std::string();
+    loadImage(fileName);
+    return;
+  }
+  int32_t w = 0;
+  int32_t h = 0;
+  if (std::sscanf(description.c_str() + at, "%d %d", &w, &h) != 2 || w <= 0 || h <= 0 || w > kMaxCreatedSide ||
+      h > kMaxCreatedSide) {
+    fatalError("TAILLE DE LA SURFACE NON VALIDE");
+  }
+  allocate(w, h);
+}
+
+void VLM_Surface::allocate(int32_t w, int32_t h) {
+  width = w;
+  height = h;
+  storage_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0u);
+  pixels = storage_.data();
+}
+
+void VLM_Surface::setView(const VLM_Surface& source, int32_t firstRow, int32_t rows) {
+  storage_.clear();
+  storage_.shrink_to_fit();
+  width = source.width;
+  height = rows;
+  pixels = source.pixels + static_cast<int64_t>(firstRow) * source.width;
+}
+
+int32_t VLM_Surface::loadImage(const std::string& fileName) {
+  const int32_t status = !fileName.empty() && fileName.back() == 'p' ? loadBmp(fileName) : loadJpeg(fileName);
+  if (status != 0) fatalError(formatMessage("Impossible de charger le fichier %s", fileName.c_str()));
+  return status;
+}
+
+int32_t VLM_Surface::clear() {
+  if (pixels != nullptr) std::fill_n(pixels, pixelCount(), 0u);
+  return 0;
+}
+
+void VLM_Surface::copy(const VLM_Surface& source) {
+  if (pixels == nullptr || source.pixels == nullptr || source.pixels == pixels) return;
+  if (source.pixelCount() >= pixelCount()) {
+    std::memcpy(pixels, source.pixels, static_cast<size_t>(pixelCount()) * sizeof(uint32_t));
+    return;
+  }
+  // A smaller source: copy the rectangle both surfaces share.
+  const int32_t w = std::min(width, source.width);
+  const int32_t h = std::min(height, source.height);
+  for (int32_t y = 0; y < h; ++y) {
+    std::memcpy(&at(0, y), source.pixels + static_cast<int64_t>(y) * source.width, static_cast<size_t>(w) * sizeof(uint32_t));
+  }
+}
+
+void VLM_Surface::fade(int32_t factor) {
+  const uint32_t f = static_cast<uint32_t>(factor);
+  const int64_t count = pixelCount();
+  for (int64_t i = 0; i < count; ++i) {
+    const uint32_t p = pixels[i];
+    const uint32_t red = std::min(((p & kRedMask) * f) >> 8, kRedMask) & kRedMask;
+    const uint32_t green = std::min(((p & kGreenMask) * f) >> 8, kGreenMask) & kGreenMask;
+    const uint32_t blue = std::min(((p & kBlueMask) * f) >> 8, kBlueMask);
+    pixels[i] = red | green | blue;
+  }
+}
+
+void VLM_Surface::invert() {
+  const int64_t count = pixelCount();
+  for (int64_t i = 0; i < count; ++i) pixels[i] = 0xFFFFFFu - pixels[i];
+}
+
+void VLM_Surface::subLevel(int32_t level) {
+  const uint32_t levelPixel = uniformPixel(level);
+  const int64_t count = pixelCount();
+  for (int64_t i = 0; i < count; ++i) pixels[i] = subPixelsSaturated(pixels[i], levelPixel);
+}
+
+void VLM_Surface::addLevel(int32_t level) {
+  const uint32_t levelPixel = uniformPixel(level);
+  const int64_t count = pixelCount();
+  for (int64_t i = 0; i < count; ++i) pixels[i] = addPixelsSaturated(pixels[i], levelPixel);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Interface of every effect box. The script creates boxes by keyword, hands
+// each its parameter text once through init, and runs process once for every
+// wiring line that names the box, every frame.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class VLM_Surface;
+class VLM_Fonction;
+
+// Room for 10 entries each. The wiring interpreter clears both arrays before
+// each line, so an entry the line did not name is nullptr.
+constexpr int kMaxWiringArguments = 10;
+using FunctionArgs = std::array<VLM_Fonction*, kMaxWiringArguments>;
+using InputArgs = std::array<VLM_Surface*, kMaxWiringArguments>;
+
+class VLM_Box {
+ public:
+  virtual ~VLM_Box() = default;
+  virtual void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs);
+  // 0 when the parameter text was accepted. A type that rejects it shows its
+  // own "Erreur!!!!" message; loading goes on either way.
+  virtual int32_t init(const std::string& params);
+};

@@ -1,0 +1,72 @@
+#pragma once
+// The demo script: reads the file into memory, creates the declared boxes,
+// functions and surfaces, and runs the wiring section once per frame.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/TextReader.h"
+#include "script/VLM_Box.h"
+#include "script/VLM_Fonction.h"
+#include "raster/VLM_Surface.h"
+#include "timing/HiResTimer.h"
+#include "timing/MusicSource.h"
+
+// Limits of the script text.
+constexpr size_t kMaxScriptBytes = 100000;
+constexpr size_t kMaxSearchWord = 999;
+constexpr size_t kMaxName = 255;
+constexpr size_t kMaxLine = 2559;
+
+class VLM_Script {
+ public:
+  // `music` is borrowed and may be nullptr (the position then stays as it is).
+  explicit VLM_Script(MusicSource* music = nullptr);
+  virtual ~VLM_Script();
+  VLM_Script(const VLM_Script&) = delete;
+  VLM_Script& operator=(const VLM_Script&) = delete;
+
+  // 0 loaded, 1 file cannot be opened, 2 invalid (a section header or end
+  // marker missing, or more than 100000 bytes).
+  int32_t load(const std::string& fileName);
+  // Starts the music, then the demo clock.
+  void start();
+  // One frame at the demo clock's time.
+  void frame(VLM_Surface& screen);
+  // One frame at a given demo time (headless rendering).
+  void frameAt(VLM_Surface& screen, float time);
+
+  // Lookups by name, first match; nullptr when absent.
+  VLM_Surface* findSurface(std::string_view name) const;
+  VLM_Box* findBox(std::string_view name) const;
+  VLM_Fonction* findFunction(std::string_view name) const;
+
+  size_t boxCount() const { return boxes_.size(); }
+  size_t functionCount() const { return functions_.size(); }
+  size_t surfaceCount() const { return surfaces_.size(); }
+
+ private:
+  enum class Kind { Box, Function, Surface };
+  bool runDeclarationPass(std::string_view header, std::string_view endMarker, Kind kind);
+  bool locateWiring();
+  void runWiring(VLM_Surface& screen);
+  void interpretLine(std::string_view line, VLM_Surface& screen);
+
+  HiResTimer clock;
+  MusicSource* music_;
+  std::string text_;
+  TextReader reader_;
+  std::vector<std::unique_ptr<VLM_Box>> boxes_;
+  std::vector<std::unique_ptr<VLM_Fonction>> functions_;
+  std::vector<std::unique_ptr<VLM_Surface>> surfaces_;
+  std::vector<std::string> boxNames_;
+  std::vector<std::string> functionNames_;
+  std::vector<std::string> surfaceNames_;
+  size_t wiringStart_ = 0;
+  // Reused for every wiring line.
+  FunctionArgs functionArgs_{};
+  InputArgs inputArgs_{};
+};

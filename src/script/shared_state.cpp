@@ -1,0 +1,14 @@
+#include "script/shared_state.h"
+
+namespace {
+SharedState state;
+}
+
+SharedState& sharedState() { return state; }
+
+void resetSharedState() { state = SharedState{}; }
+
+int32_t nextRandom() {
+  state.randomState = state.randomState * 214013u + 2531011u;
+  return static_cast<int32_t>((state.randomState >> 16) & 0x7FFFu);
+}

@@ -1,0 +1,152 @@
+// Headless renderer: runs a demo script frame by frame at given demo times
+// and writes the frames as BMP or PNG files. Runs in the current directory,
+// like the engine.
+//
+//   velmor-render --script FILE [--times T1,T2,...] [--position P:R:F | --bpm B]
+//                 [--out PATTERN] [--surface NAME]
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/messages.h"
+#include "raster/VLM_Surface.h"
+#include "raster/bmp_file.h"
+#include "raster/png_file.h"
+#include "script/IniFile.h"
+#include "script/VLM_Script.h"
+#include "timing/MusicSource.h"
+
+namespace {
+
+struct Options {
+  std::string script;
+  std::string times = "0";
+  double fps = 0.0;
+  int frames = 0;
+  std::string position;
+  double bpm = 0.0;
+  std::string out;
+  std::string surface;
+  std::string ini;
+};
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::vector<float> parseTimes(const std::string& list) {
+  std::vector<float> times;
+  std::stringstream stream(list);
+  std::string item;
+  while (std::getline(stream, item, ',')) {
+    try {
+      times.push_back(std::stof(item));
+    } catch (const std::exception&) {
+      std::fprintf(stderr, "velmor-render: bad time '%s'\n", item.c_str());
+      std::exit(2);
+    }
+  }
+  return times;
+}
+
+std::string frameFileName(const std::string& pattern, size_t index) {
+  const size_t at = pattern.find("%d");
+  if (at == std::string::npos) return pattern;
+  return pattern.substr(0, at) + std::to_string(index) + pattern.substr(at + 2);
+}
+
+// The music source: fixed position, stream arithmetic at a tempo, the
+// Engine.ini stream settings, or position 0:0:0.
+std::unique_ptr<MusicSource> makeMusicSource(const Options& options, const IniFile* ini) {
+  if (!options.position.empty()) {
+    MusicPosition position;
+    if (std::sscanf(options.position.c_str(), "%d:%d:%d", &position.pattern, &position.row,
+                    &position.rowFraction) != 3) {
+      std::fprintf(stderr, "velmor-render: --position takes PATTERN:ROW:FRACTION\n");
+      std::exit(2);
+    }
+    return std::make_unique<FixedMusicSource>(position);
+  }
+  if (options.bpm > 0.0) return std::make_unique<StreamClockMusicSource>(options.bpm);
+  if (ini != nullptr) {
+    int32_t type = 0;
+    double tempo = 140.0;
+    ini->getInt("[VLM_ZIK]", "Type", type);
+    ini->getDouble("[VLM_ZIK]", "BPM", tempo);
+    if (type == 1) return std::make_unique<StreamClockMusicSource>(tempo);
+  }
+  return std::make_unique<FixedMusicSource>(MusicPosition{});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  CLI::App app{"Renders frames of a demo script without a display."};
+  app.add_option("--script", options.script, "demo script, relative to the current directory");
+  app.add_option("--times", options.times, "comma-separated demo times in seconds (default 0)");
+  app.add_option("--fps", options.fps, "with --frames: render N frames at times k / F");
+  app.add_option("--frames", options.frames, "number of frames with --fps");
+  auto* position = app.add_option("--position", options.position, "fixed music position PATTERN:ROW:FRACTION");
+  app.add_option("--bpm", options.bpm, "stream music at this tempo, position from the demo time")
+      ->excludes(position);
+  app.add_option("--out", options.out, "output file pattern; %d is the frame index; .bmp or .png");
+  app.add_option("--surface", options.surface, "write this script surface instead of the screen");
+  app.add_option("--ini", options.ini, "read the script name and the music settings from this Engine.ini");
+  CLI11_PARSE(app, argc, argv);
+
+  std::unique_ptr<IniFile> ini;
+  if (!options.ini.empty()) {
+    ini = std::make_unique<IniFile>(options.ini);
+    if (options.script.empty()) ini->getString("[VLM_SCRIPT]", "FileName", options.script);
+  }
+  if (options.script.empty()) {
+    std::fprintf(stderr, "velmor-render: --script is required\n%s", app.help().c_str());
+    return 2;
+  }
+  if (!options.out.empty() && !endsWith(options.out, ".bmp") && !endsWith(options.out, ".png")) {
+    std::fprintf(stderr, "velmor-render: --out must end in .bmp or .png\n");
+    return 2;
+  }
+  std::vector<float> times;
+  if (options.fps > 0.0 && options.frames > 0) {
+    for (int k = 0; k < options.frames; ++k) times.push_back(static_cast<float>(k / options.fps));
+  } else {
+    times = parseTimes(options.times);
+  }
+
+  std::unique_ptr<MusicSource> music = makeMusicSource(options, ini.get());
+  VLM_Surface screen;
+  screen.create("512 256");
+  screen.clear();
+  VLM_Script script(music.get());
+  const int32_t loaded = script.load(options.script);
+  if (loaded == 1) fatalError("Script non trouvé!!");
+  if (loaded == 2) fatalError("Script non valide!!");
+
+  const VLM_Surface* written = &screen;
+  if (!options.surface.empty()) {
+    written = script.findSurface(options.surface);
+    if (written == nullptr) {
+      std::fprintf(stderr, "velmor-render: no surface named '%s'\n", options.surface.c_str());
+      return 2;
+    }
+  }
+  for (size_t index = 0; index < times.size(); ++index) {
+    script.frameAt(screen, times[index]);
+    if (options.out.empty()) continue;
+    const std::string fileName = frameFileName(options.out, index);
+    const int32_t status =
+        endsWith(fileName, ".png") ? writeSurfacePng(fileName, *written) : writeSurfaceBmp(fileName, *written);
+    if (status != 0) {
+      std::fprintf(stderr, "velmor-render: cannot write %s\n", fileName.c_str());
+      return 2;
+    }
+  }
+  return 0;
+}
