@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "raster/VLM_Surface.h"
+#include "support/test_support.h"
+
+namespace {
+
+const std::string kEmptySections =
+    "[VLM_FX_Generator]\n[/VLM_FX_Generator]\n[VLM_Fonction]\n[/VLM_Fonction]\n[VLM_Surface]\n[/VLM_Surface]\n";
+
+std::string scriptWith(const std::string& boxes, const std::string& functions, const std::string& surfaces,
+                       const std::string& wiring) {
+  return "[VLM_FX_Generator]\n" + boxes + "[/VLM_FX_Generator]\n[VLM_Fonction]\n" + functions +
+         "[/VLM_Fonction]\n[VLM_Surface]\n" + surfaces + "[/VLM_Surface]\n[CABLAGE]\n" + wiring + "[/CABLAGE]\n";
+}
+
+}  // namespace
+
+TEST(Render, FatalErrorsPrintTheirMessageAndExitWith9999) {
+  struct Case {
+    const char* name;
+    std::string script;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"invalid script", "[CABLAGE]\n[/CABLAGE]\n", "Script non valide!!"},
+      {"unknown box type", scriptWith("VLM_BoxNothing b\n", "", "", ""),
+       "[VLM_FX_Generator] : Type de FXBOX inconnu!! : VLM_BoxNothing"},
+      {"unknown function type", scriptWith("", "VLM_FnctNothing f\n", "", ""),
+       "[VLM_Fonction] : Type de fonction inconnue!! : VLM_FnctNothing"},
+      {"surface too large", scriptWith("", "", "VLM_Surface s 2049 10\n", ""), "TAILLE DE LA SURFACE NON VALIDE"},
+      {"surface of zero rows", scriptWith("", "", "VLM_Surface s 10 0\n", ""), "TAILLE DE LA SURFACE NON VALIDE"},
+      {"quote after a tab", scriptWith("", "", "VLM_Surface s \t\"a.bmp\"\n", ""), "TAILLE DE LA SURFACE NON VALIDE"},
+      {"missing image", scriptWith("", "", "VLM_Surface s \"nothing.bmp\"\n", ""),
+       "Impossible de charger le fichier nothing.bmp"},
+      {"blank after the closing quote", scriptWith("", "", "VLM_Surface s \"a.bmp\" \n", ""),
+       "Impossible de charger le fichier a.bmp\""},
+      {"undefined box in the wiring", kEmptySections + "[CABLAGE]\nghost OUT\n[/CABLAGE]\n",
+       "variable de type FXBOX non définie : ghost"},
+      {"undefined output surface", scriptWith("VLM_BoxZoomer z\n", "", "", "z nowhere\n"),
+       "[CABLAGE] : Surface de sortie non définie : nowhere"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("demo.vlm", c.script);
+    const RunResult result = runRender({"--script", "demo.vlm"}, dir.path());
+    EXPECT_EQ(result.exitCode, 9999 & 0xFF) << c.name;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << ": " << result.err;
+  }
+  TempDir dir;
+  const RunResult missing = runRender({"--script", "absent.vlm"}, dir.path());
+  EXPECT_EQ(missing.exitCode, 15);
+  EXPECT_NE(missing.err.find("Script non trouvé!!"), std::string::npos);
+}
+
+TEST(Render, ParameterErrorsAreReportedAndLoadingGoesOn) {
+  TempDir dir;
+  dir.write("demo.vlm", scriptWith("VLM_BoxFader f Sub\n", "VLM_FnctTracker t 0 1 0 0123456789G\n", "", ""));
+  const RunResult result = runRender({"--script", "demo.vlm"}, dir.path());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.err.find("VLM_BoxFader MODE non valide!!"), std::string::npos);
+  EXPECT_NE(result.err.find("VLM_FnctTracker non valide!!"), std::string::npos);
+}
+
+TEST(Render, WritesFramesAtTheListedTimesAndPositions) {
+  TempDir dir;
+  // Clear the screen, then fade a white surface in by the demo time and copy
+  // it out only while pattern 2 plays.
+  dir.write("white.bmp", makeBmp24(512, 256, std::vector<uint32_t>(512 * 256, 0xFFFFFFu)));
+  dir.write("demo.vlm", scriptWith("VLM_BoxCopier cp\nVLM_BoxFader fade mul\n",
+                                   "VLM_FnctTime t 1 0 0\nVLM_FnctSin on 0 0 0 1\nVLM_FnctIntervale p2 2 2\n",
+                                   "VLM_Surface white \"white.bmp\"\nVLM_Surface buf 512 256\n",
+                                   "cp buf white on on\nfade buf t on on\ncp OUT buf on p2\n"));
+  const RunResult fixed = runRender({"--script", "demo.vlm", "--times", "0.5,1", "--position", "2:0:0", "--out",
+                                     "frame_%d.bmp"},
+                                    dir.path());
+  ASSERT_EQ(fixed.exitCode, 0) << fixed.err;
+  VLM_Surface frame0;
+  VLM_Surface frame1;
+  loadBmpInto(frame0, dir.file("frame_0.bmp"));
+  loadBmpInto(frame1, dir.file("frame_1.bmp"));
+  EXPECT_EQ(frame0.pixels[0], 0x7E7E7Eu);  // level 127: 255 * 127 >> 8 = 126
+  EXPECT_EQ(frame1.pixels[0], 0xFFFFFFu);  // level 255 is skipped in "mul"
+
+  // At 120 BPM a pattern lasts 4 s: 5 s is in pattern 1, 9 s in pattern 2.
+  const RunResult stream =
+      runRender({"--script", "demo.vlm", "--times", "5,9", "--bpm", "120", "--out", "s_%d.bmp"}, dir.path());
+  ASSERT_EQ(stream.exitCode, 0) << stream.err;
+  VLM_Surface pattern1;
+  VLM_Surface pattern2;
+  loadBmpInto(pattern1, dir.file("s_0.bmp"));
+  loadBmpInto(pattern2, dir.file("s_1.bmp"));
+  EXPECT_EQ(pattern1.pixels[0], 0u);
+  EXPECT_EQ(pattern2.pixels[0], 0xFFFFFFu);
+
+  const RunResult png = runRender({"--script", "demo.vlm", "--out", "f.png"}, dir.path());
+  ASSERT_EQ(png.exitCode, 0) << png.err;
+  const std::vector<uint8_t> pngBytes = readBytes(dir.file("f.png"));
+  ASSERT_GT(pngBytes.size(), 8u);
+  EXPECT_EQ(std::string(pngBytes.begin() + 1, pngBytes.begin() + 4), "PNG");
+
+  const RunResult surface = runRender(
+      {"--script", "demo.vlm", "--fps", "2", "--frames", "2", "--surface", "buf", "--out", "buf_%d.bmp"},
+      dir.path());
+  ASSERT_EQ(surface.exitCode, 0) << surface.err;
+  VLM_Surface buf0;
+  loadBmpInto(buf0, dir.file("buf_0.bmp"));
+  EXPECT_EQ(buf0.pixels[0], 0u);  // t = 0: level 0 turns the buffer black
+  VLM_Surface buf1;
+  loadBmpInto(buf1, dir.file("buf_1.bmp"));
+  EXPECT_EQ(buf1.pixels[0], 0x7E7E7Eu);
+}
