@@ -2,11 +2,17 @@
 
 
 #include "script/keyword_tables.h"
+#include "boxes/3d/VLM_BoxObjet3D.h"
+#include "boxes/3d/VLM_Box_Explosion.h"
 #include "boxes/image/VLM_BoxClearSurface.h"
 #include "boxes/image/VLM_BoxCopier.h"
 #include "boxes/image/VLM_BoxFader.h"
 #include "boxes/image/VLM_BoxInverseVideo.h"
 #include "boxes/image/VLM_BoxZoomer.h"
+#include "boxes/procedural/VLM_BoxVoxelTunnel.h"
+#include "boxes/procedural/VLM_BouleDeforme.h"
+#include "boxes/procedural/VLM_BoxEclair.h"
+#include "boxes/procedural/VLM_BoxVoxelEffect.h"
 
 namespace {
 
@@ -22,10 +28,16 @@ std::unique_ptr<VLM_Box> make() {
 
 const BoxKeyword kBoxKeywords[] = {
     {"VLM_BoxClearSurface", make<VLM_BoxClearSurface>},
+    {"VLM_BoxObjet3D", make<VLM_BoxObjet3D>},
+    {"VLM_Box_Explosion", make<VLM_Box_Explosion>},
     {"VLM_BoxCopier", make<VLM_BoxCopier>},
     {"VLM_BoxInverseVideo", make<VLM_BoxInverseVideo>},
     {"VLM_BoxZoomer", make<VLM_BoxZoomer>},
     {"VLM_BoxFader", make<VLM_BoxFader>},
+    {"VLM_BoxVoxelTunnel", make<VLM_BoxVoxelTunnel>},
+    {"VLM_BoxVoxelEffect", make<VLM_BoxVoxelEffect>},
+    {"VLM_BoxEclair", make<VLM_BoxEclair>},
+    {"VLM_BouleDeforme", make<VLM_BouleDeforme>},
 };
 
 }  // namespace

@@ -18,6 +18,19 @@ struct SharedState {
   bool presentEnabled = false;
 
   // Class-level state of box types, one member per type that has some.
+  // VLM_BoxEclair: phase of the last bolt and the phase that must pass
+  // before the next one, shared by every lightning box.
+  struct EclairState {
+    float last = 0.0f;
+    float interval = 0.0f;
+  } eclair;
+  // VLM_BoxObjet3D: the view direction of the last frame (of any 3D-object
+  // box) whose eye and target differed, used when they coincide.
+  struct Objet3DState {
+    float lastViewX = 1.0f;
+    float lastViewY = 0.0f;
+    float lastViewZ = 0.0f;
+  } objet3D;
 };
 
 SharedState& sharedState();

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+#include "script/VLM_Box.h"
+
+// Lightning: at random phase intervals of up to 0.5 it flashes the whole
+// output and draws a grey, forking random walk down from the top row.
+// Function 0: phase; functions 1 and 2: switches. Output at least 512 x 256.
+// The last bolt's phase and the interval are shared by all instances.
+class VLM_BoxEclair : public VLM_Box {
+ public:
+  void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
+
+  // One branch of a bolt starting at (x, y), forking recursively; `count`
+  // is the number of steps drawn before this branch (a budget of 300 per
+  // bolt). `out` must be at least 512 x 256.
+  static void drawBolt(VLM_Surface& out, int32_t depth, float x, float y, int32_t count);
+};
