@@ -1,8 +1,10 @@
 #include "support/test_support.h"
 
-#include <jpeglib.h>
+#include "raster/jpeg_writer.h"
+
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -103,39 +105,9 @@ std::vector<uint8_t> makeBmp24(int32_t width, int32_t height, const std::vector<
 
 void writeJpegFile(const std::string& fileName, int32_t width, int32_t height, const std::vector<uint32_t>& pixels,
                    bool grayscale) {
-  FILE* file = std::fopen(fileName.c_str(), "wb");
-  if (file == nullptr) throw std::runtime_error("cannot write " + fileName);
-  jpeg_compress_struct encoder{};
-  jpeg_error_mgr errors{};
-  encoder.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&encoder);
-  jpeg_stdio_dest(&encoder, file);
-  encoder.image_width = static_cast<JDIMENSION>(width);
-  encoder.image_height = static_cast<JDIMENSION>(height);
-  encoder.input_components = grayscale ? 1 : 3;
-  encoder.in_color_space = grayscale ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&encoder);
-  jpeg_set_quality(&encoder, 100, TRUE);
-  jpeg_start_compress(&encoder, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-  while (encoder.next_scanline < encoder.image_height) {
-    const int32_t y = static_cast<int32_t>(encoder.next_scanline);
-    for (int32_t x = 0; x < width; ++x) {
-      const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
-      if (grayscale) {
-        row[x] = p & 0xFF;
-      } else {
-        row[x * 3] = (p >> 16) & 0xFF;
-        row[x * 3 + 1] = (p >> 8) & 0xFF;
-        row[x * 3 + 2] = p & 0xFF;
-      }
-    }
-    JSAMPROW rowPointer = row.data();
-    jpeg_write_scanlines(&encoder, &rowPointer, 1);
-  }
-  jpeg_finish_compress(&encoder);
-  jpeg_destroy_compress(&encoder);
-  std::fclose(file);
+  VLM_Surface surface(width, height);
+  std::copy(pixels.begin(), pixels.end(), surface.pixels);
+  if (writeSurfaceJpeg(fileName, surface, 100, grayscale) != 0) throw std::runtime_error("cannot write " + fileName);
 }
 
 void loadBmpInto(VLM_Surface& surface, const std::string& fileName) {
