@@ -1,0 +1,176 @@
+// The velmor program: run in a demo folder, it reads Engine.ini, shows the
+// start-up dialog, opens its window or goes full screen, shows and fades the
+// start image, plays the music and renders the demo until Escape or the
+// window is closed. Enter saves a screenshot.
+
+#include <memory>
+#include <string>
+
+#include "platform/display_layout.h"
+#include "platform/info_overlay.h"
+#include "platform/messages.h"
+#include "platform/screenshot.h"
+#include "platform/sdl/SdlDisplay.h"
+#include "platform/sdl/SdlMusicPlayer.h"
+#include "platform/sdl/SdlStartDialog.h"
+#include "platform/sdl/SdlSystem.h"
+#include "raster/VLM_Surface.h"
+#include "script/IniFile.h"
+#include "script/VLM_Script.h"
+#include "script/shared_state.h"
+#include "timing/HiResTimer.h"
+
+namespace {
+
+constexpr double kStartImageSeconds = 3.0;
+constexpr int32_t kFadeSteps = 255;
+
+class Engine {
+ public:
+  int run();
+
+ private:
+  // Handles one message the way the engine's window procedure does.
+  void engineWndProc(const WindowMessage& message);
+  // One turn of the message pump: false when nothing was pending. A quit
+  // request is delivered once the queue holds nothing else, like a posted
+  // quit message; `quit` tells whether this turn delivered it.
+  bool pumpOneMessage(bool& quit);
+
+  SdlDisplay display_;
+  std::unique_ptr<VLM_Surface> screen_;
+  ScreenshotTaker screenshots_;
+  bool quitPosted_ = false;
+};
+
+void Engine::engineWndProc(const WindowMessage& message) {
+  switch (message.kind) {
+    case WindowMessageKind::CloseRequest:
+      // The window itself is destroyed later, at shutdown.
+      quitPosted_ = true;
+      break;
+    case WindowMessageKind::KeyDown:
+      if (message.key == kKeyReturn && screen_ != nullptr) screenshots_.takeScreenshot(*screen_);
+      if (message.key == kKeyEscape) quitPosted_ = true;
+      // Other keys do nothing.
+      break;
+    case WindowMessageKind::Other:
+      break;
+  }
+}
+
+bool Engine::pumpOneMessage(bool& quit) {
+  quit = false;
+  WindowMessage message;
+  if (display_.nextMessage(message)) {
+    engineWndProc(message);
+    return true;
+  }
+  if (quitPosted_) {
+    quitPosted_ = false;
+    quit = true;
+    return true;
+  }
+  return false;
+}
+
+int Engine::run() {
+  SdlSystem system;
+  // 1, 2: settings.
+  auto settings = std::make_unique<IniFile>("Engine.ini");
+  int32_t showInfos = 0;
+  settings->getInt("[OPTIONS]", "ShowInfos", showInfos);
+
+  // 4: the start-up dialog decides the display, before any other window.
+  if (!system.hasDisplay()) fatalError("impossible de poser le ddraw!!\n");
+  DisplayFlags flags;
+  if (runStartDialog(flags) == 0) exitProcess(kExitNormal);
+
+  // 5 to 9: window, display, cursor, priority.
+  display_.createWindow(flags);
+  display_.initDisplay();
+  if (flags.fullScreen != 0) display_.hideCursor();
+  raiseProcessPriority();
+  InfoOverlay overlay;
+
+  // 10 to 12: the screen surface and the start image.
+  screen_ = std::make_unique<VLM_Surface>();
+  screen_->create("512 256");
+  screen_->clear();
+  std::string startImageName;
+  settings->getString("[OPTIONS]", "StartImage", startImageName);
+  auto startImage = std::make_unique<VLM_Surface>();
+  if (startImage->loadJpeg(startImageName) != 0) {
+    fatalError(formatMessage("Impossible de charger le fichier %s", startImageName.c_str()));
+  }
+  screen_->copy(*startImage);
+  display_.present(screen_->pixels, nullptr);
+
+  // 13: the script; the start image stays on screen while it loads.
+  SdlMusicPlayer music(*settings);
+  auto script = std::make_unique<VLM_Script>(&music);
+  std::string scriptName;
+  settings->getString("[VLM_SCRIPT]", "FileName", scriptName);
+  const int32_t loaded = script->load(scriptName);
+  if (loaded == 1) fatalError("Script non trouvé!!");
+  if (loaded == 2) fatalError("Script non valide!!");
+
+  // 14: three seconds of start image. Messages are handled, and a quit
+  // request made now is consumed here without effect.
+  HiResTimer waitTimer;
+  waitTimer.start();
+  while (waitTimer.elapsed() < kStartImageSeconds) {
+    bool quit = false;
+    pumpOneMessage(quit);
+    display_.present(screen_->pixels, nullptr);
+  }
+
+  // 15: the fade, step after step with no message handling.
+  for (int32_t factor = kFadeSteps; factor >= 1; --factor) {
+    screen_->copy(*startImage);
+    screen_->fade(factor);
+    display_.present(screen_->pixels, nullptr);
+  }
+
+  // 16 to 18: music, then the demo clock; the frame-rate timer.
+  script->start();
+  HiResTimer rateTimer;
+  rateTimer.start();
+  startImage.reset();
+
+  // Main loop: all pending messages first, a frame only when none is left.
+  for (;;) {
+    bool quit = false;
+    if (pumpOneMessage(quit)) {
+      if (quit) break;
+      continue;
+    }
+    script->frame(*screen_);
+    const bool present = sharedState().presentEnabled;
+    if (showInfos != 0) {
+      if (overlay.countFrame(rateTimer.elapsed())) rateTimer.start();
+      overlay.showPosition(sharedState().music);
+    }
+    // Until the music allows it, the last (black) fade step stays on screen;
+    // the overlay is drawn over whatever is shown.
+    if (present || showInfos != 0) {
+      display_.present(present ? screen_->pixels : nullptr, showInfos != 0 ? &overlay : nullptr);
+    }
+  }
+
+  // Shutdown: the script (which stops the music), the screen surface, the
+  // display mode, the window, the settings.
+  script.reset();
+  screen_.reset();
+  display_.restoreDisplayMode();
+  display_.destroyWindow();
+  settings.reset();
+  return kExitNormal;
+}
+
+}  // namespace
+
+int main() {
+  Engine engine;
+  return engine.run();
+}

@@ -1,0 +1,111 @@
+#include "platform/sdl/SdlDisplay.h"
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "platform/info_overlay.h"
+#include "platform/messages.h"
+
+SdlDisplay::~SdlDisplay() { destroyWindow(); }
+
+void SdlDisplay::createWindow(const DisplayFlags& flags) {
+  flags_ = flags;
+  layout_ = pictureLayoutFor(flags);
+  // The window sits at the desktop's top-left corner, as the engine always placed it.
+  Uint32 windowFlags = SDL_WINDOW_SHOWN;
+  if (flags_.fullScreen != 0) windowFlags |= SDL_WINDOW_BORDERLESS;
+  window_ = SDL_CreateWindow(kWindowTitle, 0, 0, layout_.width, layout_.height, windowFlags);
+  if (window_ == nullptr) fatalError("impossible de poser le ddraw!!\n");
+  SDL_RaiseWindow(window_);
+}
+
+void SdlDisplay::initDisplay() {
+  if (flags_.fullScreen != 0 && SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    fatalError("impossible de poser le fullscreen!!\n");
+  }
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) fatalError("impossible de poser le SetCooperativeLevel!!\n");
+  // The frame's words are 0x00RRGGBB, which is this texture format: no conversion.
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, layout_.width,
+                               layout_.height);
+  if (texture_ == nullptr) fatalError("impossible de poser le CreateSurface!!\n");
+  Uint32 textureFormat = 0;
+  SDL_QueryTexture(texture_, &textureFormat, nullptr, nullptr, nullptr);
+  const Uint32 windowFormat = SDL_GetWindowPixelFormat(window_);
+  if (SDL_BYTESPERPIXEL(textureFormat) != 4 || SDL_BYTESPERPIXEL(windowFormat) != 4) {
+    fatalError("Configurez l'affichage du Bureau en une résolution 32 Bits");
+  }
+  // Black bars and a black first picture; the bars are never written again.
+  const std::vector<uint32_t> black(static_cast<size_t>(layout_.width) * layout_.height, 0);
+  SDL_UpdateTexture(texture_, nullptr, black.data(), layout_.width * 4);
+  present(nullptr, nullptr);
+}
+
+void SdlDisplay::hideCursor() { SDL_ShowCursor(SDL_DISABLE); }
+
+void SdlDisplay::present(const uint32_t* frame, const InfoOverlay* overlay) {
+  if (renderer_ == nullptr) return;
+  if (frame != nullptr) {
+    const SDL_Rect place{layout_.frameX, layout_.frameY, kFrameWidth, kFrameHeight};
+    SDL_UpdateTexture(texture_, &place, frame, kFrameWidth * 4);
+  }
+  if (overlay != nullptr) {
+    for (const OverlayText* text : {&overlay->rate(), &overlay->position()}) {
+      if (!text->visible) continue;
+      const SDL_Rect place{text->x, text->y, text->width, text->height};
+      SDL_UpdateTexture(texture_, &place, text->pixels.data(), text->width * 4);
+    }
+  }
+  int outputWidth = 0;
+  int outputHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  const ScaledRect fit = fitPicture(outputWidth, outputHeight, layout_.width, layout_.height);
+  const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlDisplay::restoreDisplayMode() {
+  if (window_ != nullptr && flags_.fullScreen != 0) SDL_SetWindowFullscreen(window_, 0);
+}
+
+void SdlDisplay::destroyWindow() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+}
+
+bool SdlDisplay::nextMessage(WindowMessage& message) {
+  SDL_Event event;
+  if (SDL_PollEvent(&event) == 0) return false;
+  message = WindowMessage{};
+  switch (event.type) {
+    case SDL_QUIT:
+      message.kind = WindowMessageKind::CloseRequest;
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) message.kind = WindowMessageKind::CloseRequest;
+      break;
+    case SDL_KEYDOWN: {
+      message.kind = WindowMessageKind::KeyDown;
+      const SDL_Keycode key = event.key.keysym.sym;
+      if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+        message.key = kKeyReturn;
+      } else if (key == SDLK_ESCAPE) {
+        message.key = kKeyEscape;
+      } else {
+        message.key = static_cast<int32_t>(key & 0x7FFFFFFF) | 0x10000;  // never one of the two above
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return true;
+}

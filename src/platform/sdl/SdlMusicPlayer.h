@@ -1,0 +1,86 @@
+#pragma once
+// The music player: a tracker module through libopenmpt or a streamed audio
+// file through libsndfile, played through SDL audio at 44100 Hz. Publishes
+// the music position of every frame and decides when frames may be shown.
+// Without a usable sound device it plays silently through SDL's dummy
+// driver, so the clock and the position still advance.
+
+#include <SDL.h>
+#include <sndfile.h>
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "timing/MusicSource.h"
+
+class IniFile;
+struct openmpt_module;
+
+class SdlMusicPlayer : public MusicSource {
+ public:
+  // The settings are read from "[VLM_ZIK]" when the music starts.
+  explicit SdlMusicPlayer(const IniFile& settings);
+  ~SdlMusicPlayer() override;
+  SdlMusicPlayer(const SdlMusicPlayer&) = delete;
+  SdlMusicPlayer& operator=(const SdlMusicPlayer&) = delete;
+
+  void startMusic() override;
+  void refreshMusicPosition(double demoTime) override;
+  void stopMusic() override;
+
+ private:
+  enum class Kind { None, Module, Stream };
+
+  // What the audio thread rendered: one entry per small block.
+  struct Snapshot {
+    int64_t endFrame = 0;  // output frames rendered after this block
+    int32_t order = 0;
+    int32_t row = 0;
+    int64_t rowStartFrame = 0;
+    int32_t speed = 6;
+    int32_t tempo = 125;
+  };
+  static constexpr size_t kSnapshots = 8192;
+  static constexpr int32_t kBlockFrames = 16;
+
+  static void audioCallback(void* self, Uint8* stream, int length);
+  void renderModule(float* out, int32_t frames);
+  void renderStream(float* out, int32_t frames);
+  // Output frames heard by now: those rendered before the device's last
+  // request, less the buffer still playing, plus the time since the request.
+  int64_t heardFrames();
+  bool openDevice();
+
+  const IniFile& settings_;
+  Kind kind_ = Kind::None;
+  double tempo_ = 140.0;
+  SDL_AudioDeviceID device_ = 0;
+  int32_t deviceBufferFrames_ = 0;
+  bool audioStarted_ = false;
+
+  // Module.
+  openmpt_module* module_ = nullptr;
+  int32_t lastOrder_ = -1;
+  int32_t lastRow_ = -1;
+  int64_t rowStartFrame_ = 0;
+
+  // Stream.
+  SNDFILE* file_ = nullptr;
+  int32_t fileRate_ = 0;
+  int32_t fileChannels_ = 0;
+  SDL_AudioStream* converter_ = nullptr;
+  bool fileEnded_ = false;
+  std::vector<float> decodeBuffer_;
+
+  // Shared with the audio thread.
+  std::mutex lock_;
+  int64_t renderedFrames_ = 0;   // output frames handed to the device
+  int64_t musicFrames_ = 0;      // of those, frames that held music (streams)
+  int64_t requestFrame_ = 0;     // renderedFrames_ when the device last asked
+  Uint64 requestCounter_ = 0;    // performance counter at that moment
+  std::array<Snapshot, kSnapshots> snapshots_{};
+  size_t nextSnapshot_ = 0;
+};

@@ -1,0 +1,118 @@
+// X11 helper for the engine's end-to-end tests, for what xdotool cannot do:
+//
+//   velmor-xtool close NAME         asks every window named NAME to close
+//                                   (WM_DELETE_WINDOW, as a window manager's
+//                                   close button does); exit 1 if none
+//   velmor-xtool capture FILE.png [X Y W H]
+//                                   saves the screen (or a part) as a PNG
+//   velmor-xtool exists NAME        exit 0 if a window named NAME exists
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "raster/VLM_Surface.h"
+#include "raster/png_file.h"
+
+namespace {
+
+void findNamed(Display* display, Window window, const std::string& name, std::vector<Window>& found) {
+  char* windowName = nullptr;
+  if (XFetchName(display, window, &windowName) != 0 && windowName != nullptr) {
+    if (name == windowName) found.push_back(window);
+    XFree(windowName);
+  }
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return;
+  for (unsigned int i = 0; i < count; ++i) findNamed(display, children[i], name, found);
+  if (children != nullptr) XFree(children);
+}
+
+int closeWindows(Display* display, const std::string& name) {
+  std::vector<Window> found;
+  findNamed(display, DefaultRootWindow(display), name, found);
+  const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  for (Window window : found) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+  }
+  XFlush(display);
+  return found.empty() ? 1 : 0;
+}
+
+int capture(Display* display, const std::string& fileName, int x, int y, int width, int height) {
+  const Window root = DefaultRootWindow(display);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display, root, &attributes);
+  if (width <= 0 || height <= 0) {
+    x = 0;
+    y = 0;
+    width = attributes.width;
+    height = attributes.height;
+  }
+  XImage* image = XGetImage(display, root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes,
+                            ZPixmap);
+  if (image == nullptr) return 1;
+  VLM_Surface surface(width, height);
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      const unsigned long pixel = XGetPixel(image, column, row);
+      auto channel = [pixel](unsigned long mask) {
+        if (mask == 0) return 0u;
+        int shift = 0;
+        while (((mask >> shift) & 1u) == 0) ++shift;
+        const unsigned long value = (pixel & mask) >> shift;
+        const unsigned long maximum = mask >> shift;
+        return static_cast<unsigned>(value * 255 / maximum);
+      };
+      surface.at(column, row) = (channel(image->red_mask) << 16) | (channel(image->green_mask) << 8) |
+                                channel(image->blue_mask);
+    }
+  }
+  XDestroyImage(image);
+  return writeSurfacePng(fileName, surface) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: velmor-xtool close NAME | exists NAME | capture FILE.png [X Y W H]\n");
+    return 2;
+  }
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::fprintf(stderr, "velmor-xtool: no display\n");
+    return 2;
+  }
+  const std::string command = argv[1];
+  int result = 2;
+  if (command == "close") {
+    result = closeWindows(display, argv[2]);
+  } else if (command == "exists") {
+    std::vector<Window> found;
+    findNamed(display, DefaultRootWindow(display), argv[2], found);
+    result = found.empty() ? 1 : 0;
+  } else if (command == "capture") {
+    int box[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4 && 3 + i < argc; ++i) box[i] = std::atoi(argv[3 + i]);
+    result = capture(display, argv[2], box[0], box[1], box[2], box[3]);
+  }
+  XCloseDisplay(display);
+  return result;
+}

@@ -1,0 +1,223 @@
+// Writes a small demo folder for the engine's end-to-end tests: Engine.ini,
+// a short script, a start image (JPEG), a picture (BMP) and the music, a
+// generated four-channel MOD module or a generated WAV stream.
+//
+//   velmor-gen-test-demo FOLDER [module|stream|both] [--show-infos]
+//
+// With "both", the module and the WAV are written and Engine.ini names the
+// module; tests switch by rewriting Engine.ini.
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "platform/bitmap_font.h"
+#include "raster/VLM_Surface.h"
+#include "raster/bmp_file.h"
+
+namespace {
+
+bool writeFile(const std::string& fileName, const std::vector<uint8_t>& bytes) {
+  std::FILE* file = std::fopen(fileName.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && ok;
+}
+
+bool writeText(const std::string& fileName, const std::string& text) {
+  return writeFile(fileName, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+bool writeJpeg(const std::string& fileName, const VLM_Surface& surface) {
+  std::FILE* file = std::fopen(fileName.c_str(), "wb");
+  if (file == nullptr) return false;
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, file);
+  info.image_width = static_cast<JDIMENSION>(surface.width);
+  info.image_height = static_cast<JDIMENSION>(surface.height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(static_cast<size_t>(surface.width) * 3);
+  while (info.next_scanline < info.image_height) {
+    const int32_t y = static_cast<int32_t>(info.next_scanline);
+    for (int32_t x = 0; x < surface.width; ++x) {
+      const uint32_t p = surface.at(x, y);
+      row[x * 3] = static_cast<JSAMPLE>((p >> 16) & 0xFF);
+      row[x * 3 + 1] = static_cast<JSAMPLE>((p >> 8) & 0xFF);
+      row[x * 3 + 2] = static_cast<JSAMPLE>(p & 0xFF);
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return std::fclose(file) == 0;
+}
+
+// Start image: a warm gradient with the word "START".
+void drawStartImage(VLM_Surface& image) {
+  for (int32_t y = 0; y < image.height; ++y) {
+    for (int32_t x = 0; x < image.width; ++x) {
+      image.at(x, y) = (static_cast<uint32_t>(120 + y / 2) << 16) | (static_cast<uint32_t>(x / 4) << 8) | 40u;
+    }
+  }
+  drawText(image.pixels, image.width, image.height, 196, 110, "START", 0x00FFFFFFu, 4);
+}
+
+// Picture: colour bars and a checker, easy to recognise in a screenshot.
+void drawPicture(VLM_Surface& picture) {
+  constexpr uint32_t kBars[8] = {0xFFFFFF, 0xFFFF00, 0x00FFFF, 0x00FF00, 0xFF00FF, 0xFF0000, 0x0000FF, 0x202020};
+  for (int32_t y = 0; y < picture.height; ++y) {
+    for (int32_t x = 0; x < picture.width; ++x) {
+      picture.at(x, y) = y < 160 ? kBars[x / 64] : (((x / 16) + (y / 16)) % 2 == 0 ? 0x303060u : 0xC0C0F0u);
+    }
+  }
+  drawText(picture.pixels, picture.width, picture.height, 150, 190, "VELMOR TEST", 0x00000000u, 3);
+}
+
+void put16be(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+  out[at] = static_cast<uint8_t>(v >> 8);
+  out[at + 1] = static_cast<uint8_t>(v);
+}
+
+// A four-channel ProTracker module: one looped 32-byte sample and two
+// patterns of arpeggios, played in the order 0 1 0 1 (about 31 seconds).
+std::vector<uint8_t> makeModule() {
+  constexpr int32_t kSampleBytes = 32;
+  constexpr int32_t kPatterns = 2;
+  std::vector<uint8_t> out(20 + 31 * 30 + 2 + 128 + 4 + kPatterns * 1024 + kSampleBytes, 0);
+  const char* title = "velmor test";
+  std::memcpy(out.data(), title, std::strlen(title));
+  // Sample 1: 16 words, volume 64, looped over its whole length.
+  const size_t sample = 20;
+  std::memcpy(&out[sample], "square", 6);
+  put16be(out, sample + 22, kSampleBytes / 2);
+  out[sample + 25] = 64;
+  put16be(out, sample + 26, 0);
+  put16be(out, sample + 28, kSampleBytes / 2);
+  for (int32_t i = 1; i < 31; ++i) put16be(out, 20 + i * 30 + 28, 1);  // empty samples loop one word
+  const size_t song = 20 + 31 * 30;
+  out[song] = 4;
+  out[song + 1] = 127;
+  const uint8_t orders[4] = {0, 1, 0, 1};
+  std::memcpy(&out[song + 2], orders, 4);
+  std::memcpy(&out[song + 130], "M.K.", 4);
+  const size_t patterns = song + 134;
+  constexpr uint32_t kPeriods[2][4] = {{428, 339, 285, 214}, {381, 302, 254, 190}};
+  for (int32_t p = 0; p < kPatterns; ++p) {
+    for (int32_t row = 0; row < 64; row += 4) {
+      const uint32_t period = kPeriods[p][(row / 4) % 4];
+      uint8_t* cell = &out[patterns + p * 1024 + row * 16];
+      cell[0] = static_cast<uint8_t>(period >> 8);
+      cell[1] = static_cast<uint8_t>(period & 0xFF);
+      cell[2] = 0x10;  // sample 1, no effect
+      if (row % 16 == 0) {
+        uint8_t* bass = cell + 4;
+        const uint32_t low = period * 2;
+        bass[0] = static_cast<uint8_t>(low >> 8);
+        bass[1] = static_cast<uint8_t>(low & 0xFF);
+        bass[2] = 0x10;
+      }
+    }
+  }
+  const size_t data = patterns + kPatterns * 1024;
+  for (int32_t i = 0; i < kSampleBytes; ++i) out[data + i] = static_cast<uint8_t>(i < kSampleBytes / 2 ? 48 : -48);
+  return out;
+}
+
+// Ten seconds of 16-bit mono at 22050 Hz: a beep every half second.
+std::vector<uint8_t> makeWav() {
+  constexpr int32_t kRate = 22050;
+  constexpr int32_t kFrames = kRate * 10;
+  std::vector<uint8_t> out(44 + kFrames * 2, 0);
+  auto put32 = [&out](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  auto put16 = [&out](size_t at, uint32_t v) {
+    out[at] = static_cast<uint8_t>(v);
+    out[at + 1] = static_cast<uint8_t>(v >> 8);
+  };
+  std::memcpy(&out[0], "RIFF", 4);
+  put32(4, static_cast<uint32_t>(out.size() - 8));
+  std::memcpy(&out[8], "WAVEfmt ", 8);
+  put32(16, 16);
+  put16(20, 1);
+  put16(22, 1);
+  put32(24, kRate);
+  put32(28, kRate * 2);
+  put16(32, 2);
+  put16(34, 16);
+  std::memcpy(&out[36], "data", 4);
+  put32(40, kFrames * 2);
+  for (int32_t i = 0; i < kFrames; ++i) {
+    const bool beep = (i % (kRate / 2)) < kRate / 10;
+    const double value = beep ? std::sin(i * 2.0 * 3.14159265358979 * 660.0 / kRate) * 8000.0 : 0.0;
+    put16(44 + static_cast<size_t>(i) * 2, static_cast<uint32_t>(static_cast<int32_t>(value)) & 0xFFFF);
+  }
+  return out;
+}
+
+constexpr const char* kScript =
+    "[VLM_FX_Generator]\n"
+    "VLM_BoxCopier cp\n"
+    "VLM_BoxFader fd sub\n"
+    "[/VLM_FX_Generator]\n"
+    "[VLM_Fonction]\n"
+    "VLM_FnctSin on 0 0 0 1\n"
+    "VLM_FnctSin lvl 3 0 0.5 0.5\n"
+    "[/VLM_Fonction]\n"
+    "[VLM_Surface]\n"
+    "VLM_Surface pic \"picture.bmp\"\n"
+    "[/VLM_Surface]\n"
+    "[CABLAGE]\n"
+    "cp OUT pic on on\n"
+    "fd OUT lvl on on\n"
+    "[/CABLAGE]\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: velmor-gen-test-demo FOLDER [module|stream|both] [--show-infos]\n");
+    return 2;
+  }
+  const std::string folder = std::string(argv[1]) + "/";
+  std::string music = "module";
+  bool showInfos = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--show-infos") {
+      showInfos = true;
+    } else {
+      music = arg;
+    }
+  }
+  VLM_Surface start(512, 256);
+  drawStartImage(start);
+  VLM_Surface picture(512, 256);
+  drawPicture(picture);
+  bool ok = writeJpeg(folder + "start.jpg", start) && writeSurfaceBmp(folder + "picture.bmp", picture) == 0 &&
+            writeText(folder + "demo.vlm", kScript);
+  if (music == "module" || music == "both") ok = ok && writeFile(folder + "music.mod", makeModule());
+  if (music == "stream" || music == "both") ok = ok && writeFile(folder + "music.wav", makeWav());
+  const bool stream = music == "stream";
+  const std::string ini = std::string("[OPTIONS]\nShowInfos=") + (showInfos ? "1" : "0") +
+                          "\nStartImage=start.jpg\n[VLM_SCRIPT]\nFileName=demo.vlm\n[VLM_ZIK]\n" +
+                          (stream ? "Type=1\nFileName=music.wav\nBPM=120\n" : "Type=0\nFileName=music.mod\n");
+  ok = ok && writeText(folder + "Engine.ini", ini);
+  if (!ok) {
+    std::fprintf(stderr, "velmor-gen-test-demo: cannot write into %s\n", folder.c_str());
+    return 1;
+  }
+  return 0;
+}
