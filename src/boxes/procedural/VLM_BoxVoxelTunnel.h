@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "script/VLM_Box.h"
+
+// A voxel landscape bent into a tunnel: the height map and the colour
+// texture scroll towards the viewer, are rendered column by column into an
+// unwrapped work image (rows are depths, columns are angles) and the work
+// image is wrapped around the centre of the output through a polar table.
+// Parameter: the 512 x 512 grayscale height-map file.
+// Function 0: phase t. Functions 1 and 2: switches. Input 0: colour
+// texture of at least 512 x 512 pixels. Output: 512 x 256, fully written.
+class VLM_BoxVoxelTunnel : public VLM_Box {
+ public:
+  static constexpr int32_t kMapSize = 512;
+  static constexpr int32_t kWidth = 512;
+  static constexpr int32_t kHeight = 256;
+  static constexpr int32_t kFirstRow = 45;  // landscape rows drawn: 45..219
+  static constexpr int32_t kLastRow = 219;
+  static constexpr int32_t kClearedRows = 50;
+
+  int32_t init(const std::string& params) override;
+  void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
+
+  // Work-image index shown at output pixel k (row * 512 + column).
+  int32_t polarEntry(int32_t k) const { return polar_[static_cast<size_t>(k)]; }
+  // Height-map row offset (a multiple of 512) shown by landscape row r.
+  int32_t depthEntry(int32_t r) const { return depth_[static_cast<size_t>(r)]; }
+  const uint32_t* workImage() const { return work_.data(); }
+
+  // The tables alone, without a height map (init builds them after loading).
+  void buildTables();
+
+ private:
+  void renderLandscape(float t, const uint32_t* texture);
+
+  std::array<int8_t, 256> wobble_{};
+  std::vector<uint32_t> work_;
+  std::vector<uint8_t> height_;
+  std::vector<int32_t> polar_;
+  std::vector<int32_t> depth_;
+};

@@ -1,0 +1,39 @@
+#include "boxes/procedural/height_map.h"
+
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
+
+int32_t loadHeightMap(const std::string& fileName, uint8_t* destination, int32_t expectedWidth,
+                      int32_t expectedHeight) {
+  FILE* file = std::fopen(fileName.c_str(), "rb");
+  if (file == nullptr) return 1;
+  jpeg_decompress_struct decoder{};
+  jpeg_error_mgr errors{};
+  decoder.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&decoder);
+  jpeg_stdio_src(&decoder, file);
+  jpeg_read_header(&decoder, TRUE);
+  jpeg_start_decompress(&decoder);
+
+  // The box tables are sized for one byte per pixel of one fixed size: a
+  // colour picture or another size is refused instead of overrunning them.
+  if (decoder.output_components != 1 || decoder.output_width != static_cast<JDIMENSION>(expectedWidth) ||
+      decoder.output_height != static_cast<JDIMENSION>(expectedHeight)) {
+    jpeg_destroy_decompress(&decoder);
+    std::fclose(file);
+    return 1;
+  }
+  std::vector<JSAMPROW> rows(static_cast<size_t>(expectedHeight));
+  for (int32_t y = 0; y < expectedHeight; ++y) {
+    rows[static_cast<size_t>(y)] = destination + static_cast<size_t>(y) * static_cast<size_t>(expectedWidth);
+  }
+  while (decoder.output_scanline < decoder.output_height) {
+    jpeg_read_scanlines(&decoder, &rows[decoder.output_scanline], decoder.output_height - decoder.output_scanline);
+  }
+  jpeg_finish_decompress(&decoder);
+  jpeg_destroy_decompress(&decoder);
+  std::fclose(file);
+  return 0;
+}

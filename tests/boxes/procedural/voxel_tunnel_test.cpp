@@ -1,0 +1,179 @@
+#include "boxes/procedural/VLM_BoxVoxelTunnel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "procedural_test_support.h"
+
+using procedural_test::fillBusy;
+
+namespace {
+
+// The texel as a landscape row lights it: darker far away, brighter near.
+uint32_t litTexel(uint32_t w, int32_t i) {
+  const int32_t j = 2 * i - 220;
+  int32_t channels[3] = {static_cast<int32_t>((w >> 16) & 255), static_cast<int32_t>((w >> 8) & 255),
+                         static_cast<int32_t>(w & 255)};
+  if (j < -70) {
+    for (int32_t& c : channels) c = std::max(0, c - std::max(0, 570 - 8 * i));
+  } else if (j > 0) {
+    for (int32_t& c : channels) c = std::min(255, c + j);
+  } else {
+    return w;
+  }
+  return static_cast<uint32_t>((channels[0] << 16) | (channels[1] << 8) | channels[2]);
+}
+
+struct Fixture {
+  VLM_BoxVoxelTunnel box;
+  VLM_Surface texture{512, 512};
+  VLM_Surface out{512, 256};
+  FixedFunction t{0.0f};
+  FixedFunction on{1.0f};
+  Fixture() {
+    box.buildTables();  // all-zero height map
+    fillBusy(texture);
+  }
+  void frame() { box.process(out, functionArgs({&t, &on, &on}), inputArgs({&texture})); }
+};
+
+}  // namespace
+
+TEST(VoxelTunnel, PolarEntriesWrapTheWorkImageAroundColumn255) {
+  VLM_BoxVoxelTunnel box;
+  box.buildTables();
+  struct Case {
+    int32_t col, row, entry;
+  };
+  const Case cases[] = {
+      {255, 128, 256},              // centre: distance 0, angle 256
+      {511, 128, 179 * 512 + 384},  // right
+      {0, 128, 178 * 512 + 128},    // left
+      {255, 0, 89 * 512 + 511},     // straight up: angle 512 clamped to 511
+      {0, 0, 199 * 512 + 90},       // top-left corner
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(box.polarEntry(c.row * 512 + c.col), c.entry) << c.col << "," << c.row;
+  }
+}
+
+TEST(VoxelTunnel, DepthEntriesUseTheSinglePrecisionScale) {
+  VLM_BoxVoxelTunnel box;
+  box.buildTables();
+  struct Case {
+    int32_t r, entry;
+  };
+  const Case cases[] = {{0, 0}, {1, 32256}, {2, 15872}, {3, 10752}, {100, 204288}, {219, 93184}};
+  for (const Case& c : cases) EXPECT_EQ(box.depthEntry(c.r), c.entry) << "r = " << c.r;
+}
+
+TEST(VoxelTunnel, FlatMapPaintsTheRowAboveEachSampleInItsLitColour) {
+  Fixture f;
+  f.frame();
+  const uint32_t* work = f.box.workImage();
+  for (const int32_t x : {0, 17, 300, 511}) {
+    for (int32_t row = 0; row < 256; ++row) {
+      const uint32_t got = work[row * 512 + x];
+      if (row < 45) {
+        EXPECT_EQ(got, 0u) << x << "," << row;  // cleared, no span reaches it
+      } else if (row <= 218) {
+        const int32_t i = row + 1;  // t = 0: no wobble, no scroll
+        EXPECT_EQ(got, litTexel(f.texture.pixels[f.box.depthEntry(i) + x], i)) << x << "," << row;
+      } else {
+        EXPECT_EQ(got, 0xFFFFFFFFu) << x << "," << row;  // never painted
+      }
+    }
+  }
+  for (int32_t k = 0; k < 512 * 256; ++k) ASSERT_EQ(f.out.pixels[k], work[f.box.polarEntry(k)]) << k;
+  EXPECT_EQ(f.out.at(255, 128), 0u);  // centre shows cleared row 0
+}
+
+TEST(VoxelTunnel, SecondFrameKeepsRowsItsSpansDoNotReach) {
+  TempDir dir;
+  std::vector<uint32_t> map(512 * 512);
+  for (size_t k = 0; k < map.size(); ++k) map[k] = ((k / 512 / 8) * 37 + (k % 512 / 8) * 11) & 255;
+  writeJpegFile(dir.file("map.jpg"), 512, 512, map, true);
+  VLM_BoxVoxelTunnel box;
+  ASSERT_EQ(box.init(dir.file("map.jpg")), 0);
+  VLM_Surface texture(512, 512);
+  VLM_Surface out(512, 256);
+  FixedFunction t(0.0f);
+  FixedFunction on(1.0f);
+  // Frame 1 in red, frame 2 in blue: a pixel with more red than blue below
+  // the cleared rows can only be left from frame 1.
+  std::fill(texture.pixels, texture.pixels + texture.pixelCount(), 0x800000u);
+  box.process(out, functionArgs({&t, &on, &on}), inputArgs({&texture}));
+  const std::vector<uint32_t> first(box.workImage(), box.workImage() + 512 * 256);
+  std::fill(texture.pixels, texture.pixels + texture.pixelCount(), 0x000080u);
+  t.set(0.77f);
+  box.process(out, functionArgs({&t, &on, &on}), inputArgs({&texture}));
+  const uint32_t* work = box.workImage();
+  int32_t kept = 0;
+  int32_t repainted = 0;
+  for (int32_t k = 0; k < 512 * 256; ++k) {
+    const uint32_t w = work[k];
+    const bool fromFirst = ((w >> 16) & 255) > (w & 255);
+    if (k < 50 * 512) {
+      EXPECT_FALSE(fromFirst) << k;  // cleared every frame
+    } else if (fromFirst && w != 0xFFFFFFFFu) {
+      ASSERT_EQ(w, first[k]) << k;
+      ++kept;
+    } else if (w != first[k]) {
+      ++repainted;
+    }
+  }
+  EXPECT_GT(kept, 1000);
+  EXPECT_GT(repainted, 1000);
+}
+
+TEST(VoxelTunnel, DoesNothingWithoutSwitchesOrWithSurfacesTooSmall) {
+  struct Case {
+    const char* name;
+    int32_t outWidth, outHeight, textureWidth, textureHeight;
+    float switchValue;
+  };
+  const Case cases[] = {
+      {"switch off", 512, 256, 512, 512, 0.0f},
+      {"output too narrow", 256, 256, 512, 512, 1.0f},
+      {"output too tall", 512, 512, 512, 512, 1.0f},
+      {"texture one row short", 512, 256, 512, 511, 1.0f},
+  };
+  for (const Case& c : cases) {
+    VLM_BoxVoxelTunnel box;
+    box.buildTables();
+    VLM_Surface texture(c.textureWidth, c.textureHeight);
+    fillBusy(texture);
+    VLM_Surface out(c.outWidth, c.outHeight);
+    std::fill(out.pixels, out.pixels + out.pixelCount(), 0x123456u);
+    FixedFunction t(0.5f);
+    FixedFunction on(1.0f);
+    FixedFunction sw(c.switchValue);
+    box.process(out, functionArgs({&t, &on, &sw}), inputArgs({&texture}));
+    EXPECT_EQ(std::count(out.pixels, out.pixels + out.pixelCount(), 0x123456u), out.pixelCount()) << c.name;
+  }
+}
+
+TEST(VoxelTunnel, RendersThroughAScriptAndRefusesAMapOfTheWrongSize) {
+  TempDir dir;
+  std::vector<uint32_t> map(512 * 512);
+  for (size_t k = 0; k < map.size(); ++k) map[k] = (k / 512 + k % 512) & 255;
+  writeJpegFile(dir.file("map.jpg"), 512, 512, map, true);
+  writeJpegFile(dir.file("small.jpg"), 256, 256, std::vector<uint32_t>(256 * 256, 40), true);
+  writeJpegFile(dir.file("tex.jpg"), 512, 512, procedural_test::busyPixels(512, 512));
+  const std::string functions = "VLM_FnctTime t 1 0 0\nVLM_FnctSin on 0 0 0 1\n";
+  const std::string surfaces = "VLM_Surface tex \"tex.jpg\"\n";
+  VLM_Surface frame;
+  const RunResult result = procedural_test::renderFrame(
+      dir, procedural_test::scriptWith("VLM_BoxVoxelTunnel tun map.jpg\n", functions, surfaces, "tun OUT tex t on on\n"),
+      "0,1.3", frame);
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE(procedural_test::hasVariety(frame, 50));
+
+  VLM_Surface unused;
+  const RunResult refused = procedural_test::renderFrame(
+      dir, procedural_test::scriptWith("VLM_BoxVoxelTunnel tun small.jpg\n", functions, surfaces, ""), "0", unused);
+  EXPECT_EQ(refused.exitCode, 9999 & 0xFF);
+  EXPECT_NE(refused.err.find("FICHIER NON TROUVE"), std::string::npos) << refused.err;
+}
