@@ -56,6 +56,49 @@ class VLM_Surface {
   void subLevel(int32_t level);
   void addLevel(int32_t level);
 
+  // Blit family (blits.cpp): draws `source` onto this surface. Source words
+  // of 0 are transparent. Rules: put (copy), add (saturating add), sub
+  // (saturating subtract), inc (per-channel maximum). Weighted members first
+  // darken each source channel to (v * weight) >> 8; a weight outside 0..255
+  // is clamped to that range. Nothing outside either surface is touched.
+  // Stretch: source pixels (sx0, sy0)..(sx1, sy1) inclusive onto destination
+  // columns dx0..dx1 - 1 and rows dy0..dy1 - 1, 16.16 stepping.
+  void stretchPut(const VLM_Surface& source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_t dx0,
+                  int32_t dy0, int32_t dx1, int32_t dy1);
+  void stretchPutWeighted(const VLM_Surface& source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_t dx0,
+                          int32_t dy0, int32_t dx1, int32_t dy1, int32_t weight);
+  void stretchAdd(const VLM_Surface& source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_t dx0,
+                  int32_t dy0, int32_t dx1, int32_t dy1);
+  void stretchAddWeighted(const VLM_Surface& source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_t dx0,
+                          int32_t dy0, int32_t dx1, int32_t dy1, int32_t weight);
+  void stretchSubWeighted(const VLM_Surface& source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_t dx0,
+                          int32_t dy0, int32_t dx1, int32_t dy1, int32_t weight);
+  void stretchIncWeighted(const VLM_Surface& source, int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, int32_t dx0,
+                          int32_t dy0, int32_t dx1, int32_t dy1, int32_t weight);
+  // Zoom: the whole source scaled by `zoom`, centred on (cx, cy).
+  void zoomPut(const VLM_Surface& source, int32_t cx, int32_t cy, float zoom);
+  void zoomPutWeighted(const VLM_Surface& source, int32_t cx, int32_t cy, float zoom, int32_t weight);
+  void zoomAdd(const VLM_Surface& source, int32_t cx, int32_t cy, float zoom);
+  void zoomAddWeighted(const VLM_Surface& source, int32_t cx, int32_t cy, float zoom, int32_t weight);
+  void zoomSubWeighted(const VLM_Surface& source, int32_t cx, int32_t cy, float zoom, int32_t weight);
+  void zoomIncWeighted(const VLM_Surface& source, int32_t cx, int32_t cy, float zoom, int32_t weight);
+  // Paste: the whole source unscaled, top-left pixel at (x0, y0).
+  void pastePut(const VLM_Surface& source, int32_t x0, int32_t y0);
+  void pastePutWeighted(const VLM_Surface& source, int32_t x0, int32_t y0, int32_t weight);
+  void pasteAdd(const VLM_Surface& source, int32_t x0, int32_t y0);
+  void pasteAddWeighted(const VLM_Surface& source, int32_t x0, int32_t y0, int32_t weight);
+  void pasteIncWeighted(const VLM_Surface& source, int32_t x0, int32_t y0, int32_t weight);
+  // Center: the whole source unscaled, centred on (cx, cy).
+  void centerPut(const VLM_Surface& source, int32_t cx, int32_t cy);
+  void centerPutWeighted(const VLM_Surface& source, int32_t cx, int32_t cy, int32_t weight);
+  void centerAdd(const VLM_Surface& source, int32_t cx, int32_t cy);
+  void centerAddWeighted(const VLM_Surface& source, int32_t cx, int32_t cy, int32_t weight);
+  void centerIncWeighted(const VLM_Surface& source, int32_t cx, int32_t cy, int32_t weight);
+
+  // Light streaks radiating from (cx, cy), in place (radial_blur.cpp).
+  // Works on the 512 x 256 frame grid; any other size is left unchanged.
+  void radialBlur(int32_t cx, int32_t cy);
+
  private:
   std::vector<uint32_t> storage_;
 };
