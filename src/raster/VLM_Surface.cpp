@@ -6,16 +6,11 @@
 
 #include "platform/messages.h"
 #include "raster/pixel.h"
+#include "raster/pixel_loops.h"
 
 namespace {
 constexpr int32_t kMaxCreatedSide = 2048;
-
-// Levels outside 0..255 are clamped.
-uint32_t uniformPixel(int32_t level) {
-  const uint32_t v = static_cast<uint32_t>(clampChannel(level));
-  return makePixel(v, v, v);
 }
-}  // namespace
 
 void VLM_Surface::create(const std::string& description) {
   size_t at = 0;
@@ -77,31 +72,11 @@ void VLM_Surface::copy(const VLM_Surface& source) {
   }
 }
 
-void VLM_Surface::fade(int32_t factor) {
-  const uint32_t f = static_cast<uint32_t>(factor);
-  const int64_t count = pixelCount();
-  for (int64_t i = 0; i < count; ++i) {
-    const uint32_t p = pixels[i];
-    const uint32_t red = std::min(((p & kRedMask) * f) >> 8, kRedMask) & kRedMask;
-    const uint32_t green = std::min(((p & kGreenMask) * f) >> 8, kGreenMask) & kGreenMask;
-    const uint32_t blue = std::min(((p & kBlueMask) * f) >> 8, kBlueMask);
-    pixels[i] = red | green | blue;
-  }
-}
+void VLM_Surface::fade(int32_t factor) { pixel_loops::fade(pixels, pixelCount(), factor); }
 
-void VLM_Surface::invert() {
-  const int64_t count = pixelCount();
-  for (int64_t i = 0; i < count; ++i) pixels[i] = 0xFFFFFFu - pixels[i];
-}
+void VLM_Surface::invert() { pixel_loops::invert(pixels, pixelCount()); }
 
-void VLM_Surface::subLevel(int32_t level) {
-  const uint32_t levelPixel = uniformPixel(level);
-  const int64_t count = pixelCount();
-  for (int64_t i = 0; i < count; ++i) pixels[i] = subPixelsSaturated(pixels[i], levelPixel);
-}
+// Levels outside 0..255 are clamped.
+void VLM_Surface::subLevel(int32_t level) { pixel_loops::subLevel(pixels, pixelCount(), clampChannel(level)); }
 
-void VLM_Surface::addLevel(int32_t level) {
-  const uint32_t levelPixel = uniformPixel(level);
-  const int64_t count = pixelCount();
-  for (int64_t i = 0; i < count; ++i) pixels[i] = addPixelsSaturated(pixels[i], levelPixel);
-}
+void VLM_Surface::addLevel(int32_t level) { pixel_loops::addLevel(pixels, pixelCount(), clampChannel(level)); }

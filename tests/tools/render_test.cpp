@@ -110,3 +110,12 @@ TEST(Render, WritesFramesAtTheListedTimesAndPositions) {
   loadBmpInto(buf1, dir.file("buf_1.bmp"));
   EXPECT_EQ(buf1.pixels[0], 0x7E7E7Eu);
 }
+
+TEST(Render, HelpPrintsTheUsage) {
+  TempDir dir;
+  const RunResult help = runRender({"--help"}, dir.path());
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* option : {"--script", "--times", "--position", "--bpm", "--out", "--surface", "--fps", "--frames"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+}
