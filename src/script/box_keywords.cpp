@@ -10,6 +10,7 @@
 #include "boxes/image/VLM_BoxInverseVideo.h"
 #include "boxes/image/VLM_BoxZoomer.h"
 #include "boxes/procedural/VLM_BoxVoxelTunnel.h"
+#include "boxes/procedural/VLM_BoxFDTunnel.h"
 #include "boxes/procedural/VLM_BouleDeforme.h"
 #include "boxes/procedural/VLM_BoxEclair.h"
 #include "boxes/procedural/VLM_BoxVoxelEffect.h"
@@ -35,6 +36,7 @@ const BoxKeyword kBoxKeywords[] = {
     {"VLM_BoxZoomer", make<VLM_BoxZoomer>},
     {"VLM_BoxFader", make<VLM_BoxFader>},
     {"VLM_BoxVoxelTunnel", make<VLM_BoxVoxelTunnel>},
+    {"VLM_BoxFDTunnel", make<VLM_BoxFDTunnel>},
     {"VLM_BoxVoxelEffect", make<VLM_BoxVoxelEffect>},
     {"VLM_BoxEclair", make<VLM_BoxEclair>},
     {"VLM_BouleDeforme", make<VLM_BouleDeforme>},

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "boxes/procedural/grid_box_state.h"
 #include "timing/music_position.h"
 
 struct SharedState {
@@ -18,6 +19,9 @@ struct SharedState {
   bool presentEnabled = false;
 
   // Class-level state of box types, one member per type that has some.
+  FDTunnelClassState fdTunnel;
+  FDBouleClassState fdBoule;
+  FDVoxelClassState fdVoxel;
   // VLM_BoxEclair: phase of the last bolt and the phase that must pass
   // before the next one, shared by every lightning box.
   struct EclairState {

@@ -1,0 +1,180 @@
+#include "boxes/3d/VLM_BoxObjet3D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "boxes/3d/glow_line.h"
+#include "boxes/3d/lwo2_loader.h"
+#include "boxes/3d/triangle_fill.h"
+#include "raster/VLM_Surface.h"
+#include "raster/fixed_point.h"
+#include "script/TextReader.h"
+#include "script/box_contract.h"
+#include "script/shared_state.h"
+
+namespace {
+
+constexpr size_t kMaxFileName = 255;
+constexpr float kOneThird = 0.33333334f;
+
+// A decimal integer at the start of a word, read the way "%d" reads it:
+// optional sign, then digits. False when there are no digits; the caller
+// then stops reading further fields. Out-of-range values saturate.
+bool readDecimal(std::string_view word, int32_t& value) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < word.size() && (word[i] == '+' || word[i] == '-')) negative = word[i++] == '-';
+  if (i >= word.size() || word[i] < '0' || word[i] > '9') return false;
+  int64_t magnitude = 0;
+  for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) {
+    magnitude = std::min<int64_t>(magnitude * 10 + (word[i] - '0'), int64_t{1} << 32);
+  }
+  const int64_t signedValue = negative ? -magnitude : magnitude;
+  value = static_cast<int32_t>(std::clamp<int64_t>(signedValue, std::numeric_limits<int32_t>::min(),
+                                                   std::numeric_limits<int32_t>::max()));
+  return true;
+}
+
+// The guard band: 150 pixels beyond each edge of the frame.
+inline bool insideGuardBand(float x, float y) { return x > -150.0f && x < 662.0f && y > -150.0f && y < 406.0f; }
+
+}  // namespace
+
+int32_t VLM_BoxObjet3D::init(const std::string& params) {
+  TextReader reader(params);
+  const std::string_view fileName = reader.readWord(params.size());
+  // No name, or one longer than the loader takes: nothing can be opened.
+  if (fileName.empty() || fileName.size() > kMaxFileName) exitObjectNotOpened(std::string(fileName));
+  int32_t value = 0;
+  if (readDecimal(reader.readWord(params.size()), value)) {
+    mode_ = value;
+    if (readDecimal(reader.readWord(params.size()), value)) blur_ = value;
+  }
+
+  mesh_ = loadLwo2(std::string(fileName));
+  mesh_.computeFaceNormals();
+  mesh_.computeVertexNormals();
+  mesh_.allocateFrameArrays();
+  if (mode_ == kWireframe) buildEdgeTable();
+  return 0;
+}
+
+void VLM_BoxObjet3D::buildEdgeTable() {
+  // Sort the 3T triangle edges by their unordered point pair and number the
+  // distinct pairs; done once, so a frame only compares stamps.
+  const size_t slots = mesh_.triangles.size() * 3;
+  std::vector<uint64_t> keys(slots);
+  for (size_t t = 0; t < mesh_.triangles.size(); ++t) {
+    const Triangle& tri = mesh_.triangles[t];
+    const int32_t corners[3] = {tri.a, tri.b, tri.c};
+    for (size_t e = 0; e < 3; ++e) {
+      const uint32_t p = static_cast<uint32_t>(corners[e]);
+      const uint32_t q = static_cast<uint32_t>(corners[(e + 1) % 3]);
+      const uint64_t pair = (static_cast<uint64_t>(std::min(p, q)) << 16) | std::max(p, q);
+      // Point indices fit in 16 bits, slots in the remaining 32.
+      keys[t * 3 + e] = (pair << 32) | (t * 3 + e);
+    }
+  }
+  std::sort(keys.begin(), keys.end());
+  edgeOfSlot_.assign(slots, 0);
+  int32_t edges = 0;
+  for (size_t k = 0; k < slots; ++k) {
+    if (k > 0 && (keys[k] >> 32) != (keys[k - 1] >> 32)) ++edges;
+    edgeOfSlot_[keys[k] & 0xFFFFFFFFu] = edges;
+  }
+  edgeDrawnStamp_.assign(slots > 0 ? static_cast<size_t>(edges) + 1 : 0, 0);
+  frameStamp_ = 0;
+}
+
+void VLM_BoxObjet3D::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
+  if (!switchesOn(functions, {6, 7}) || !hasFunctions(functions, {0, 1, 2, 3, 4, 5}) || !hasInputs(inputs, {0})) {
+    return;
+  }
+  const VLM_Surface& texture = *inputs[0];
+  if (!out.hasSize(512, 256)) return;
+  if (mode_ != kWireframe && mode_ != kFlat && texture.pixelCount() < 256 * 256) return;
+
+  const Vec3 eye{valueOf(functions, 0), valueOf(functions, 1), valueOf(functions, 2)};
+  const Vec3 target{valueOf(functions, 3), valueOf(functions, 4), valueOf(functions, 5)};
+  const Vec3 delta{target.x - eye.x, target.y - eye.y, target.z - eye.z};
+  const float length = std::sqrt(delta.x * delta.x + delta.y * delta.y + delta.z * delta.z);
+  SharedState::Objet3DState& shared = sharedState().objet3D;
+  if (length != 0.0f) {
+    shared.lastViewX = delta.x / length;
+    shared.lastViewY = delta.y / length;
+    shared.lastViewZ = delta.z / length;
+  }
+  const Vec3 direction{shared.lastViewX, shared.lastViewY, shared.lastViewZ};
+
+  const ViewBasis basis = buildViewBasis(direction);
+  centre_ = mesh_.transformAndProject(basis, eye);
+  mesh_.computeEnvMapCoords();
+  mesh_.sortFacesByDepth();
+
+  if (mode_ == kWireframe) {
+    // A new stamp clears every edge at once; only when the counter wraps
+    // must the stamps really be wiped.
+    if (++frameStamp_ == 0) {
+      std::fill(edgeDrawnStamp_.begin(), edgeDrawnStamp_.end(), 0u);
+      frameStamp_ = 1;
+    }
+  }
+  for (int32_t k = mesh_.triangleCount() - 1; k >= 0; --k) drawFace(out, texture, mesh_.order[k], eye);
+
+}
+
+void VLM_BoxObjet3D::drawEdge(VLM_Surface& out, int32_t slot, int32_t from, int32_t to) {
+  uint32_t& stamp = edgeDrawnStamp_[edgeOfSlot_[slot]];
+  if (stamp == frameStamp_) return;
+  stamp = frameStamp_;
+  const double depthSum = static_cast<double>(mesh_.cameraPoints[from].z) + mesh_.cameraPoints[to].z;
+  // Light falls with the square of the distance; edges nearer than about
+  // 0.38 exceed 255 and the line drawer caps them.
+  const int32_t intensity = truncateToInt32(150.0 / (depthSum * depthSum + 0.01));
+  drawGlowLine(out, mesh_.screenX[from], mesh_.screenY[from], mesh_.screenX[to], mesh_.screenY[to], intensity);
+}
+
+void VLM_BoxObjet3D::drawFace(VLM_Surface& out, const VLM_Surface& texture, int32_t face, const Vec3& eye) {
+  const Triangle& tri = mesh_.triangles[face];
+  const int32_t corners[3] = {tri.a, tri.b, tri.c};
+  // No clipping against the eye plane: a face with a corner at or behind
+  // the eye, or far outside the frame, is left out whole.
+  for (const int32_t p : corners) {
+    if (!(mesh_.cameraPoints[p].z > 0.0f)) return;
+  }
+  for (const int32_t p : corners) {
+    if (!insideGuardBand(mesh_.screenX[p], mesh_.screenY[p])) return;
+  }
+
+  if (mode_ == kWireframe) {
+    // No back-face test here: hidden edges glow too.
+    drawEdge(out, face * 3, tri.a, tri.b);
+    drawEdge(out, face * 3 + 1, tri.b, tri.c);
+    drawEdge(out, face * 3 + 2, tri.c, tri.a);
+    return;
+  }
+
+  // Back-face test in object coordinates, from the face's centroid.
+  const Vec3& pa = mesh_.points[tri.a];
+  const Vec3& pb = mesh_.points[tri.b];
+  const Vec3& pc = mesh_.points[tri.c];
+  const Vec3 centroid{(pa.x + pb.x + pc.x) * kOneThird, (pa.y + pb.y + pc.y) * kOneThird,
+                      (pa.z + pb.z + pc.z) * kOneThird};
+  const Vec3& n = mesh_.faceNormals[face];
+  const float facing = (centroid.x - eye.x) * n.x + (centroid.y - eye.y) * n.y + (centroid.z - eye.z) * n.z;
+  if (!(facing < 0.0f)) return;
+
+  const std::vector<float>& sx = mesh_.screenX;
+  const std::vector<float>& sy = mesh_.screenY;
+  if (mode_ == kFlat) {
+    // False colours by face number: 7000 apart, repeating after 2^24 / 7000.
+    const uint32_t colour = (static_cast<uint32_t>(face) * 7000u) & 0xFFFFFFu;
+    fillFlatTriangle(out, sx[tri.a], sy[tri.a], sx[tri.b], sy[tri.b], sx[tri.c], sy[tri.c], colour);
+  } else {
+    const std::vector<float>& u = mesh_.mapU;
+    const std::vector<float>& v = mesh_.mapV;
+    fillTexturedTriangle(texture, out, sx[tri.a], sy[tri.a], sx[tri.b], sy[tri.b], sx[tri.c], sy[tri.c], u[tri.a],
+                         v[tri.a], u[tri.b], v[tri.b], u[tri.c], v[tri.c]);
+  }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "boxes/3d/Mesh3D.h"
+#include "script/VLM_Box.h"
+
+// Shows an LWO2 object seen from a camera that flies around it: glowing
+// wireframe (mode 0), flat faces in false colours (mode 1) or faces textured
+// with an environment map from input 0 (any other mode), optionally followed
+// by a radial blur around the projected origin.
+// Functions 0-2: eye point; 3-5: target point; 6 and 7: switches.
+// Input 0: the 256 x 256 environment map. Out: the 512 x 256 frame.
+// Parameters: "FILE [MODE [BLUR]]".
+class VLM_BoxObjet3D : public VLM_Box {
+ public:
+  static constexpr int32_t kWireframe = 0;
+  static constexpr int32_t kFlat = 1;
+
+  int32_t init(const std::string& params) override;
+  void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
+
+  int32_t mode() const { return mode_; }
+  bool blurOn() const { return blur_ == 1; }
+  const Mesh3D& mesh() const { return mesh_; }
+  // Projected object origin of the last frame drawn.
+  ScreenCentre centre() const { return centre_; }
+
+ private:
+  void drawFace(VLM_Surface& out, const VLM_Surface& texture, int32_t face, const Vec3& eye);
+  void drawEdge(VLM_Surface& out, int32_t slot, int32_t from, int32_t to);
+  void buildEdgeTable();
+
+  Mesh3D mesh_;
+  int32_t mode_ = kWireframe;
+  int32_t blur_ = 0;
+  ScreenCentre centre_;
+
+  // "Edge already drawn this frame" for the wireframe mode without a table
+  // of N x N flags: each of the 3T triangle edges names its undirected edge,
+  // and an edge counts as drawn when its stamp equals the current frame's.
+  std::vector<int32_t> edgeOfSlot_;
+  std::vector<uint32_t> edgeDrawnStamp_;
+  uint32_t frameStamp_ = 0;
+};

@@ -1,0 +1,159 @@
+#include "boxes/3d/VLM_Box_Explosion.h"
+
+#include <cmath>
+
+#include "boxes/3d/triangle_fill.h"
+#include "raster/VLM_Surface.h"
+#include "raster/fixed_point.h"
+#include "script/box_contract.h"
+#include "script/shared_state.h"
+
+namespace {
+
+constexpr float kOneThird = 0.33333334f;
+// 6 / 32767 in single precision: spreads a random draw over 0 .. 6.
+constexpr float kSixOverRandomRange = 0.00018311106f;
+// Pieces nearer than this to the eye are no longer drawn.
+constexpr float kNearestDepth = 10.0f;
+
+inline bool insideGuardBand(float x, float y) { return x > -150.0f && x < 662.0f && y > -150.0f && y < 406.0f; }
+
+}  // namespace
+
+void VLM_Box_Explosion::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
+  if (!switchesOn(functions, {1, 2}) || !hasFunctions(functions, {0}) || !hasInputs(inputs, {0})) return;
+  const VLM_Surface& image = *inputs[0];
+  // The start positions and the texture stride assume the 512 x 256 frame.
+  if (!image.hasSize(512, 256) || !out.hasSize(512, 256)) return;
+
+  const float clock = valueOf(functions, 0);
+  if (!started_) blast(image, clock);
+  placePieces(2.0f * (clock - blastTime_));
+  sortKeysWithOrder(depthKeys_.data(), order_.data(), kPieces);
+  // Painter's order: farthest first.
+  for (int32_t k = kPieces - 1; k >= 0; --k) drawPiece(image, out, order_[k]);
+}
+
+void VLM_Box_Explosion::blast(const VLM_Surface& image, float clock) {
+  started_ = true;
+  blastTime_ = clock;
+  imageCorners_.assign(kPieces * 3, ImageCorner{0.0f, 0.0f});
+  startPosition_.assign(kPieces, Vec3{});
+  localCorners_.assign(kPieces * 3, Vec3{});
+  spin_.assign(kPieces, Vec3{});
+  acceleration_.assign(kPieces, Vec3{});
+  angles_.assign(kPieces, Vec3{});
+  position_.assign(kPieces, Vec3{});
+  corners_.assign(kPieces * 3, Vec3{});
+  depthKeys_.assign(kPieces, 0.0f);
+  order_.assign(kPieces, 0);
+
+  const float width = static_cast<float>(image.width);
+  const float height = static_cast<float>(image.height);
+  const float cellWidth = width / static_cast<float>(kColumns);
+  const float rowHeight = height / static_cast<float>(kRows);
+  // Each of the 20 x 10 quads is split along its diagonal from bottom-left
+  // to top-right into two pieces.
+  for (int32_t i = 0; i < kRows; ++i) {
+    for (int32_t q = 0; q < kColumns / 2; ++q) {
+      const float xL = static_cast<float>(2 * q) * cellWidth;
+      const float xR = static_cast<float>(2 * q + 2) * cellWidth;
+      const float yT = static_cast<float>(i) * rowHeight;
+      const float yB = static_cast<float>(i + 1) * rowHeight;
+      ImageCorner* first = &imageCorners_[(kColumns * i + 2 * q) * 3];
+      first[0] = {xL, yT};
+      first[1] = {xL, yB};
+      first[2] = {xR, yT};
+      first[3] = {xR, yB};
+      first[4] = {xR, yT};
+      first[5] = {xL, yB};
+    }
+  }
+  // Corners stay half a pixel inside the image.
+  for (ImageCorner& c : imageCorners_) {
+    if (c.u < 0.5f) c.u = 0.5f;
+    if (c.u > width - 0.5f) c.u = width - 0.5f;
+    if (c.v < 0.5f) c.v = 0.5f;
+    if (c.v > height - 0.5f) c.v = height - 0.5f;
+  }
+  for (int32_t p = 0; p < kPieces; ++p) {
+    const ImageCorner* c = &imageCorners_[p * 3];
+    const float cx = (c[0].u + c[1].u + c[2].u) * kOneThird;
+    const float cy = (c[0].v + c[1].v + c[2].v) * kOneThird;
+    for (int32_t k = 0; k < 3; ++k) localCorners_[p * 3 + k] = {c[k].u - cx, c[k].v - cy, 0.0f};
+    // At depth 256, with the focal length 256, a piece covers exactly its
+    // place in the 512 x 256 image.
+    startPosition_[p] = {cx - 256.0f, cy - 128.0f, 256.0f};
+  }
+  for (int32_t p = 0; p < kPieces; ++p) {
+    const int32_t r1 = nextRandom();
+    const int32_t r2 = nextRandom();
+    const int32_t r3 = nextRandom();
+    const int32_t r4 = nextRandom();
+    const Vec3& s = startPosition_[p];
+    const float d = std::sqrt(s.x * s.x + s.y * s.y);
+    const double reach = static_cast<double>(d) / 128.0;
+    const float falloff = static_cast<float>(std::exp(-(reach * reach)));
+    spin_[p] = {static_cast<float>(r1 - 16383) * falloff / 32766.0f,
+                static_cast<float>(r2 - 16383) * falloff / 32766.0f,
+                static_cast<float>(r3 - 16383) * falloff / 32766.0f};
+    acceleration_[p] = {0.0f, 0.0f, -(static_cast<float>(r4) * kSixOverRandomRange + 4.0f) * falloff};
+  }
+}
+
+void VLM_Box_Explosion::placePieces(float tau) {
+  const float tau2 = tau * tau;
+  for (int32_t p = 0; p < kPieces; ++p) {
+    const Vec3& spin = spin_[p];
+    const Vec3& accel = acceleration_[p];
+    const Vec3& start = startPosition_[p];
+    angles_[p] = {tau2 * spin.x, tau2 * spin.y, tau2 * spin.z};
+    position_[p] = {start.x + tau2 * accel.x, start.y + tau2 * accel.y, start.z + tau2 * accel.z};
+
+    const float ca = static_cast<float>(std::cos(static_cast<double>(angles_[p].x)));
+    const float sa = static_cast<float>(std::sin(static_cast<double>(angles_[p].x)));
+    const float cb = static_cast<float>(std::cos(static_cast<double>(angles_[p].y)));
+    const float sb = static_cast<float>(std::sin(static_cast<double>(angles_[p].y)));
+    const float cg = static_cast<float>(std::cos(static_cast<double>(angles_[p].z)));
+    const float sg = static_cast<float>(std::sin(static_cast<double>(angles_[p].z)));
+    // Used exactly as written, although the rows are not orthogonal: the
+    // pieces shear a little as they turn.
+    const float m[3][3] = {
+        {cg * cb, -sg * cb, sb},
+        {sg * ca - cg * sb * sa, sg * sb * sa + cg * ca, -cb * sa},
+        {cg * sb * ca + sg * sa, cg * sa - sg * sb * ca, cb * ca},
+    };
+    const Vec3& pos = position_[p];
+    for (int32_t k = 0; k < 3; ++k) {
+      // The local offsets are cut to whole pixels before turning, which
+      // leaves the one-pixel seams between pieces.
+      const Vec3& local = localCorners_[p * 3 + k];
+      const float x = static_cast<float>(truncateToInt32(local.x));
+      const float y = static_cast<float>(truncateToInt32(local.y));
+      const float z = static_cast<float>(truncateToInt32(local.z));
+      corners_[p * 3 + k] = {m[0][0] * x + m[0][1] * y + m[0][2] * z + pos.x,
+                             m[1][0] * x + m[1][1] * y + m[1][2] * z + pos.y,
+                             m[2][0] * x + m[2][1] * y + m[2][2] * z + pos.z};
+    }
+    depthKeys_[p] = pos.z;
+    order_[p] = p;
+  }
+}
+
+void VLM_Box_Explosion::drawPiece(const VLM_Surface& image, VLM_Surface& out, int32_t piece) const {
+  float sx[3];
+  float sy[3];
+  for (int32_t k = 0; k < 3; ++k) {
+    const Vec3& c = corners_[piece * 3 + k];
+    if (!(c.z > kNearestDepth)) return;
+    // Screen y grows downward with world y here, unlike the object box.
+    sx[k] = c.x * 256.0f / c.z + 256.0f;
+    sy[k] = c.y * 256.0f / c.z + 128.0f;
+  }
+  for (int32_t k = 0; k < 3; ++k) {
+    if (!insideGuardBand(sx[k], sy[k])) return;
+  }
+  const ImageCorner* t = &imageCorners_[piece * 3];
+  fillTexturedTriangle512(image, out, sx[0], sy[0], sx[1], sy[1], sx[2], sy[2], t[0].u, t[0].v, t[1].u, t[1].v,
+                          t[2].u, t[2].v);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "boxes/3d/Mesh3D.h"
+#include "script/VLM_Box.h"
+
+// Shatters its input image into 400 textured triangles that fly toward the
+// viewer and tumble, fast near the image centre and hardly at the corners.
+// The blast happens on the first frame with both switches on and is never
+// repeated. Function 0: clock; functions 1 and 2: switches.
+// Input 0: the 512 x 256 image (cut at the blast, the texture in every
+// frame). Out: the 512 x 256 frame. No parameters.
+class VLM_Box_Explosion : public VLM_Box {
+ public:
+  static constexpr int32_t kColumns = 40;
+  static constexpr int32_t kRows = 10;
+  static constexpr int32_t kPieces = kColumns * kRows;
+
+  void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
+
+  bool started() const { return started_; }
+  float blastTime() const { return blastTime_; }
+  const std::vector<Vec3>& acceleration() const { return acceleration_; }
+  const std::vector<Vec3>& startPosition() const { return startPosition_; }
+
+ private:
+  struct ImageCorner {
+    float u, v;
+  };
+
+  void blast(const VLM_Surface& image, float clock);
+  void placePieces(float tau);
+  void drawPiece(const VLM_Surface& image, VLM_Surface& out, int32_t piece) const;
+
+  bool started_ = false;
+  float blastTime_ = 0.0f;
+
+  // Per piece (corner arrays hold three entries per piece), allocated at
+  // the blast.
+  std::vector<ImageCorner> imageCorners_;
+  std::vector<Vec3> startPosition_;
+  std::vector<Vec3> localCorners_;
+  std::vector<Vec3> spin_;
+  std::vector<Vec3> acceleration_;
+  std::vector<Vec3> angles_;
+  std::vector<Vec3> position_;
+  std::vector<Vec3> corners_;
+  std::vector<float> depthKeys_;
+  std::vector<int32_t> order_;
+};

@@ -1,0 +1,280 @@
+#include "boxes/3d/triangle_fill.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "raster/VLM_Surface.h"
+#include "raster/fixed_point.h"
+
+namespace {
+
+constexpr int32_t kFrameWidth = 512;
+constexpr int32_t kFrameHeight = 256;
+constexpr int32_t kHalfPixel = 32768;  // 0.5 in 16.16
+
+// v + 0.5 truncated toward zero (so 2.5 gives 3 and -0.7 gives 0).
+inline int64_t roundHalf(float v) { return truncateToInt32(static_cast<double>(v) + 0.5); }
+inline int64_t truncated(double v) { return truncateToInt32(v); }
+
+// A 16.16 position `steps` rows further on, as repeated 32-bit additions of
+// the slope would leave it (wrap-around included).
+inline Fixed16 advance(Fixed16 start, int64_t steps, Fixed16 slope) {
+  return static_cast<int32_t>(static_cast<uint32_t>(start) +
+                              static_cast<uint32_t>(steps) * static_cast<uint32_t>(slope));
+}
+
+// 16.16 change of a per-row quantity from corner a to corner b, truncated.
+// Callers only ask for an edge that spans at least one row, so dy is never 0
+// there; the guard keeps the division defined regardless.
+inline Fixed16 slopeOf(float from, float to, float ya, float yb) {
+  const double dy = static_cast<double>(yb) - ya;
+  if (dy == 0.0) return 0;
+  return truncateToInt32((static_cast<double>(to) - from) * 65536.0 / dy);
+}
+
+// Position of an edge at row r, from its upper corner: trunc(a * 65536 -
+// (ya - r) * slope), without the half pixel.
+inline Fixed16 edgeAt(float a, float ya, int64_t row, Fixed16 slope) {
+  return truncateToInt32(static_cast<double>(a) * 65536.0 - (static_cast<double>(ya) - row) * slope);
+}
+
+struct Corner {
+  float x, y, u, v;
+};
+
+// Tiny triangles (two corners on the same rounded pixel) are dropped before
+// the corners are sorted; then the corners are ordered by y, exchanging only
+// on strictly greater values.
+inline bool tinyTriangle(const Corner* c) {
+  auto samePixel = [](const Corner& p, const Corner& q) {
+    return roundHalf(p.x) == roundHalf(q.x) && roundHalf(p.y) == roundHalf(q.y);
+  };
+  return samePixel(c[0], c[1]) || samePixel(c[0], c[2]) || samePixel(c[1], c[2]);
+}
+
+inline void sortByY(Corner* c) {
+  if (c[1].y > c[2].y) std::swap(c[1], c[2]);
+  if (c[0].y > c[1].y) std::swap(c[0], c[1]);
+  if (c[1].y > c[2].y) std::swap(c[1], c[2]);
+}
+
+inline void fillRowSpan(uint32_t* row, int64_t first, int64_t last, uint32_t colour) {
+  first = std::max<int64_t>(first, 0);
+  last = std::min<int64_t>(last, kFrameWidth - 1);
+  for (int64_t x = first; x <= last; ++x) row[x] = colour;
+}
+
+// Rows [first, last] between two edges given by their 16.16 positions at
+// row `first` (half pixel included) and their slopes. Rows outside the frame
+// are skipped, but the edges move over them as if they had been walked.
+void flatRows(uint32_t* pixels, int64_t first, int64_t last, Fixed16 shortX, Fixed16 shortSlope, Fixed16 longX,
+              Fixed16 longSlope, bool shortOnLeft, uint32_t colour) {
+  const int64_t top = std::max<int64_t>(first, 0);
+  const int64_t bottom = std::min<int64_t>(last, kFrameHeight - 1);
+  if (top > bottom) return;
+  shortX = advance(shortX, top - first, shortSlope);
+  longX = advance(longX, top - first, longSlope);
+  for (int64_t r = top; r <= bottom; ++r) {
+    const int32_t s = fixed16ToInt(shortX);
+    const int32_t l = fixed16ToInt(longX);
+    uint32_t* row = pixels + r * kFrameWidth;
+    if (shortOnLeft) {
+      fillRowSpan(row, s, l, colour);
+    } else {
+      fillRowSpan(row, l, s, colour);
+    }
+    shortX = wrapAdd(shortX, shortSlope);
+    longX = wrapAdd(longX, longSlope);
+  }
+}
+
+// One edge of the textured filler: column (16.16 with the half pixel) and
+// texel coordinates (16.16 without it), with their per-row slopes.
+struct TexturedEdge {
+  Fixed16 x, u, v;
+  Fixed16 dx, du, dv;
+
+  static TexturedEdge from(const Corner& a, const Corner& b, int64_t row) {
+    TexturedEdge e;
+    e.dx = slopeOf(a.x, b.x, a.y, b.y);
+    e.du = slopeOf(a.u, b.u, a.y, b.y);
+    e.dv = slopeOf(a.v, b.v, a.y, b.y);
+    e.x = wrapAdd(edgeAt(a.x, a.y, row, e.dx), kHalfPixel);
+    e.u = edgeAt(a.u, a.y, row, e.du);
+    e.v = edgeAt(a.v, a.y, row, e.dv);
+    return e;
+  }
+  void skip(int64_t rows) {
+    x = advance(x, rows, dx);
+    u = advance(u, rows, du);
+    v = advance(v, rows, dv);
+  }
+  void step() {
+    x = wrapAdd(x, dx);
+    u = wrapAdd(u, du);
+    v = wrapAdd(v, dv);
+  }
+};
+
+// One span of the textured filler between columns s and l, each with its
+// texel position. A span whose ends fall on the same column is not drawn.
+template <int32_t TW>
+inline void texturedSpan(const uint32_t* texels, uint32_t* row, int32_t s, Fixed16 su, Fixed16 sv, int32_t l,
+                         Fixed16 lu, Fixed16 lv) {
+  if (s == l) return;
+  int32_t left = s, right = l;
+  Fixed16 u = su, v = sv, uRight = lu, vRight = lv;
+  if (l < s) {
+    std::swap(left, right);
+    u = lu;
+    v = lv;
+    uRight = su;
+    vRight = sv;
+  }
+  const int32_t w = right - left;
+  const Fixed16 du = wrapSub(uRight, u) / w;
+  const Fixed16 dv = wrapSub(vRight, v) / w;
+  u = wrapAdd(u, kHalfPixel);
+  v = wrapAdd(v, kHalfPixel);
+  const int32_t first = std::max(left, 0);
+  const int32_t last = std::min(right, kFrameWidth - 1);
+  if (first > last) return;
+  u = advance(u, first - left, du);
+  v = advance(v, first - left, dv);
+  for (int32_t x = first; x <= last; ++x) {
+    // Clamping, not wrapping: coordinates beyond the texture repeat its
+    // edge texels instead of reading outside it.
+    const int32_t tu = std::clamp(fixed16ToInt(u), 0, TW - 1);
+    const int32_t tv = std::clamp(fixed16ToInt(v), 0, 255);
+    row[x] = texels[tv * TW + tu];
+    u = wrapAdd(u, du);
+    v = wrapAdd(v, dv);
+  }
+}
+
+template <int32_t TW>
+void texturedRows(const uint32_t* texels, uint32_t* pixels, int64_t first, int64_t last, TexturedEdge shortEdge,
+                  TexturedEdge longEdge) {
+  const int64_t top = std::max<int64_t>(first, 0);
+  const int64_t bottom = std::min<int64_t>(last, kFrameHeight - 1);
+  if (top > bottom) return;
+  shortEdge.skip(top - first);
+  longEdge.skip(top - first);
+  for (int64_t r = top; r <= bottom; ++r) {
+    texturedSpan<TW>(texels, pixels + r * kFrameWidth, fixed16ToInt(shortEdge.x), shortEdge.u, shortEdge.v,
+                     fixed16ToInt(longEdge.x), longEdge.u, longEdge.v);
+    shortEdge.step();
+    longEdge.step();
+  }
+}
+
+template <int32_t TW>
+void fillTextured(const VLM_Surface& texture, VLM_Surface& dst, Corner c[3]) {
+  if (!dst.hasSize(kFrameWidth, kFrameHeight) || texture.pixels == nullptr ||
+      texture.pixelCount() < static_cast<int64_t>(TW) * 256) {
+    return;
+  }
+  if (tinyTriangle(c)) return;
+  sortByY(c);
+  if (truncated(static_cast<double>(c[0].y) + 1.5) == truncated(static_cast<double>(c[2].y) - 0.5)) return;
+  // All corners on one height: there is no long edge to walk.
+  if (c[0].y == c[2].y) return;
+
+  const uint32_t* texels = texture.pixels;
+  uint32_t* pixels = dst.pixels;
+
+  const int64_t upperFirst = truncated(static_cast<double>(c[0].y) + 1.5);
+  const int64_t upperLast = truncated(static_cast<double>(c[1].y) - 0.5);
+  if (upperFirst <= upperLast) {
+    texturedRows<TW>(texels, pixels, upperFirst, upperLast, TexturedEdge::from(c[0], c[1], upperFirst),
+                     TexturedEdge::from(c[0], c[2], upperFirst));
+  }
+
+  const int64_t middle = truncated(static_cast<double>(c[1].y) + 0.5);
+  if (middle >= 0 && middle < kFrameHeight) {
+    const TexturedEdge longEdge = TexturedEdge::from(c[0], c[2], middle);
+    texturedSpan<TW>(texels, pixels + middle * kFrameWidth, static_cast<int32_t>(roundHalf(c[1].x)),
+                     truncateToInt32(static_cast<double>(c[1].u) * 65536.0),
+                     truncateToInt32(static_cast<double>(c[1].v) * 65536.0), fixed16ToInt(longEdge.x), longEdge.u,
+                     longEdge.v);
+  }
+
+  const int64_t lowerFirst = middle + 1;
+  const int64_t lowerLast = truncated(static_cast<double>(c[2].y) + 0.5) - 1;
+  if (lowerFirst <= lowerLast) {
+    texturedRows<TW>(texels, pixels, lowerFirst, lowerLast, TexturedEdge::from(c[1], c[2], lowerFirst),
+                     TexturedEdge::from(c[0], c[2], lowerFirst));
+  }
+}
+
+}  // namespace
+
+void fillFlatTriangle(VLM_Surface& dst, float x0, float y0, float x1, float y1, float x2, float y2,
+                      uint32_t colour) {
+  if (!dst.hasSize(kFrameWidth, kFrameHeight)) return;
+  Corner c[3] = {{x0, y0, 0.0f, 0.0f}, {x1, y1, 0.0f, 0.0f}, {x2, y2, 0.0f, 0.0f}};
+  if (tinyTriangle(c)) return;
+  sortByY(c);
+  // A triangle whose rounded corners span exactly three rows is dropped.
+  if (roundHalf(c[0].y) + 1 == roundHalf(c[2].y) - 1) return;
+  if (c[0].y == c[2].y) return;
+
+  // The short edges lie left of the long edge when the first short edge's
+  // inverse slope is not greater than the long edge's; a horizontal first
+  // edge counts as an infinity of the sign of its x extent.
+  const double longRun = (static_cast<double>(c[2].x) - c[0].x) / (static_cast<double>(c[2].y) - c[0].y);
+  const double dy01 = static_cast<double>(c[1].y) - c[0].y;
+  const double dx01 = static_cast<double>(c[1].x) - c[0].x;
+  bool shortOnLeft;
+  if (dy01 == 0.0) {
+    shortOnLeft = dx01 < 0.0;
+  } else {
+    shortOnLeft = dx01 / dy01 <= longRun;
+  }
+
+  uint32_t* pixels = dst.pixels;
+  const Fixed16 longSlope = slopeOf(c[0].x, c[2].x, c[0].y, c[2].y);
+
+  const int64_t upperFirst = truncated(static_cast<double>(c[0].y) + 1.5);
+  const int64_t upperLast = truncated(static_cast<double>(c[1].y) - 0.5);
+  if (upperFirst <= upperLast) {
+    const Fixed16 shortSlope = slopeOf(c[0].x, c[1].x, c[0].y, c[1].y);
+    flatRows(pixels, upperFirst, upperLast, wrapAdd(edgeAt(c[0].x, c[0].y, upperFirst, shortSlope), kHalfPixel),
+             shortSlope, wrapAdd(edgeAt(c[0].x, c[0].y, upperFirst, longSlope), kHalfPixel), longSlope,
+             shortOnLeft, colour);
+  }
+
+  const int64_t middle = truncated(static_cast<double>(c[1].y) + 0.5);
+  if (middle >= 0 && middle < kFrameHeight) {
+    const int64_t l = fixed16ToInt(wrapAdd(edgeAt(c[0].x, c[0].y, middle, longSlope), kHalfPixel));
+    const int64_t s = roundHalf(c[1].x);
+    uint32_t* row = pixels + middle * kFrameWidth;
+    if (shortOnLeft) {
+      fillRowSpan(row, s, l, colour);
+    } else {
+      fillRowSpan(row, l, s, colour);
+    }
+  }
+
+  const int64_t lowerFirst = middle + 1;
+  const int64_t lowerLast = truncated(static_cast<double>(c[2].y) + 0.5) - 1;
+  if (lowerFirst <= lowerLast) {
+    const Fixed16 shortSlope = slopeOf(c[1].x, c[2].x, c[1].y, c[2].y);
+    flatRows(pixels, lowerFirst, lowerLast, wrapAdd(edgeAt(c[1].x, c[1].y, lowerFirst, shortSlope), kHalfPixel),
+             shortSlope, wrapAdd(edgeAt(c[0].x, c[0].y, lowerFirst, longSlope), kHalfPixel), longSlope,
+             shortOnLeft, colour);
+  }
+}
+
+void fillTexturedTriangle(const VLM_Surface& texture, VLM_Surface& dst, float x0, float y0, float x1, float y1,
+                          float x2, float y2, float u0, float v0, float u1, float v1, float u2, float v2) {
+  Corner c[3] = {{x0, y0, u0, v0}, {x1, y1, u1, v1}, {x2, y2, u2, v2}};
+  fillTextured<256>(texture, dst, c);
+}
+
+void fillTexturedTriangle512(const VLM_Surface& texture, VLM_Surface& dst, float x0, float y0, float x1, float y1,
+                             float x2, float y2, float u0, float v0, float u1, float v1, float u2, float v2) {
+  Corner c[3] = {{x0, y0, u0, v0}, {x1, y1, u1, v1}, {x2, y2, u2, v2}};
+  fillTextured<512>(texture, dst, c);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Scan-line triangle fillers of the 3D boxes. They walk the edges in 16.16
+// fixed point and write straight into a 512 x 256 frame with the fixed row
+// stride 512, clipping pixel by pixel. Corners are in frame pixels (x to the
+// right, y downward). A destination of another size, or a texture with fewer
+// than TW x 256 pixels, is left alone: nothing is drawn.
+
+#include <cstdint>
+
+class VLM_Surface;
+
+// Fills the triangle with one colour word.
+void fillFlatTriangle(VLM_Surface& dst, float x0, float y0, float x1, float y1, float x2, float y2,
+                      uint32_t colour);
+
+// Fills the triangle from a texture of 256 x 256 texels (stride 256), with
+// affine mapping; (uk, vk) are the texel coordinates of corner k.
+void fillTexturedTriangle(const VLM_Surface& texture, VLM_Surface& dst, float x0, float y0, float x1, float y1,
+                          float x2, float y2, float u0, float v0, float u1, float v1, float u2, float v2);
+
+// The same with a texture of 512 x 256 texels (stride 512).
+void fillTexturedTriangle512(const VLM_Surface& texture, VLM_Surface& dst, float x0, float y0, float x1, float y1,
+                             float x2, float y2, float u0, float v0, float u1, float v1, float u2, float v2);
