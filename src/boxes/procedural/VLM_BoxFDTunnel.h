@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+#include "boxes/procedural/camera_basis.h"
+#include "boxes/procedural/node_grid.h"
+#include "script/VLM_Box.h"
+
+// A texture-mapped tunnel seen from a camera that turns about three axes and
+// breathes in and out: one ray per node of the class-level grid, then block
+// interpolation with signed brightness. No parameters.
+// Function 0: phase t. Function 1: switch. Input 0: 256 x 256 texture.
+// Output: 512 x 256, fully written.
+class VLM_BoxFDTunnel : public VLM_Box {
+ public:
+  void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
+
+  struct Camera {
+    Vec3f right;
+    Vec3f up;
+    Vec3f forward;
+  };
+  static Camera cameraAt(float t);
+  // Integer brightness (before the 24.8 shift) for a hit at `dist` along
+  // the dominant axis; brighter near, darker beyond 5000.
+  static int32_t brightnessForDistance(double dist);
+  // Casts the 65 x 33 node rays of phase t into the grid.
+  static void castRays(float t, NodeGrid& grid);
+};
