@@ -11,6 +11,8 @@
 #include "boxes/image/VLM_BoxZoomer.h"
 #include "boxes/procedural/VLM_BoxVoxelTunnel.h"
 #include "boxes/procedural/VLM_BoxFDTunnel.h"
+#include "boxes/procedural/VLM_BoxFDBoule.h"
+#include "boxes/procedural/VLM_BoxFDVoxel.h"
 #include "boxes/procedural/VLM_BouleDeforme.h"
 #include "boxes/procedural/VLM_BoxEclair.h"
 #include "boxes/procedural/VLM_BoxVoxelEffect.h"
@@ -37,6 +39,8 @@ const BoxKeyword kBoxKeywords[] = {
     {"VLM_BoxFader", make<VLM_BoxFader>},
     {"VLM_BoxVoxelTunnel", make<VLM_BoxVoxelTunnel>},
     {"VLM_BoxFDTunnel", make<VLM_BoxFDTunnel>},
+    {"VLM_BoxFDBoule", make<VLM_BoxFDBoule>},
+    {"VLM_BoxFDVoxel", make<VLM_BoxFDVoxel>},
     {"VLM_BoxVoxelEffect", make<VLM_BoxVoxelEffect>},
     {"VLM_BoxEclair", make<VLM_BoxEclair>},
     {"VLM_BouleDeforme", make<VLM_BouleDeforme>},

@@ -37,6 +37,13 @@ struct NodeGrid {
   }
 };
 
+// The three values of one node, as a ray cast produces them.
+struct NodeValue {
+  Fixed16 u = 0;
+  Fixed16 v = 0;
+  Fixed8 brightness = 0;
+};
+
 // The low 32 bits of a truncation toward zero through a 64-bit integer, as
 // the x86 conversion gives them: NaN and values outside the 64-bit range
 // become the "integer indefinite" 0x8000000000000000, whose low word is 0.

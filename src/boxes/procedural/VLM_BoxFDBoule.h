@@ -1,0 +1,27 @@
+#pragma once
+
+#include "boxes/procedural/camera_basis.h"
+#include "boxes/procedural/node_grid.h"
+#include "script/VLM_Box.h"
+
+// The inside of a textured ball of radius 5000, seen from a camera that
+// circles inside it and looks at a wandering target: one ray per grid node,
+// then block interpolation with brightening. No parameters.
+// Function 0: phase t. Functions 1 and 2: switches. Input 0: 256 x 256
+// texture. Output: 512 x 256, fully written.
+class VLM_BoxFDBoule : public VLM_Box {
+ public:
+  void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
+
+  static Vec3f cameraPosition(float t);
+  // Forward direction towards the target of phase t.
+  static Vec3f forwardAt(float t);
+  // The ray from cam along the unit direction n against the sphere.
+  static NodeValue castSphereRay(const Vec3f& n, const Vec3f& cam);
+  // Fills this box's grid for phase t; updates the type's camera basis.
+  void castRays(float t);
+  const NodeGrid& grid() const { return grid_; }
+
+ private:
+  NodeGrid grid_;
+};

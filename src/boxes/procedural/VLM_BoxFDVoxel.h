@@ -1,0 +1,28 @@
+#pragma once
+
+#include "boxes/procedural/camera_basis.h"
+#include "boxes/procedural/node_grid.h"
+#include "script/VLM_Box.h"
+
+// Two parallel planes (y = +1000 and y = -1000) whose texture is displaced
+// by a sinusoidal height field and brightened with distance, seen from a
+// camera between them: one ray per grid node, then block interpolation.
+// No parameters. Function 0: phase t. Functions 1 and 2: switches.
+// Input 0: 256 x 256 texture. Output: 512 x 256, fully written.
+class VLM_BoxFDVoxel : public VLM_Box {
+ public:
+  void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
+
+  static Vec3f cameraPosition(float t);
+  static Vec3f forwardAt(float t);
+  // Integer lift (before the 24.8 shift) for a horizontal distance d.
+  static int32_t brightnessForDistance(double d);
+  // The ray from cam along the unit direction n against the planes.
+  static NodeValue castWallRay(const Vec3f& n, const Vec3f& cam);
+  // Fills this box's grid for phase t; updates the type's camera basis.
+  void castRays(float t);
+  const NodeGrid& grid() const { return grid_; }
+
+ private:
+  NodeGrid grid_;
+};
