@@ -19,6 +19,7 @@
 #include "raster/png_file.h"
 #include "script/IniFile.h"
 #include "script/VLM_Script.h"
+#include "timing/HiResTimer.h"
 #include "timing/MusicSource.h"
 
 namespace {
@@ -33,6 +34,7 @@ struct Options {
   std::string out;
   std::string surface;
   std::string ini;
+  std::string timing;
 };
 
 bool endsWith(const std::string& text, const std::string& suffix) {
@@ -98,6 +100,7 @@ int main(int argc, char** argv) {
   app.add_option("--out", options.out, "output file pattern; %d is the frame index; .bmp or .png");
   app.add_option("--surface", options.surface, "write this script surface instead of the screen");
   app.add_option("--ini", options.ini, "read the script name and the music settings from this Engine.ini");
+  app.add_option("--timing", options.timing, "write each frame's demo time and render milliseconds to this file");
   CLI11_PARSE(app, argc, argv);
 
   std::unique_ptr<IniFile> ini;
@@ -137,8 +140,20 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  FILE* timingFile = nullptr;
+  if (!options.timing.empty()) {
+    timingFile = std::fopen(options.timing.c_str(), "w");
+    if (timingFile == nullptr) {
+      std::fprintf(stderr, "velmor-render: cannot write %s\n", options.timing.c_str());
+      return 2;
+    }
+    std::fprintf(timingFile, "time,milliseconds\n");
+  }
+  HiResTimer frameTimer;
   for (size_t index = 0; index < times.size(); ++index) {
+    frameTimer.start();
     script.frameAt(screen, times[index]);
+    if (timingFile != nullptr) std::fprintf(timingFile, "%.6f,%.4f\n", times[index], frameTimer.elapsed() * 1000.0);
     if (options.out.empty()) continue;
     const std::string fileName = frameFileName(options.out, index);
     const int32_t status =
@@ -148,5 +163,6 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (timingFile != nullptr) std::fclose(timingFile);
   return 0;
 }
