@@ -13,6 +13,7 @@
 #include "boxes/procedural/VLM_BoxFDTunnel.h"
 #include "boxes/procedural/VLM_BoxFDBoule.h"
 #include "boxes/procedural/VLM_BoxFDVoxel.h"
+#include "boxes/procedural/VLM_BoxDeformation.h"
 #include "boxes/procedural/VLM_BouleDeforme.h"
 #include "boxes/procedural/VLM_BoxEclair.h"
 #include "boxes/procedural/VLM_BoxVoxelEffect.h"
@@ -41,6 +42,7 @@ const BoxKeyword kBoxKeywords[] = {
     {"VLM_BoxFDTunnel", make<VLM_BoxFDTunnel>},
     {"VLM_BoxFDBoule", make<VLM_BoxFDBoule>},
     {"VLM_BoxFDVoxel", make<VLM_BoxFDVoxel>},
+    {"VLM_BoxDeformation", make<VLM_BoxDeformation>},
     {"VLM_BoxVoxelEffect", make<VLM_BoxVoxelEffect>},
     {"VLM_BoxEclair", make<VLM_BoxEclair>},
     {"VLM_BouleDeforme", make<VLM_BouleDeforme>},

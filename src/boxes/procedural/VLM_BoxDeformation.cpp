@@ -1,0 +1,38 @@
+#include "boxes/procedural/VLM_BoxDeformation.h"
+
+#include <cmath>
+
+#include "script/box_contract.h"
+
+void VLM_BoxDeformation::computeRipple(float phase, float amt, float scale) {
+  const double amplitude = truncateToInt32(25.0 * amt);
+  const double mix = static_cast<float>(1.0 - amt);
+  for (int32_t i = 0; i < NodeGrid::kRows; ++i) {
+    // The ripple centre lies between nodes (near pixel (260, 132)), so no
+    // node sits on it and the radius below is never 0.
+    const double ly = static_cast<float>((i - 16.5) / 26.0);
+    for (int32_t j = 0; j < NodeGrid::kColumns; ++j) {
+      const double lx = static_cast<float>((j - 32.5) / 26.0);
+      const double rr = std::sqrt(lx * lx + ly * ly);
+      const double ux = rr > 0.0 ? lx / rr : 0.0;
+      const double uy = rr > 0.0 ? ly / rr : 0.0;
+      const double ang = 7.0 * rr + phase;
+      const double wave = amplitude * std::cos(ang);
+      const Fixed16 u = lowWordOfTruncation(((ux * wave + 256.0 * lx) * scale * 0.37 + 130.0) * 65536.0);
+      const Fixed16 v = lowWordOfTruncation(((uy * wave + 256.0 * ly) * scale * 0.74 + 128.0) * 65536.0);
+      const double crest = std::sin(ang) * 0.5 + 0.52;
+      const Fixed8 brightness = truncateToInt32((crest * crest * 100.0 * amt + mix) * 256.0);
+      grid_.set(j, i, u, v, brightness);
+    }
+  }
+}
+
+void VLM_BoxDeformation::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
+  if (!switchesOn(functions, {3, 4}) || !hasFunctions(functions, {0, 1, 2}) || !hasInputs(inputs, {0})) return;
+  if (!out.hasSize(512, 256) || inputs[0]->pixelCount() < WideTextureShading::kMinTexels) return;
+  const float scale = valueOf(functions, 2);
+  const float amt = valueOf(functions, 1);
+  const float phase = valueOf(functions, 0);
+  computeRipple(phase, amt, scale);
+  drawNodeGrid<WideTextureShading>(grid_, inputs[0]->pixels, out);
+}
