@@ -7,6 +7,13 @@
 #include "boxes/image/VLM_BoxClearSurface.h"
 #include "boxes/image/VLM_BoxCopier.h"
 #include "boxes/image/VLM_BoxFader.h"
+#include "boxes/image/VLM_BoxRadialBlur.h"
+#include "boxes/image/VLM_BoxXBlur.h"
+#include "boxes/image/VLM_BoxYBlur.h"
+#include "boxes/image/VLM_BoxDispersion.h"
+#include "boxes/image/VLM_BoxParasitize.h"
+#include "boxes/procedural/VLM_BoxSprite.h"
+#include "boxes/3d/VLM_BoxAnimator.h"
 #include "boxes/image/VLM_BoxInverseVideo.h"
 #include "boxes/image/VLM_BoxZoomer.h"
 #include "boxes/procedural/VLM_BoxVoxelTunnel.h"
@@ -38,6 +45,13 @@ const BoxKeyword kBoxKeywords[] = {
     {"VLM_BoxInverseVideo", make<VLM_BoxInverseVideo>},
     {"VLM_BoxZoomer", make<VLM_BoxZoomer>},
     {"VLM_BoxFader", make<VLM_BoxFader>},
+    {"VLM_BoxRadialBlur", make<VLM_BoxRadialBlur>},
+    {"VLM_BoxXBlur", make<VLM_BoxXBlur>},
+    {"VLM_BoxYBlur", make<VLM_BoxYBlur>},
+    {"VLM_BoxDispersion", make<VLM_BoxDispersion>},
+    {"VLM_BoxParasitize", make<VLM_BoxParasitize>},
+    {"VLM_BoxSprite", make<VLM_BoxSprite>},
+    {"VLM_BoxAnimator", make<VLM_BoxAnimator>},
     {"VLM_BoxVoxelTunnel", make<VLM_BoxVoxelTunnel>},
     {"VLM_BoxFDTunnel", make<VLM_BoxFDTunnel>},
     {"VLM_BoxFDBoule", make<VLM_BoxFDBoule>},

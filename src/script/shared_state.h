@@ -35,6 +35,12 @@ struct SharedState {
     float lastViewY = 0.0f;
     float lastViewZ = 0.0f;
   } objet3D;
+  // VLM_BoxSprite: the wave table of "vague", built by the first waveWarp
+  // call and shared by every sprite box.
+  struct SpriteState {
+    bool waveBuilt = false;
+    int8_t wave[256] = {};
+  } sprite;
 };
 
 SharedState& sharedState();

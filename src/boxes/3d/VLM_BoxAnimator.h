@@ -1,0 +1,26 @@
+#pragma once
+
+#include "boxes/procedural/VLM_BoxSprite.h"
+#include "script/VLM_Box.h"
+
+// An animated sprite from a film strip: input 0 holds the frames stacked
+// vertically, each `frame height` rows high. Function 5 picks frame
+// trunc(f5 * 15); everything else is the inner sprite box's behaviour, which
+// sees only that frame in place of input 0.
+// Parameter: the sprite's mode word, then the frame height (none: one frame
+// of the strip's whole height).
+class VLM_BoxAnimator : public VLM_Box {
+ public:
+  int32_t init(const std::string& params) override;
+  void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
+
+  // The frame the selector value picks, clamped to the whole frames the
+  // strip holds; -1 when it holds none.
+  static int32_t frameIndex(float selector, int32_t stripHeight, int32_t frameHeight);
+  int32_t frameHeightFor(int32_t stripHeight) const { return hasFrameHeight_ ? frameHeight_ : stripHeight; }
+
+ private:
+  VLM_BoxSprite sprite_;
+  int32_t frameHeight_ = 0;
+  bool hasFrameHeight_ = false;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "script/VLM_Box.h"
+
+// Rebuilds its output from input 0, each pixel pulled diagonally from
+// further down and right by an amount the blue channel of input 1 (the
+// displacement map) sets. Function 0: amount (0 keeps the picture).
+// Function 1: switch.
+class VLM_BoxDispersion : public VLM_Box {
+ public:
+  void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
+
+  // Source and map are addressed with the output's width and height; either
+  // may be the output itself. Does nothing when either is smaller than the
+  // output in width or height.
+  static void disperse(VLM_Surface& out, const VLM_Surface& source, const VLM_Surface& map, float amount);
+};

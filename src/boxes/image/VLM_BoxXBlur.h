@@ -1,0 +1,15 @@
+#pragma once
+
+#include "script/VLM_Box.h"
+
+// Smears each row of its 512 x 256 output to the right, in place.
+// Function 0: sharpness (1 keeps the picture, 0 turns it black).
+// Functions 1 and 2: switches.
+class VLM_BoxXBlur : public VLM_Box {
+ public:
+  void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
+
+  // Column 0 of every row becomes black; every other pixel is blended with
+  // its already smeared left neighbour. `out` must be 512 x 256.
+  static void horizontalBlurPass(VLM_Surface& out, float sharpness);
+};
