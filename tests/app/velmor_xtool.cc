@@ -6,6 +6,8 @@
 //   velmor-xtool capture FILE.png [X Y W H]
 //                                   saves the screen (or a part) as a PNG
 //   velmor-xtool exists NAME        exit 0 if a window named NAME exists
+//   velmor-xtool geometry NAME      prints "X Y W H" of that window on the screen
+//   velmor-xtool pixel X Y          prints the screen pixel as RRGGBB (hex)
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -21,12 +23,33 @@
 
 namespace {
 
-void findNamed(Display* display, Window window, const std::string& name, std::vector<Window>& found) {
+// The window's title: _NET_WM_NAME (UTF-8) when set, else WM_NAME.
+std::string titleOf(Display* display, Window window) {
+  const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &items, &after, &data) ==
+          Success &&
+      data != nullptr) {
+    title.assign(reinterpret_cast<char*>(data), items);
+    XFree(data);
+    if (!title.empty()) return title;
+  }
   char* windowName = nullptr;
   if (XFetchName(display, window, &windowName) != 0 && windowName != nullptr) {
-    if (name == windowName) found.push_back(window);
+    title = windowName;
     XFree(windowName);
   }
+  return title;
+}
+
+void findNamed(Display* display, Window window, const std::string& name, std::vector<Window>& found) {
+  if (titleOf(display, window) == name) found.push_back(window);
   Window root = 0;
   Window parent = 0;
   Window* children = nullptr;
@@ -55,6 +78,37 @@ int closeWindows(Display* display, const std::string& name) {
   return found.empty() ? 1 : 0;
 }
 
+int geometry(Display* display, const std::string& name) {
+  std::vector<Window> found;
+  findNamed(display, DefaultRootWindow(display), name, found);
+  if (found.empty()) return 1;
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display, found.front(), &attributes);
+  int x = 0;
+  int y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display, found.front(), DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  std::printf("%d %d %d %d\n", x, y, attributes.width, attributes.height);
+  return 0;
+}
+
+unsigned channelOf(unsigned long pixel, unsigned long mask) {
+  if (mask == 0) return 0u;
+  int shift = 0;
+  while (((mask >> shift) & 1u) == 0) ++shift;
+  return static_cast<unsigned>(((pixel & mask) >> shift) * 255 / (mask >> shift));
+}
+
+int pixelAt(Display* display, int x, int y) {
+  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return 1;
+  const unsigned long pixel = XGetPixel(image, 0, 0);
+  std::printf("%02X%02X%02X\n", channelOf(pixel, image->red_mask), channelOf(pixel, image->green_mask),
+              channelOf(pixel, image->blue_mask));
+  XDestroyImage(image);
+  return 0;
+}
+
 int capture(Display* display, const std::string& fileName, int x, int y, int width, int height) {
   const Window root = DefaultRootWindow(display);
   XWindowAttributes attributes{};
@@ -72,16 +126,8 @@ int capture(Display* display, const std::string& fileName, int x, int y, int wid
   for (int row = 0; row < height; ++row) {
     for (int column = 0; column < width; ++column) {
       const unsigned long pixel = XGetPixel(image, column, row);
-      auto channel = [pixel](unsigned long mask) {
-        if (mask == 0) return 0u;
-        int shift = 0;
-        while (((mask >> shift) & 1u) == 0) ++shift;
-        const unsigned long value = (pixel & mask) >> shift;
-        const unsigned long maximum = mask >> shift;
-        return static_cast<unsigned>(value * 255 / maximum);
-      };
-      surface.at(column, row) = (channel(image->red_mask) << 16) | (channel(image->green_mask) << 8) |
-                                channel(image->blue_mask);
+      surface.at(column, row) = (channelOf(pixel, image->red_mask) << 16) |
+                                (channelOf(pixel, image->green_mask) << 8) | channelOf(pixel, image->blue_mask);
     }
   }
   XDestroyImage(image);
@@ -108,6 +154,10 @@ int main(int argc, char** argv) {
     std::vector<Window> found;
     findNamed(display, DefaultRootWindow(display), argv[2], found);
     result = found.empty() ? 1 : 0;
+  } else if (command == "geometry") {
+    result = geometry(display, argv[2]);
+  } else if (command == "pixel" && argc >= 4) {
+    result = pixelAt(display, std::atoi(argv[2]), std::atoi(argv[3]));
   } else if (command == "capture") {
     int box[4] = {0, 0, 0, 0};
     for (int i = 0; i < 4 && 3 + i < argc; ++i) box[i] = std::atoi(argv[3 + i]);

@@ -14,8 +14,19 @@ void SdlDisplay::createWindow(const DisplayFlags& flags) {
   layout_ = pictureLayoutFor(flags);
   // The window sits at the desktop's top-left corner, as the engine always placed it.
   Uint32 windowFlags = SDL_WINDOW_SHOWN;
-  if (flags_.fullScreen != 0) windowFlags |= SDL_WINDOW_BORDERLESS;
-  window_ = SDL_CreateWindow(kWindowTitle, 0, 0, layout_.width, layout_.height, windowFlags);
+  int width = layout_.width;
+  int height = layout_.height;
+  if (flags_.fullScreen != 0) {
+    // Already the desktop's size: without a window manager to obey the
+    // full-screen request, the window must cover the screen by itself.
+    windowFlags |= SDL_WINDOW_BORDERLESS;
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+      width = desktop.w;
+      height = desktop.h;
+    }
+  }
+  window_ = SDL_CreateWindow(kWindowTitle, 0, 0, width, height, windowFlags);
   if (window_ == nullptr) fatalError("impossible de poser le ddraw!!\n");
   SDL_RaiseWindow(window_);
 }

@@ -17,6 +17,13 @@ SdlSystem::SdlSystem() {
   // The first click on a window that is not focused still counts.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   hasDisplay_ = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  // Without a display SDL falls back to drivers that show nothing; a dialog
+  // there would wait for clicks that can never come.
+  const char* driver = hasDisplay_ ? SDL_GetCurrentVideoDriver() : nullptr;
+  if (driver == nullptr || SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 ||
+      SDL_strcmp(driver, "evdev") == 0) {
+    hasDisplay_ = false;
+  }
   if (hasDisplay_) setMessageSink(&sink_);
 }
 
