@@ -7,7 +7,7 @@ packages=(
   g++ cmake make pkg-config
   libjpeg62-turbo-dev libpng-dev libsdl2-dev libopenmpt-dev libsndfile1-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool xauth
+  xvfb xdotool xauth libx11-dev
 )
 
 missing=()
