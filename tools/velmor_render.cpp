@@ -16,6 +16,7 @@
 #include "platform/messages.h"
 #include "raster/VLM_Surface.h"
 #include "raster/bmp_file.h"
+#include "raster/checksum.h"
 #include "raster/png_file.h"
 #include "script/IniFile.h"
 #include "script/VLM_Script.h"
@@ -35,6 +36,7 @@ struct Options {
   std::string surface;
   std::string ini;
   std::string timing;
+  bool checksums = false;
 };
 
 bool endsWith(const std::string& text, const std::string& suffix) {
@@ -101,6 +103,7 @@ int main(int argc, char** argv) {
   app.add_option("--surface", options.surface, "write this script surface instead of the screen");
   app.add_option("--ini", options.ini, "read the script name and the music settings from this Engine.ini");
   app.add_option("--timing", options.timing, "write each frame's demo time and render milliseconds to this file");
+  app.add_flag("--checksums", options.checksums, "print each frame's demo time and pixel checksum (hexadecimal)");
   CLI11_PARSE(app, argc, argv);
 
   std::unique_ptr<IniFile> ini;
@@ -154,6 +157,10 @@ int main(int argc, char** argv) {
     frameTimer.start();
     script.frameAt(screen, times[index]);
     if (timingFile != nullptr) std::fprintf(timingFile, "%.6f,%.4f\n", times[index], frameTimer.elapsed() * 1000.0);
+    if (options.checksums) {
+      std::printf("%g %016llx\n", static_cast<double>(times[index]),
+                  static_cast<unsigned long long>(surfaceChecksum(*written)));
+    }
     if (options.out.empty()) continue;
     const std::string fileName = frameFileName(options.out, index);
     const int32_t status =

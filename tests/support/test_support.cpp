@@ -114,15 +114,6 @@ void loadBmpInto(VLM_Surface& surface, const std::string& fileName) {
   if (surface.loadBmp(fileName) != 0) throw std::runtime_error("cannot read " + fileName);
 }
 
-uint64_t surfaceChecksum(const VLM_Surface& surface) {
-  uint64_t hash = 1469598103934665603ull;
-  for (int64_t i = 0; i < surface.pixelCount(); ++i) {
-    hash ^= surface.pixels[i];
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
 FunctionArgs functionArgs(std::initializer_list<VLM_Fonction*> functions) {
   FunctionArgs args{};
   size_t i = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "raster/VLM_Surface.h"
+#include "raster/checksum.h"
 #include "script/VLM_Box.h"
 #include "script/VLM_Fonction.h"
 
@@ -49,8 +50,6 @@ void writeJpegFile(const std::string& fileName, int32_t width, int32_t height, c
 // Surface read back from a BMP file written by the renderer.
 void loadBmpInto(VLM_Surface& surface, const std::string& fileName);
 
-// FNV-1a over the pixel words: a compact fingerprint of a frame.
-uint64_t surfaceChecksum(const VLM_Surface& surface);
 
 // A function whose value the test sets.
 class FixedFunction : public VLM_Fonction {

@@ -124,7 +124,7 @@ void makeVoxelTexture(VLM_Surface& image) {
     for (int32_t x = 0; x < 512; ++x) {
       const int n = fractalNoise(x, y, 512);
       const int stripe = (sine256(x / 2 + n / 2) + 127) / 4;
-      image.at(x, y) = clampedPixel(60 + n / 2 + stripe, 80 + n / 3, 120 + n / 2 - stripe / 2);
+      image.at(x, y) = clampedPixel(40 + n / 3 + stripe, 30 + n / 4, 60 + n / 3 - stripe / 3);
     }
   }
 }
