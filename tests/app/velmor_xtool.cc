@@ -8,6 +8,8 @@
 //   velmor-xtool exists NAME        exit 0 if a window named NAME exists
 //   velmor-xtool geometry NAME      prints "X Y W H" of that window on the screen
 //   velmor-xtool pixel X Y          prints the screen pixel as RRGGBB (hex)
+//   velmor-xtool readtext X Y N     reads N characters of the engine's overlay
+//                                   (its own font at scale 2) at screen (X, Y)
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -18,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/bitmap_font.h"
+#include "platform/info_overlay.h"
 #include "raster/VLM_Surface.h"
 #include "raster/png_file.h"
 
@@ -109,6 +113,42 @@ int pixelAt(Display* display, int x, int y) {
   return 0;
 }
 
+// Each character cell is kGlyphAdvance * scale wide; its dots start one
+// scaled dot below the text's top. A dot is lit when the pixel is cyan.
+int readText(Display* display, int x, int y, int count) {
+  const int cell = kGlyphAdvance * kOverlayScale;
+  const int height = (kGlyphHeight + 2) * kOverlayScale;
+  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(cell * count),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (image == nullptr) return 1;
+  std::string text;
+  const std::string candidates = " []-.0123456789";
+  for (int index = 0; index < count; ++index) {
+    char best = '?';
+    int bestScore = -1;
+    for (char candidate : candidates) {
+      int score = 0;
+      for (int row = 0; row < kGlyphHeight; ++row) {
+        for (int column = 0; column < kGlyphWidth; ++column) {
+          const int px = index * cell + column * kOverlayScale;
+          const int py = kOverlayScale + row * kOverlayScale;
+          const unsigned long pixel = XGetPixel(image, px, py);
+          const bool lit = channelOf(pixel, image->blue_mask) > 128 && channelOf(pixel, image->red_mask) < 128;
+          score += lit == glyphDot(candidate, column, row) ? 1 : 0;
+        }
+      }
+      if (score > bestScore) {
+        bestScore = score;
+        best = candidate;
+      }
+    }
+    text += best;
+  }
+  XDestroyImage(image);
+  std::printf("%s\n", text.c_str());
+  return 0;
+}
+
 int capture(Display* display, const std::string& fileName, int x, int y, int width, int height) {
   const Window root = DefaultRootWindow(display);
   XWindowAttributes attributes{};
@@ -158,6 +198,8 @@ int main(int argc, char** argv) {
     result = geometry(display, argv[2]);
   } else if (command == "pixel" && argc >= 4) {
     result = pixelAt(display, std::atoi(argv[2]), std::atoi(argv[3]));
+  } else if (command == "readtext" && argc >= 5) {
+    result = readText(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
   } else if (command == "capture") {
     int box[4] = {0, 0, 0, 0};
     for (int i = 0; i < 4 && 3 + i < argc; ++i) box[i] = std::atoi(argv[3 + i]);
