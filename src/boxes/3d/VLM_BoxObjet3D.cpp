@@ -122,6 +122,9 @@ void VLM_BoxObjet3D::process(VLM_Surface& out, const FunctionArgs& functions, co
   }
   for (int32_t k = mesh_.triangleCount() - 1; k >= 0; --k) drawFace(out, texture, mesh_.order[k], eye);
 
+  // Light streaks from the object's origin; the blur clamps the centre.
+  if (blur_ == 1) out.radialBlur(centre_.x, centre_.y);
+
 }
 
 void VLM_BoxObjet3D::drawEdge(VLM_Surface& out, int32_t slot, int32_t from, int32_t to) {

@@ -271,3 +271,17 @@ TEST(BoxObjet3D, CentreFollowsTheProjectedOrigin) {
   rig.run();
   EXPECT_EQ(rig.box.centre().x, 256 + 256 / 5);
 }
+
+TEST(BoxObjet3D, BlurRadiatesFromTheProjectedOriginOnlyWhenOne) {
+  for (const char* blur : {"1 1", "1 2", "1 0"}) {
+    Rig rig(cubePoints(), cubeTriangles(), blur);
+    // The camera is off to the side, so the origin is not the frame centre.
+    rig.camera({2, 1, -6}, {0.5f, 0.3f, 0});
+    rig.run();
+    Rig plain(cubePoints(), cubeTriangles(), "1 0");
+    plain.camera({2, 1, -6}, {0.5f, 0.3f, 0});
+    plain.run();
+    if (std::string(blur) == "1 1") plain.out.radialBlur(plain.box.centre().x, plain.box.centre().y);
+    EXPECT_TRUE(sameFrame(rig.out, plain.out)) << blur;
+  }
+}
