@@ -21,6 +21,7 @@
 #include "boxes/procedural/VLM_BoxFDBoule.h"
 #include "boxes/procedural/VLM_BoxFDVoxel.h"
 #include "boxes/procedural/VLM_BoxDeformation.h"
+#include "boxes/procedural/VLM_BoxVoxelTwist.h"
 #include "boxes/procedural/VLM_BouleDeforme.h"
 #include "boxes/procedural/VLM_BoxEclair.h"
 #include "boxes/procedural/VLM_BoxVoxelEffect.h"
@@ -57,6 +58,7 @@ const BoxKeyword kBoxKeywords[] = {
     {"VLM_BoxFDBoule", make<VLM_BoxFDBoule>},
     {"VLM_BoxFDVoxel", make<VLM_BoxFDVoxel>},
     {"VLM_BoxDeformation", make<VLM_BoxDeformation>},
+    {"VLM_BoxVoxelTwist", make<VLM_BoxVoxelTwist>},
     {"VLM_BoxVoxelEffect", make<VLM_BoxVoxelEffect>},
     {"VLM_BoxEclair", make<VLM_BoxEclair>},
     {"VLM_BouleDeforme", make<VLM_BouleDeforme>},

@@ -1,0 +1,193 @@
+#include "boxes/procedural/VLM_BoxVoxelTwist.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "boxes/procedural/height_map.h"
+#include "platform/messages.h"
+#include "raster/VLM_Surface.h"
+#include "raster/fixed_point.h"
+#include "script/TextReader.h"
+#include "script/box_contract.h"
+
+namespace {
+
+// 1 / 6.383: the cosine table spans 6.383 radians, deliberately not 2 pi.
+constexpr double kTableScale = 0.15666614444618518;
+// The double nearest 1 / 3.1415: the texture goes twice around the column.
+constexpr double kTurnsPerRadian = 0.31831927423205475;
+
+// The sweeps run from the back of the column to its front on each side.
+constexpr float kLeftStart = 3.665083408355713f;
+constexpr float kLeftFirstStep = 3.6250834465026855f;
+constexpr double kLeftEnd = 1.5307500008940698;
+constexpr float kRightStart = -0.5235833525657654f;
+constexpr double kRightEnd = 1.6107499991059304;
+constexpr float kAngleStep = 0.04f;
+
+static_assert(static_cast<double>(kLeftStart) == 3.665083408355713);
+static_assert(static_cast<double>(kLeftFirstStep) == 3.6250834465026855);
+static_assert(static_cast<double>(kRightStart) == -0.5235833525657654);
+
+int32_t wrapIndex(int32_t row, int32_t col) { return (row & 255) * 256 + (col & 255); }
+
+}  // namespace
+
+int32_t VLM_BoxVoxelTwist::init(const std::string& params) {
+  TextReader reader(params);
+  const std::string fileName(reader.readWord(255));
+  height_.assign(static_cast<size_t>(kMapSize) * kMapSize, 0);
+  if (loadHeightMap(fileName, height_.data(), kMapSize, kMapSize) != 0) fatalError("FICHIER NON TROUVE");
+  buildTables();
+  return 0;
+}
+
+int32_t VLM_BoxVoxelTwist::cosineIndex(double a) { return truncateToInt32(a * 65536.0 * kTableScale) & 0xFFFF; }
+
+void VLM_BoxVoxelTwist::buildTables() {
+  if (height_.empty()) height_.assign(static_cast<size_t>(kMapSize) * kMapSize, 0);
+  buildNormals();
+  cosine_.resize(kCosineEntries);
+  for (int32_t i = 0; i < kCosineEntries; ++i) {
+    cosine_[static_cast<size_t>(i)] = static_cast<float>(std::cos(i * 6.383 * 1.52587890625e-5));
+  }
+  left_.clear();
+  left_.push_back(sweepAngle(kLeftStart));
+  for (float phi = kLeftFirstStep; phi > kLeftEnd; phi -= kAngleStep) left_.push_back(sweepAngle(phi));
+  right_.clear();
+  right_.push_back(sweepAngle(kRightStart));
+  for (float phi = kRightStart + kAngleStep; phi < kRightEnd; phi += kAngleStep) right_.push_back(sweepAngle(phi));
+}
+
+void VLM_BoxVoxelTwist::buildNormals() {
+  const size_t texels = static_cast<size_t>(kMapSize) * kMapSize;
+  normals_.assign(texels * 3, 0.0f);
+  for (int32_t row = 0; row < kMapSize; ++row) {
+    for (int32_t col = 0; col < kMapSize; ++col) {
+      const double dx = height_[wrapIndex(row, col - 1)] - height_[wrapIndex(row, col + 1)];
+      const double dy = height_[wrapIndex(row + 1, col)] - height_[wrapIndex(row - 1, col)];
+      const double inv = 1.0 / std::sqrt(dx * dx + dy * dy + 100.0);
+      float* n = &normals_[static_cast<size_t>(wrapIndex(row, col)) * 3];
+      n[0] = static_cast<float>(-dx * inv);
+      n[1] = static_cast<float>(-dy * inv);
+      n[2] = static_cast<float>(10.0 * inv);
+    }
+  }
+  // Six smoothing steps, each reading only its source map.
+  std::vector<float> temporary(texels * 3);
+  const double sixth = static_cast<double>(1.0f / 6.0f);
+  const auto smooth = [sixth](const std::vector<float>& source, std::vector<float>& target) {
+    for (int32_t row = 0; row < kMapSize; ++row) {
+      for (int32_t col = 0; col < kMapSize; ++col) {
+        const float* c = &source[static_cast<size_t>(wrapIndex(row, col)) * 3];
+        const float* l = &source[static_cast<size_t>(wrapIndex(row, col - 1)) * 3];
+        const float* r = &source[static_cast<size_t>(wrapIndex(row, col + 1)) * 3];
+        const float* u = &source[static_cast<size_t>(wrapIndex(row - 1, col)) * 3];
+        const float* d = &source[static_cast<size_t>(wrapIndex(row + 1, col)) * 3];
+        double v[3];
+        for (int k = 0; k < 3; ++k) v[k] = (2.0 * c[k] + l[k] + r[k] + u[k] + d[k]) * sixth;
+        const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        float* out = &target[static_cast<size_t>(wrapIndex(row, col)) * 3];
+        // z stays positive through smoothing, so length is never 0; the
+        // guard only keeps a degenerate map from producing NaN.
+        for (int k = 0; k < 3; ++k) out[k] = length > 0.0 ? static_cast<float>(v[k] / length) : c[k];
+      }
+    }
+  };
+  for (int pass = 0; pass < 3; ++pass) {
+    smooth(normals_, temporary);
+    smooth(temporary, normals_);
+  }
+}
+
+VLM_BoxVoxelTwist::SweepAngle VLM_BoxVoxelTwist::sweepAngle(float phi) const {
+  SweepAngle angle;
+  angle.phi = phi;
+  angle.cosine = cosine_.empty() ? 0.0f : cosine_[static_cast<size_t>(cosineIndex(phi))];
+  angle.uOffset = truncateToInt32(256.0 * phi * kTurnsPerRadian);
+  // The light direction turns with the sample: cosine and sine of phi - pi/2
+  // (1.57075, slightly short of pi/2), the sine a quarter table earlier.
+  const int32_t m = truncateToInt32((phi - 1.57075) * 65536.0 * kTableScale);
+  if (!cosine_.empty()) {
+    angle.lightCos = cosine_[static_cast<size_t>(m & 0xFFFF)];
+    angle.lightSin = cosine_[static_cast<size_t>(wrapSub(m, 16384) & 0xFFFF)];
+  }
+  return angle;
+}
+
+VLM_BoxVoxelTwist::Sample VLM_BoxVoxelTwist::sampleColumn(const SweepAngle& angle, int32_t i, double g, int32_t ro,
+                                                          int32_t scroll) const {
+  Sample sample;
+  sample.rowBase = (ro & 255) * 256;
+  sample.u = wrapAdd(scroll, angle.uOffset);
+  const int32_t idx = sample.rowBase + (sample.u & 255);
+  // Radius 64 .. 127.75 before the width factor, centred on column 256.
+  const double radius = 0.25 * height_[static_cast<size_t>(idx)] + 64.0;
+  sample.x = std::clamp(truncateToInt32(g * angle.cosine * radius + 256.0), 0, 511);
+
+  const float* n = normalAt(idx);
+  const double c1 = angle.lightCos;
+  const double c2 = angle.lightSin;
+  const int32_t nA = truncateToInt32(-400.0 * (c1 * n[0] - c2 * n[2]));
+  const int32_t nB = truncateToInt32(400.0 * (c1 * n[2] + c2 * n[0]));
+  const int32_t nC = truncateToInt32(-400.0 * n[1]);
+  const int32_t raw = wrapSub(wrapSub(wrapMul(-160, nB), wrapMul(nA, sample.x - 256)), wrapMul(nC, i - 128));
+  const int32_t quarter = arithmeticShiftRight(raw, 8);
+  sample.light = quarter < 0 ? wrapNeg(quarter) : 0;
+  return sample;
+}
+
+void VLM_BoxVoxelTwist::drawSpan(VLM_Surface& out, const uint32_t* texture, int32_t i, const Sample& a,
+                                 const Sample& b) {
+  if (a.x == b.x) return;
+  const Sample& left = a.x < b.x ? a : b;
+  const Sample& right = a.x < b.x ? b : a;
+  const int32_t n = right.x - left.x;
+  // 8.8 fixed point; the steps truncate toward zero.
+  int32_t uf = wrapShiftLeft(left.u, 8);
+  int32_t lf = wrapShiftLeft(left.light, 8);
+  const int32_t du = wrapShiftLeft(wrapSub(right.u, left.u), 8) / n;
+  const int32_t dl = wrapShiftLeft(wrapSub(right.light, left.light), 8) / n;
+  uint32_t* pixel = &out.at(left.x, i);
+  for (int32_t column = left.x; column < right.x; ++column, ++pixel) {
+    const uint32_t w = texture[((arithmeticShiftRight(uf, 8) & 255) + a.rowBase) & 0xFFFF];
+    // A light of 256 shows the texel unchanged; products wrap like the
+    // 32-bit multiply they stand for.
+    const uint32_t scale = static_cast<uint32_t>(lf);
+    const uint32_t red = std::min(255u, ((w >> 16) * scale) >> 16);
+    const uint32_t green = std::min(255u, (((w >> 8) & 255u) * scale) >> 16);
+    const uint32_t blue = std::min(255u, ((w & 255u) * scale) >> 16);
+    *pixel = (red << 16) | (green << 8) | blue;
+    uf = wrapAdd(uf, du);
+    lf = wrapAdd(lf, dl);
+  }
+}
+
+void VLM_BoxVoxelTwist::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
+  if (!switchesOn(functions, {2}) || !hasFunctions(functions, {0, 1}) || !hasInputs(inputs, {0})) return;
+  if (!out.hasSize(512, 256) || inputs[0]->pixelCount() < int64_t{kMapSize} * kMapSize) return;
+  if (cosine_.empty()) return;  // init never ran
+  const float t = valueOf(functions, 0);
+  valueOf(functions, 1);  // read every frame, shapes nothing
+
+  const double td = t;
+  const float s = static_cast<float>(std::sin(td) * 0.6 + 1.0);  // vertical zoom and width, 0.4 .. 1.6
+  const float q = static_cast<float>(128.0 / s);
+  const float p80 = static_cast<float>(80.0 * td);
+  const float p200 = static_cast<float>(200.0 * td);
+  const int32_t scroll = truncateToInt32(200.0 * td) & 255;
+  const uint32_t* texture = inputs[0]->pixels;
+  for (int32_t i = 0; i < 256; ++i) {
+    // The slice's width factor: a slow vertical wave makes the column bulge.
+    const double g = static_cast<float>((std::sin((0.3 * i + p80) * 0.05) * 0.3 + 1.0) * s);
+    const int32_t ro = truncateToInt32(i / static_cast<double>(s) - q + p200);
+    for (const std::vector<SweepAngle>* sweep : {&left_, &right_}) {
+      Sample a = sampleColumn((*sweep)[0], i, g, ro, scroll);
+      for (size_t k = 1; k < sweep->size(); ++k) {
+        const Sample b = sampleColumn((*sweep)[k], i, g, ro, scroll);
+        drawSpan(out, texture, i, a, b);
+        a = b;
+      }
+    }
+  }
+}

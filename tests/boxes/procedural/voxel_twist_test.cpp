@@ -1,0 +1,157 @@
+#include "boxes/procedural/VLM_BoxVoxelTwist.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "procedural_test_support.h"
+
+using Sample = VLM_BoxVoxelTwist::Sample;
+
+namespace {
+
+constexpr uint32_t kSentinel = 0x123456u;
+
+void fillSentinel(VLM_Surface& surface) { std::fill(surface.pixels, surface.pixels + surface.pixelCount(), kSentinel); }
+
+}  // namespace
+
+TEST(VoxelTwist, CosineTableWrapsEvery6383Thousandths) {
+  VLM_BoxVoxelTwist box;
+  box.buildTables();
+  const int32_t index = VLM_BoxVoxelTwist::cosineIndex(-0.5235833525657654);
+  EXPECT_EQ(index, 60161);
+  // The cosine of 6.383 - 0.524, not of -0.524.
+  EXPECT_NEAR(box.cosineEntry(index), std::cos(60161 * 6.383 / 65536.0), 1e-6);
+  EXPECT_NEAR(box.cosineEntry(index), 0.9107, 1e-3);
+  EXPECT_EQ(box.cosineEntry(0), 1.0f);
+  EXPECT_EQ(box.leftSweep().size(), 1u + 53u);
+  EXPECT_EQ(box.rightSweep().size(), 1u + 53u);
+}
+
+TEST(VoxelTwist, FlatMapKeepsUpwardNormalsAndTheBareRadius) {
+  VLM_BoxVoxelTwist box;
+  box.buildTables();  // all-zero height map
+  for (const int32_t idx : {0, 255, 40000, 65535}) {
+    const float* n = box.normalAt(idx);
+    EXPECT_EQ(n[0], 0.0f);
+    EXPECT_EQ(n[1], 0.0f);
+    EXPECT_EQ(n[2], 1.0f);
+  }
+  const VLM_BoxVoxelTwist::SweepAngle angle = box.sweepAngle(0.3f);
+  const double g = 1.25;
+  const Sample sample = box.sampleColumn(angle, 10, g, 300, 7);
+  EXPECT_EQ(sample.x, static_cast<int32_t>(g * angle.cosine * 64.0 + 256.0));
+  EXPECT_EQ(sample.rowBase, (300 & 255) * 256);
+  EXPECT_EQ(sample.u, 7 + static_cast<int32_t>(256.0 * 0.3f * 0.31831927423205475));
+}
+
+TEST(VoxelTwist, SpanTable) {
+  // Texel (row 5, column c) is c * 0x010101 + 0x000100.
+  VLM_Surface texture(256, 256);
+  for (int32_t k = 0; k < 256 * 256; ++k) texture.pixels[k] = 0x777777u;
+  for (int32_t c = 0; c < 256; ++c) texture.at(c, 5) = static_cast<uint32_t>(c) * 0x010101u + 0x000100u;
+  const int32_t row5 = 5 * 256;
+  struct Case {
+    const char* name;
+    Sample a, b;
+    int32_t firstColumn;
+    std::vector<uint32_t> expected;  // from firstColumn on
+  };
+  const Case cases[] = {
+      {"right to left starts from the sample at 90",
+       {100, 256, 10, row5},
+       {90, 256, 0, row5},
+       90,
+       {0x000100u, 0x010201u, 0x020302u, 0x030403u, 0x040504u, 0x050605u, 0x060706u, 0x070807u, 0x080908u,
+        0x090A09u}},
+      {"light 0 to 256 over 8 columns",
+       {0, 0, 200, row5},
+       {8, 256, 200, row5},
+       0,
+       // texel (200, 201, 200) scaled by k / 8
+       {0x000000u, 0x191919u, 0x323232u, 0x4B4B4Bu, 0x646464u, 0x7D7D7Du, 0x969696u, 0xAFAFAFu}},
+      {"light 512 saturates", {20, 512, 200, row5}, {22, 512, 201, row5}, 20, {0xFFFFFFu, 0xFFFFFFu}},
+  };
+  for (const Case& c : cases) {
+    VLM_Surface out(512, 256);
+    fillSentinel(out);
+    VLM_BoxVoxelTwist::drawSpan(out, texture.pixels, 3, c.a, c.b);
+    const int32_t end = c.firstColumn + static_cast<int32_t>(c.expected.size());
+    for (int32_t x = c.firstColumn; x < end; ++x) {
+      EXPECT_EQ(out.at(x, 3), c.expected[static_cast<size_t>(x - c.firstColumn)]) << c.name << ", column " << x;
+    }
+    int64_t written = 0;
+    for (int64_t k = 0; k < out.pixelCount(); ++k) written += out.pixels[k] != kSentinel;
+    EXPECT_EQ(written, end - c.firstColumn) << c.name;
+  }
+  VLM_Surface out(512, 256);
+  fillSentinel(out);
+  VLM_BoxVoxelTwist::drawSpan(out, texture.pixels, 3, {50, 256, 0, row5}, {50, 300, 9, row5});
+  EXPECT_EQ(std::count(out.pixels, out.pixels + out.pixelCount(), kSentinel), out.pixelCount()) << "same X";
+}
+
+TEST(VoxelTwist, DrawsOnlyTheColumnOverTheOutput) {
+  VLM_BoxVoxelTwist box;
+  box.buildTables();
+  VLM_Surface texture(256, 256);
+  procedural_test::fillBusy(texture);
+  VLM_Surface out(512, 256);
+  fillSentinel(out);
+  FixedFunction t(1.3f);
+  FixedFunction on(1.0f);
+  box.process(out, functionArgs({&t, &on, &on}), inputArgs({&texture}));
+  for (int32_t y = 0; y < 256; ++y) {
+    ASSERT_EQ(out.at(0, y), kSentinel) << y;  // the column never reaches the edges
+    ASSERT_EQ(out.at(511, y), kSentinel) << y;
+    ASSERT_NE(out.at(256, y), kSentinel) << y;  // its middle is always drawn
+  }
+}
+
+TEST(VoxelTwist, DoesNothingWithoutItsSwitchOrWithSurfacesTooSmall) {
+  VLM_BoxVoxelTwist box;
+  box.buildTables();
+  struct Case {
+    const char* name;
+    int32_t outWidth, outHeight, textureWidth, textureHeight;
+    float switchValue;
+  };
+  const Case cases[] = {
+      {"switch off", 512, 256, 256, 256, 0.0f},
+      {"output too small", 512, 200, 256, 256, 1.0f},
+      {"texture too small", 512, 256, 256, 200, 1.0f},
+  };
+  for (const Case& c : cases) {
+    VLM_Surface texture(c.textureWidth, c.textureHeight);
+    VLM_Surface out(c.outWidth, c.outHeight);
+    fillSentinel(out);
+    FixedFunction t(1.3f);
+    FixedFunction sw(c.switchValue);
+    box.process(out, functionArgs({&t, &t, &sw}), inputArgs({&texture}));
+    EXPECT_EQ(std::count(out.pixels, out.pixels + out.pixelCount(), kSentinel), out.pixelCount()) << c.name;
+  }
+}
+
+TEST(VoxelTwist, RendersThroughAScriptAndRefusesAMapOfTheWrongSize) {
+  TempDir dir;
+  std::vector<uint32_t> map(256 * 256);
+  for (size_t k = 0; k < map.size(); ++k) map[k] = ((k / 256 / 16) * 40 + (k % 256 / 16) * 20) & 255;
+  writeJpegFile(dir.file("map.jpg"), 256, 256, map, true);
+  writeJpegFile(dir.file("big.jpg"), 512, 512, std::vector<uint32_t>(512 * 512, 40), true);
+  dir.write("tex.bmp", makeBmp24(256, 256, procedural_test::busyPixels(256, 256)));
+  const std::string functions = "VLM_FnctTime t 1 0 0\nVLM_FnctSin on 0 0 0 1\n";
+  const std::string surfaces = "VLM_Surface tex \"tex.bmp\"\n";
+  VLM_Surface frame;
+  const RunResult result = procedural_test::renderFrame(
+      dir, procedural_test::scriptWith("VLM_BoxVoxelTwist tw map.jpg\n", functions, surfaces, "tw OUT tex t t on\n"),
+      "1.3", frame);
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE(procedural_test::hasVariety(frame, 30));
+
+  VLM_Surface unused;
+  const RunResult refused = procedural_test::renderFrame(
+      dir, procedural_test::scriptWith("VLM_BoxVoxelTwist tw big.jpg\n", functions, surfaces, ""), "0", unused);
+  EXPECT_EQ(refused.exitCode, 9999 & 0xFF);
+  EXPECT_NE(refused.err.find("FICHIER NON TROUVE"), std::string::npos) << refused.err;
+}
