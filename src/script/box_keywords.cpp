@@ -25,6 +25,8 @@
 #include "boxes/procedural/VLM_BouleDeforme.h"
 #include "boxes/procedural/VLM_BoxEclair.h"
 #include "boxes/procedural/VLM_BoxVoxelEffect.h"
+#include "boxes/3d/VLM_BoxParticules.h"
+#include "boxes/3d/VLM_BoxParticules3D.h"
 
 namespace {
 
@@ -62,6 +64,8 @@ const BoxKeyword kBoxKeywords[] = {
     {"VLM_BoxVoxelEffect", make<VLM_BoxVoxelEffect>},
     {"VLM_BoxEclair", make<VLM_BoxEclair>},
     {"VLM_BouleDeforme", make<VLM_BouleDeforme>},
+    {"VLM_BoxParticules", make<VLM_BoxParticules>},
+    {"VLM_BoxParticules3D", make<VLM_BoxParticules3D>},
 };
 
 }  // namespace
