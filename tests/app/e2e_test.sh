@@ -58,6 +58,10 @@ wait_for_window() {
   return 1
 }
 
+# In a sanitizer build, leak reports would only list what D-Bus and X11,
+# loaded by SDL, keep until the process ends; other checks stay on.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0"
+
 # Starts the engine in folder $1 (standard error kept in $1/stderr).
 start_engine() {
   (cd "$1" && exec env SDL_AUDIODRIVER=dummy "$velmor" >"$1/stdout" 2>"$1/stderr") &
