@@ -1,20 +1,33 @@
 #!/usr/bin/env bash
-# Sets up, builds, regenerates the bundled demo's content and plays it.
-# With a display and the `velmor` program built, the demo plays in the
-# engine; otherwise its frames are rendered headless to demo/out/*.png.
+# Sets up, builds and plays the bundled showcase demo.
+#   scripts/play-demo.sh            the module (demo/Engine.ini)
+#   scripts/play-demo.sh --stream   the same music as a FLAC stream (demo/Engine.stream.ini)
+# Without a display, the frames are rendered headless to demo/out/*.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh build
-build/velmor-gen-demo-content demo
 
-if [ -x build/velmor ] && [ -n "${DISPLAY:-}" ]; then
-  cd demo
-  exec ../build/velmor
+# The demo's files are committed; the stream is rendered from the module here.
+[ -f demo/showcase.flac ] || build/velmor-module-to-stream demo/showcase.mod demo/showcase.flac
+
+folder=demo
+if [ "${1:-}" = "--stream" ]; then
+  # The engine always reads Engine.ini: play from a folder of links to the
+  # demo's files whose Engine.ini is the stream configuration.
+  folder=build/demo-stream
+  rm -rf "$folder" && mkdir -p "$folder"
+  for file in demo/*; do ln -s "$PWD/$file" "$folder/"; done
+  rm "$folder/Engine.ini" && ln -s "$PWD/demo/Engine.stream.ini" "$folder/Engine.ini"
 fi
 
+if [ -x build/velmor ] && [ -n "${DISPLAY:-}" ]; then
+  cd "$folder"
+  exec "$OLDPWD/build/velmor"
+fi
+
+echo "No display: rendering frames of the showcase to demo/out/ instead."
 mkdir -p demo/out
-# The module plays 8.33 rows a second, which the stream arithmetic gives at 62.5 BPM.
-(cd demo && ../build/velmor-render --script demo.vlm --bpm 62.5 \
-  --times 1,3,6,9,13.5,17,22,31,39,42,45 --out out/frame_%d.png)
+(cd demo && ../build/velmor-render --script demo.vlm --bpm 125 \
+  --times 2,6,10,17,24,28,34,38,41,47,51,56,65,72,76,79,86 --out out/frame_%d.png)
 echo "Rendered $(ls demo/out/frame_*.png | wc -l) frames to demo/out/"

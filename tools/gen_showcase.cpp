@@ -67,9 +67,11 @@ int main(int argc, char** argv) {
     }
   }
   ok = ok && writeBytes(folder + "fire.pal", makeFirePalette());
-  ok = ok && writeBytes(folder + "torus.lwo", encodeLwo2(makeTorus(1.0f, 0.4f, 32, 16)));
-  ok = ok && writeBytes(folder + "knot.lwo", encodeLwo2(makeTorusKnot(2, 3, 1.2f, 0.22f, 120, 10)));
-  ok = ok && writeBytes(folder + "sphere.lwo", encodeLwo2(makeSphere(1.0f, 16, 24)));
+  // Objects are small: the wireframe's glow falls off with the square of the
+  // camera depth, so they are seen from about one unit away.
+  ok = ok && writeBytes(folder + "torus.lwo", encodeLwo2(makeTorus(0.25f, 0.1f, 32, 16)));
+  ok = ok && writeBytes(folder + "knot.lwo", encodeLwo2(makeTorusKnot(2, 3, 0.3f, 0.055f, 120, 10)));
+  ok = ok && writeBytes(folder + "sphere.lwo", encodeLwo2(makeSphere(0.25f, 16, 24)));
   ok = ok && writeBytes(folder + "showcase.mod", makeShowcaseModule());
   if (!ok) {
     std::fprintf(stderr, "velmor-gen-showcase: cannot write into %s\n", argv[1]);
