@@ -92,12 +92,43 @@ click_dialog() {
   xdotool mousemove $((x + $1)) $((y + $2)) click 1
 }
 
-# choose_and_go DX DY: picks the choice at that dialog row, then "GO!".
+is_pale_cyan() {  # red 200, green and blue 255, within a 16-bit display's steps
+  local p="$1"
+  [ $((16#${p:0:2})) -ge 192 ] && [ $((16#${p:0:2})) -le 208 ] && [ $((16#${p:2:2})) -ge 248 ] &&
+    [ $((16#${p:4:2})) -ge 248 ]
+}
+
+dialog_pixel() {
+  read -r x y _ < <("$xtool" geometry "$dialog_title")
+  "$xtool" pixel $((x + $1)) $((y + $2))
+}
+
+# press_dialog DX DY: clicks there until the dialog is gone (a click that
+# reaches a window not yet shown is lost, so it is repeated).
+press_dialog() {
+  for _ in $(seq 10); do
+    click_dialog "$1" "$2"
+    for _ in $(seq 20); do
+      "$xtool" exists "$dialog_title" || return 0
+      sleep 0.1
+    done
+  done
+  fail "the dialog does not take the click at $1, $2"
+  return 1
+}
+
+# choose_and_go MARK_Y: picks the choice on that mark's row (its mark turns
+# pale cyan), then "GO!".
 choose_and_go() {
   wait_for_window "$dialog_title" 10 || { fail "no start-up dialog"; return 1; }
-  click_dialog 60 "$1"
-  sleep 0.2
-  click_dialog 164 101
+  local chosen=0
+  for _ in $(seq 20); do
+    click_dialog 60 "$1"
+    sleep 0.2
+    if is_pale_cyan "$(dialog_pixel 34 "$1")"; then chosen=1; break; fi
+  done
+  [ "$chosen" = 1 ] || { fail "the choice at row $1 is not marked"; return 1; }
+  press_dialog 164 101
 }
 
 # engine_pixel X Y: the engine window's client pixel (RRGGBB).
@@ -181,20 +212,21 @@ fi
 # 2. The close box ends the program before any engine window exists.
 demo="$(new_demo closebox module)"
 start_engine "$demo"
-if wait_for_window "$dialog_title" 10; then
-  click_dialog 190 8
-  seen=0
-  for _ in $(seq 30); do
-    "$xtool" exists "$engine_title" && seen=1
-    kill -0 "$engine_pid" 2>/dev/null || break
-    sleep 0.1
-  done
+watched="$engine_pid"
+(while kill -0 "$watched" 2>/dev/null; do
+  if "$xtool" exists "$engine_title"; then touch "$work/engine-window-seen"; fi
+  sleep 0.05
+done) &
+watcher=$!
+if wait_for_window "$dialog_title" 10 && press_dialog 190 8; then
   wait_for_exit 10
   [ "$exit_code" = 0 ] || fail "close box: exit code $exit_code"
-  [ "$seen" = 0 ] || fail "close box: an engine window was created"
 else
   fail "close box: no dialog"
+  wait_for_exit 1
 fi
+wait "$watcher"
+[ -f "$work/engine-window-seen" ] && fail "close box: an engine window was created"
 
 # 3. A missing script: the message box, then exit code 9999 (15 in a shell).
 demo="$(new_demo noscript module)"
@@ -229,8 +261,7 @@ fi
 #    is scaled 2 x, at rows 128 to 639, black above and below.
 demo="$(new_demo fullscreen module)"
 start_engine "$demo"
-if wait_for_window "$dialog_title" 10; then
-  click_dialog 164 101
+if wait_for_window "$dialog_title" 10 && press_dialog 164 101; then
   wait_for_window "$engine_title" 10 || fail "full screen: no engine window"
   ok=0
   for _ in $(seq 200); do
