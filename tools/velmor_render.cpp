@@ -17,6 +17,7 @@
 #include "raster/VLM_Surface.h"
 #include "raster/bmp_file.h"
 #include "raster/checksum.h"
+#include "raster/pixel.h"
 #include "raster/png_file.h"
 #include "script/IniFile.h"
 #include "script/VLM_Script.h"
@@ -37,6 +38,7 @@ struct Options {
   std::string ini;
   std::string timing;
   bool checksums = false;
+  bool thumbnail = false;
 };
 
 bool endsWith(const std::string& text, const std::string& suffix) {
@@ -56,6 +58,24 @@ std::vector<float> parseTimes(const std::string& list) {
     }
   }
   return times;
+}
+
+// Half the size: each pixel the per-channel mean of a 2 x 2 block.
+void halve(const VLM_Surface& source, VLM_Surface& half) {
+  if (!half.hasSize(source.width / 2, source.height / 2)) half.allocate(source.width / 2, source.height / 2);
+  for (int32_t y = 0; y < half.height; ++y) {
+    for (int32_t x = 0; x < half.width; ++x) {
+      const uint32_t block[4] = {source.at(2 * x, 2 * y), source.at(2 * x + 1, 2 * y), source.at(2 * x, 2 * y + 1),
+                                 source.at(2 * x + 1, 2 * y + 1)};
+      uint32_t red = 0, green = 0, blue = 0;
+      for (const uint32_t p : block) {
+        red += redOf(p);
+        green += greenOf(p);
+        blue += blueOf(p);
+      }
+      half.at(x, y) = makePixel(red / 4, green / 4, blue / 4);
+    }
+  }
 }
 
 std::string frameFileName(const std::string& pattern, size_t index) {
@@ -103,6 +123,7 @@ int main(int argc, char** argv) {
   app.add_option("--surface", options.surface, "write this script surface instead of the screen");
   app.add_option("--ini", options.ini, "read the script name and the music settings from this Engine.ini");
   app.add_option("--timing", options.timing, "write each frame's demo time and render milliseconds to this file");
+  app.add_flag("--thumbnail", options.thumbnail, "write frames at half size (the mean of each 2 x 2 block)");
   app.add_flag("--checksums", options.checksums, "print each frame's demo time and pixel checksum (hexadecimal)");
   CLI11_PARSE(app, argc, argv);
 
@@ -153,6 +174,7 @@ int main(int argc, char** argv) {
     std::fprintf(timingFile, "time,milliseconds\n");
   }
   HiResTimer frameTimer;
+  VLM_Surface thumbnail;
   for (size_t index = 0; index < times.size(); ++index) {
     frameTimer.start();
     script.frameAt(screen, times[index]);
@@ -163,8 +185,13 @@ int main(int argc, char** argv) {
     }
     if (options.out.empty()) continue;
     const std::string fileName = frameFileName(options.out, index);
+    const VLM_Surface* image = written;
+    if (options.thumbnail) {
+      halve(*written, thumbnail);
+      image = &thumbnail;
+    }
     const int32_t status =
-        endsWith(fileName, ".png") ? writeSurfacePng(fileName, *written) : writeSurfaceBmp(fileName, *written);
+        endsWith(fileName, ".png") ? writeSurfacePng(fileName, *image) : writeSurfaceBmp(fileName, *image);
     if (status != 0) {
       std::fprintf(stderr, "velmor-render: cannot write %s\n", fileName.c_str());
       return 2;
