@@ -7,7 +7,7 @@
 #
 # The engine's rate is read from its own overlay (ShowInfos is switched on
 # in a copy of the demo folder); the headless rate times velmor-render over
-# the same number of frames at 60 frames per second of demo time.
+# the same stretch of demo time with as many frames.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$(realpath "${1:-build}")"
@@ -65,14 +65,16 @@ engine_pid=""
 [ ${#samples[@]} -gt 0 ] || { echo "no frame-rate reading from the overlay"; exit 1; }
 window_fps="$(printf '%s\n' "${samples[@]}" | awk '{ s += $1 } END { printf "%.1f", s / NR }')"
 
-# Headless: the same demo, frames at 60 per second of demo time. Loading is
-# timed on its own and taken out.
-frames=$(awk -v f="$window_fps" -v s="$seconds" 'BEGIN { n = int(f * s / 4); if (n < 200) n = 200; print n }')
+# Headless: the same stretch of the demo (its first SECONDS + 1 seconds,
+# where the overlay was read), as many frames as the window drew there.
+# Loading is timed on its own and taken out.
+frames=$(awk -v f="$window_fps" -v s="$seconds" 'BEGIN { n = int(f * (s + 1)); if (n < 200) n = 200; print n }')
+rate=$(awk -v n="$frames" -v s="$seconds" 'BEGIN { printf "%.3f", n / (s + 1) }')
 cd "$work/demo"
 start=$(date +%s.%N)
-"$render" --ini Engine.ini --fps 60 --frames 1 >/dev/null
+"$render" --ini Engine.ini --fps "$rate" --frames 1 >/dev/null
 load_end=$(date +%s.%N)
-"$render" --ini Engine.ini --fps 60 --frames "$((frames + 1))" >/dev/null
+"$render" --ini Engine.ini --fps "$rate" --frames "$((frames + 1))" >/dev/null
 run_end=$(date +%s.%N)
 headless_fps=$(awk -v a="$start" -v b="$load_end" -v c="$run_end" -v n="$frames" \
   'BEGIN { printf "%.1f", n / ((c - b) - (b - a)) }')
