@@ -117,6 +117,20 @@ press_dialog() {
   return 1
 }
 
+# enter_dialog: presses Enter over the dialog until it is gone.
+enter_dialog() {
+  for _ in $(seq 10); do
+    read -r x y _ < <("$xtool" geometry "$dialog_title")
+    xdotool mousemove $((x + 100)) $((y + 60)) key Return
+    for _ in $(seq 20); do
+      "$xtool" exists "$dialog_title" || return 0
+      sleep 0.1
+    done
+  done
+  fail "Enter does not press GO!"
+  return 1
+}
+
 # choose_and_go MARK_Y: picks the choice on that mark's row (its mark turns
 # pale cyan), then "GO!".
 choose_and_go() {
@@ -257,11 +271,12 @@ if choose_and_go 72; then
   [ "$exit_code" = 0 ] || fail "stream: close request exit code $exit_code"
 fi
 
-# 5. Full screen 512 x 384 (the preset): on the 1024 x 768 screen the frame
-#    is scaled 2 x, at rows 128 to 639, black above and below.
+# 5. Full screen 512 x 384 (the preset, taken with Enter): on the
+#    1024 x 768 screen the frame is scaled 2 x, at rows 128 to 639, black
+#    above and below.
 demo="$(new_demo fullscreen module)"
 start_engine "$demo"
-if wait_for_window "$dialog_title" 10 && press_dialog 164 101; then
+if wait_for_window "$dialog_title" 10 && enter_dialog; then
   wait_for_window "$engine_title" 10 || fail "full screen: no engine window"
   ok=0
   for _ in $(seq 200); do
