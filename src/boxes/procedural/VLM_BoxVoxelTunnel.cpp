@@ -33,7 +33,7 @@ void VLM_BoxVoxelTunnel::buildTables() {
       // 512 units, and straight up (+pi, 512) is clamped to the last column.
       const double theta = std::atan2(x, y);
       const int32_t ang = std::clamp(truncateToInt32(256.0 * theta / std::numbers::pi + 256.0), 0, 511);
-      polar_[static_cast<size_t>(row * kWidth + col)] = dist * kWidth + ang;
+      polar_[static_cast<size_t>(row * kWidth + col)] = ang * kHeight + dist;
     }
   }
   // Perspective: landscape row r shows the map row 2 000 000 * 0.02 / r
@@ -64,42 +64,42 @@ void VLM_BoxVoxelTunnel::renderLandscape(float t, const uint32_t* texture) {
   const float amp = static_cast<float>(std::sin(0.53 * t) * 10.0);
 
   uint32_t* work = work_.data();
-  std::fill(work, work + kClearedRows * kWidth, 0u);
+  for (int32_t x = 0; x < kWidth; ++x) std::fill(work + x * kHeight, work + x * kHeight + kClearedRows, 0u);
   const int32_t scroll = wrapMul(truncateToInt32(200.0 * t), kMapSize);
   for (int32_t i = kFirstRow; i <= kLastRow; ++i) {
     wobble_[static_cast<size_t>(i)] =
         static_cast<int8_t>(truncateToInt32(static_cast<double>(amp) * std::cos(i * static_cast<double>(freq))));
   }
-  // Per landscape row: the map offset without the column, and how the
-  // texel is lit (darkened far away, brightened near).
-  int32_t rowOffset[kLastRow + 1];
-  for (int32_t i = kFirstRow; i <= kLastRow; ++i) {
-    rowOffset[i] = wrapAdd(wrapAdd(wobble_[static_cast<size_t>(i)], depth_[static_cast<size_t>(i)]), scroll);
-  }
+  // Landscape rows run in the outer loop so that the map and the texture
+  // are read along their rows; each column still sees its samples in
+  // increasing i, so every span lands as in a column-by-column pass.
+  int32_t prev[kWidth];
+  std::fill(prev, prev + kWidth, kFirstRow);
   const uint8_t* height = height_.data();
-  for (int32_t x = 0; x < kWidth; ++x) {
-    int32_t prev = kFirstRow;
-    for (int32_t i = kFirstRow; i <= kLastRow; ++i) {
+  for (int32_t i = kFirstRow; i <= kLastRow; ++i) {
+    const int32_t rowOffset = wrapAdd(wrapAdd(wobble_[static_cast<size_t>(i)], depth_[static_cast<size_t>(i)]), scroll);
+    // Far rows darken by m, near rows brighten by j, rows in between keep
+    // the texel word unchanged.
+    const int32_t j = 2 * i - 220;
+    const uint32_t m = static_cast<uint32_t>(std::max(0, 570 - 8 * i));
+    for (int32_t x = 0; x < kWidth; ++x) {
       // The sum wraps around the 512 x 512 map; a column overflow carries
       // into the next map row.
-      const int32_t idx = wrapAdd(rowOffset[i], x) & 0x3FFFF;
+      const int32_t idx = wrapAdd(rowOffset, x) & 0x3FFFF;
       const int32_t h = std::clamp(i - ((height[idx] * i) >> 9), 0, 255);
-      if (h == prev) continue;
+      const int32_t before = prev[x];
+      if (h == before) continue;
       uint32_t colour = texture[idx];
-      const int32_t j = 2 * i - 220;
       if (j < -70) {
-        const uint32_t m = static_cast<uint32_t>(std::max(0, 570 - 8 * i));
         colour = subPixelsSaturated(colour & 0xFFFFFFu, makePixel(m, m, m));
       } else if (j > 0) {
         colour = makePixel(static_cast<uint32_t>(clampChannel(static_cast<int32_t>(redOf(colour)) + j)),
                            static_cast<uint32_t>(clampChannel(static_cast<int32_t>(greenOf(colour)) + j)),
                            static_cast<uint32_t>(clampChannel(static_cast<int32_t>(blueOf(colour)) + j)));
       }
-      const int32_t top = std::min(h, prev);
-      const int32_t bottom = std::max(h, prev);
-      uint32_t* cell = work + top * kWidth + x;
-      for (int32_t row = top; row < bottom; ++row, cell += kWidth) *cell = colour;
-      prev = h;
+      uint32_t* column = work + x * kHeight;
+      std::fill(column + std::min(h, before), column + std::max(h, before), colour);
+      prev[x] = h;
     }
   }
 }

@@ -25,11 +25,16 @@ class VLM_BoxVoxelTunnel : public VLM_Box {
   int32_t init(const std::string& params) override;
   void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
 
-  // Work-image index shown at output pixel k (row * 512 + column).
-  int32_t polarEntry(int32_t k) const { return polar_[static_cast<size_t>(k)]; }
+  // Work-image index shown at output pixel k, as row * 512 + column.
+  int32_t polarEntry(int32_t k) const {
+    const int32_t stored = polar_[static_cast<size_t>(k)];
+    return (stored % kHeight) * kWidth + stored / kHeight;
+  }
   // Height-map row offset (a multiple of 512) shown by landscape row r.
   int32_t depthEntry(int32_t r) const { return depth_[static_cast<size_t>(r)]; }
-  const uint32_t* workImage() const { return work_.data(); }
+  uint32_t workPixel(int32_t column, int32_t row) const {
+    return work_[static_cast<size_t>(column) * kHeight + static_cast<size_t>(row)];
+  }
 
   // The tables alone, without a height map (init builds them after loading).
   void buildTables();
@@ -38,6 +43,9 @@ class VLM_BoxVoxelTunnel : public VLM_Box {
   void renderLandscape(float t, const uint32_t* texture);
 
   std::array<int8_t, 256> wobble_{};
+  // Stored column after column (column * 256 + row) so that the vertical
+  // spans of the landscape are contiguous runs; the polar table holds
+  // indices in the same layout.
   std::vector<uint32_t> work_;
   std::vector<uint8_t> height_;
   std::vector<int32_t> polar_;

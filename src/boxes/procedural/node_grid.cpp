@@ -1,5 +1,11 @@
 #include "boxes/procedural/node_grid.h"
 
+#include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "raster/VLM_Surface.h"
 
 namespace {
@@ -20,16 +26,34 @@ struct PlaneWalk {
         stepLeft(shiftedWrappedDifference(plane[NodeGrid::index(bx, by + 1)], left, 3)),
         stepRight(shiftedWrappedDifference(plane[NodeGrid::index(bx + 1, by + 1)], right, 3)) {}
 
+  int32_t rowStep() const { return shiftedWrappedDifference(right, left, 3); }
   void nextRow() {
     left = wrapAdd(left, stepLeft);
     right = wrapAdd(right, stepRight);
   }
 };
 
-}  // namespace
-
+// The 8 pixels of one block row, one at a time.
 template <class Shading>
-void drawNodeGrid(const NodeGrid& grid, const uint32_t* texture, VLM_Surface& out) {
+void shadeRowPlain(uint32_t* row, const uint32_t* texture, const PlaneWalk& u, const PlaneWalk& v,
+                   const PlaneWalk& b) {
+  int32_t uValue = u.left;
+  int32_t vValue = v.left;
+  int32_t bValue = b.left;
+  const int32_t uStep = u.rowStep();
+  const int32_t vStep = v.rowStep();
+  const int32_t bStep = b.rowStep();
+  for (int32_t x = 0; x < 8; ++x) {
+    row[x] = Shading::shade(texture, uValue, vValue, bValue);
+    uValue = wrapAdd(uValue, uStep);
+    vValue = wrapAdd(vValue, vStep);
+    bValue = wrapAdd(bValue, bStep);
+  }
+}
+
+// Walks every block and hands each of its 8 rows to shadeRow.
+template <class ShadeRow>
+void forEachBlockRow(const NodeGrid& grid, VLM_Surface& out, ShadeRow shadeRow) {
   for (int32_t by = 0; by < NodeGrid::kRows - 1; ++by) {
     for (int32_t bx = 0; bx < NodeGrid::kColumns - 1; ++bx) {
       PlaneWalk u(grid.u, bx, by);
@@ -37,18 +61,7 @@ void drawNodeGrid(const NodeGrid& grid, const uint32_t* texture, VLM_Surface& ou
       PlaneWalk b(grid.brightness, bx, by);
       uint32_t* row = out.pixels + (by * 8) * 512 + bx * 8;
       for (int32_t y = 0; y < 8; ++y) {
-        int32_t uValue = u.left;
-        int32_t vValue = v.left;
-        int32_t bValue = b.left;
-        const int32_t uStep = shiftedWrappedDifference(u.right, u.left, 3);
-        const int32_t vStep = shiftedWrappedDifference(v.right, v.left, 3);
-        const int32_t bStep = shiftedWrappedDifference(b.right, b.left, 3);
-        for (int32_t x = 0; x < 8; ++x) {
-          row[x] = Shading::shade(texture, uValue, vValue, bValue);
-          uValue = wrapAdd(uValue, uStep);
-          vValue = wrapAdd(vValue, vStep);
-          bValue = wrapAdd(bValue, bStep);
-        }
+        shadeRow(row, u, v, b);
         u.nextRow();
         v.nextRow();
         b.nextRow();
@@ -58,6 +71,100 @@ void drawNodeGrid(const NodeGrid& grid, const uint32_t* texture, VLM_Surface& ou
   }
 }
 
-template void drawNodeGrid<SignedShading>(const NodeGrid&, const uint32_t*, VLM_Surface&);
-template void drawNodeGrid<SaturatingShading>(const NodeGrid&, const uint32_t*, VLM_Surface&);
-template void drawNodeGrid<WideTextureShading>(const NodeGrid&, const uint32_t*, VLM_Surface&);
+#if defined(__SSE2__)
+
+// The values of one plane at pixels 0..3 and 4..7 of a block row; the
+// additions wrap like the scalar ones.
+struct PlaneLanes {
+  __m128i low;
+  __m128i high;
+  explicit PlaneLanes(const PlaneWalk& walk) {
+    const int32_t step = walk.rowStep();
+    low = _mm_add_epi32(_mm_set1_epi32(walk.left),
+                        _mm_set_epi32(wrapMul(step, 3), wrapMul(step, 2), step, 0));
+    high = _mm_add_epi32(low, _mm_set1_epi32(wrapMul(step, 4)));
+  }
+};
+
+template <class Shading>
+__m128i texelIndices(__m128i u, __m128i v) {
+  const __m128i row = _mm_and_si128(_mm_srli_epi32(v, 16), _mm_set1_epi32(255));
+  if constexpr (Shading::kWideTexture) {
+    const __m128i column = _mm_and_si128(_mm_srli_epi32(u, 15), _mm_set1_epi32(511));
+    return _mm_or_si128(_mm_slli_epi32(row, 9), column);
+  } else {
+    const __m128i column = _mm_and_si128(_mm_srli_epi32(u, 16), _mm_set1_epi32(255));
+    return _mm_or_si128(_mm_slli_epi32(row, 8), column);
+  }
+}
+
+// Four texels plus their four lifts (16-bit lanes, already within
+// -255..255), each channel clamped to 0..255; the spare byte is cleared.
+__m128i liftFour(__m128i texels, __m128i lifts) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i pairs = _mm_unpacklo_epi16(lifts, lifts);  // l0 l0 l1 l1 l2 l2 l3 l3
+  const __m128i first = _mm_unpacklo_epi32(pairs, pairs);  // l0 x4, l1 x4
+  const __m128i second = _mm_unpackhi_epi32(pairs, pairs); // l2 x4, l3 x4
+  const __m128i low = _mm_add_epi16(_mm_unpacklo_epi8(texels, zero), first);
+  const __m128i high = _mm_add_epi16(_mm_unpackhi_epi8(texels, zero), second);
+  return _mm_and_si128(_mm_packus_epi16(low, high), _mm_set1_epi32(0x00FFFFFF));
+}
+
+template <class Shading>
+void shadeRowFast(uint32_t* row, const uint32_t* texture, const PlaneWalk& u, const PlaneWalk& v,
+                  const PlaneWalk& b) {
+  const PlaneLanes uLanes(u);
+  const PlaneLanes vLanes(v);
+  const PlaneLanes bLanes(b);
+  alignas(16) int32_t index[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(index), texelIndices<Shading>(uLanes.low, vLanes.low));
+  _mm_store_si128(reinterpret_cast<__m128i*>(index + 4), texelIndices<Shading>(uLanes.high, vLanes.high));
+  const __m128i texelsLow = _mm_set_epi32(static_cast<int32_t>(texture[index[3]]), static_cast<int32_t>(texture[index[2]]),
+                                          static_cast<int32_t>(texture[index[1]]), static_cast<int32_t>(texture[index[0]]));
+  const __m128i texelsHigh = _mm_set_epi32(static_cast<int32_t>(texture[index[7]]), static_cast<int32_t>(texture[index[6]]),
+                                           static_cast<int32_t>(texture[index[5]]), static_cast<int32_t>(texture[index[4]]));
+  if constexpr (Shading::kSignedLift) {
+    // The signed rule takes red from the whole word: a texel with its spare
+    // byte set is left to the plain loop.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(_mm_or_si128(texelsLow, texelsHigh), 24),
+                                          _mm_setzero_si128())) != 0xFFFF) {
+      shadeRowPlain<Shading>(row, texture, u, v, b);
+      return;
+    }
+  }
+  // Lifts beyond +-255 saturate every channel either way.
+  const __m128i limit = _mm_set1_epi16(255);
+  __m128i lifts = _mm_packs_epi32(_mm_srai_epi32(bLanes.low, 8), _mm_srai_epi32(bLanes.high, 8));
+  lifts = _mm_max_epi16(_mm_min_epi16(lifts, limit), _mm_sub_epi16(_mm_setzero_si128(), limit));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(row), liftFour(texelsLow, lifts));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4), liftFour(texelsHigh, _mm_unpackhi_epi64(lifts, lifts)));
+}
+
+#endif
+
+}  // namespace
+
+template <class Shading>
+void drawNodeGridPlain(const NodeGrid& grid, const uint32_t* texture, VLM_Surface& out) {
+  forEachBlockRow(grid, out, [texture](uint32_t* row, const PlaneWalk& u, const PlaneWalk& v, const PlaneWalk& b) {
+    shadeRowPlain<Shading>(row, texture, u, v, b);
+  });
+}
+
+template <class Shading>
+void drawNodeGrid(const NodeGrid& grid, const uint32_t* texture, VLM_Surface& out) {
+#if defined(__SSE2__)
+  forEachBlockRow(grid, out, [texture](uint32_t* row, const PlaneWalk& u, const PlaneWalk& v, const PlaneWalk& b) {
+    shadeRowFast<Shading>(row, texture, u, v, b);
+  });
+#else
+  drawNodeGridPlain<Shading>(grid, texture, out);
+#endif
+}
+
+#define VELMOR_DEFINE_NODE_GRID_RULE(Rule)                                              \
+  template void drawNodeGridPlain<Rule>(const NodeGrid&, const uint32_t*, VLM_Surface&); \
+  template void drawNodeGrid<Rule>(const NodeGrid&, const uint32_t*, VLM_Surface&);
+VELMOR_DEFINE_NODE_GRID_RULE(SignedShading)
+VELMOR_DEFINE_NODE_GRID_RULE(SaturatingShading)
+VELMOR_DEFINE_NODE_GRID_RULE(WideTextureShading)

@@ -59,6 +59,8 @@ inline int32_t lowWordOfTruncation(double value) {
 // by 16, which is the red channel for every 0x00RRGGBB texel.
 struct SignedShading {
   static constexpr int32_t kMinTexels = 256 * 256;
+  static constexpr bool kWideTexture = false;
+  static constexpr bool kSignedLift = true;
   static uint32_t shade(const uint32_t* texture, Fixed16 u, Fixed16 v, Fixed8 brightness) {
     const uint32_t w = texture[(fixed16ToInt(v) & 255) * 256 + (fixed16ToInt(u) & 255)];
     const int32_t lift = arithmeticShiftRight(brightness, kFixed8Shift);
@@ -82,6 +84,8 @@ inline uint32_t liftPixel(uint32_t w, Fixed8 brightness) {
 
 struct SaturatingShading {
   static constexpr int32_t kMinTexels = 256 * 256;
+  static constexpr bool kWideTexture = false;
+  static constexpr bool kSignedLift = false;
   static uint32_t shade(const uint32_t* texture, Fixed16 u, Fixed16 v, Fixed8 brightness) {
     return liftPixel(texture[(fixed16ToInt(v) & 255) * 256 + (fixed16ToInt(u) & 255)], brightness);
   }
@@ -90,6 +94,8 @@ struct SaturatingShading {
 // A 512 x 256 picture: U carries one more fractional bit of column.
 struct WideTextureShading {
   static constexpr int32_t kMinTexels = 512 * 256;
+  static constexpr bool kWideTexture = true;
+  static constexpr bool kSignedLift = false;
   static uint32_t shade(const uint32_t* texture, Fixed16 u, Fixed16 v, Fixed8 brightness) {
     return liftPixel(texture[(fixed16ToInt(v) & 255) * 512 + (arithmeticShiftRight(u, 15) & 511)], brightness);
   }
@@ -97,10 +103,18 @@ struct WideTextureShading {
 
 // Fills the 512 x 256 output from the grid with one of the rules above. The
 // caller guarantees a 512 x 256 output and a texture of at least
-// Shading::kMinTexels pixels.
+// Shading::kMinTexels pixels. drawNodeGridPlain states the arithmetic one
+// pixel at a time; drawNodeGrid shades four pixels at once with SSE2 where
+// the processor has it, and a test holds both to the same pixels.
+template <class Shading>
+void drawNodeGridPlain(const NodeGrid& grid, const uint32_t* texture, VLM_Surface& out);
 template <class Shading>
 void drawNodeGrid(const NodeGrid& grid, const uint32_t* texture, VLM_Surface& out);
 
-extern template void drawNodeGrid<SignedShading>(const NodeGrid&, const uint32_t*, VLM_Surface&);
-extern template void drawNodeGrid<SaturatingShading>(const NodeGrid&, const uint32_t*, VLM_Surface&);
-extern template void drawNodeGrid<WideTextureShading>(const NodeGrid&, const uint32_t*, VLM_Surface&);
+#define VELMOR_DECLARE_NODE_GRID_RULE(Rule)                                                    \
+  extern template void drawNodeGridPlain<Rule>(const NodeGrid&, const uint32_t*, VLM_Surface&); \
+  extern template void drawNodeGrid<Rule>(const NodeGrid&, const uint32_t*, VLM_Surface&);
+VELMOR_DECLARE_NODE_GRID_RULE(SignedShading)
+VELMOR_DECLARE_NODE_GRID_RULE(SaturatingShading)
+VELMOR_DECLARE_NODE_GRID_RULE(WideTextureShading)
+#undef VELMOR_DECLARE_NODE_GRID_RULE

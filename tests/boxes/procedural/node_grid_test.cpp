@@ -104,3 +104,46 @@ TEST(NodeGrid, LowWordOfTruncationFollowsThe64BitConversion) {
   EXPECT_EQ(lowWordOfTruncation(-1e30), 0);
   EXPECT_EQ(lowWordOfTruncation(std::nan("")), 0);
 }
+
+namespace {
+
+template <class Shading>
+void expectFastMatchesPlain(const char* name, int32_t textureWidth) {
+  uint32_t state = 99u;
+  const auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state;
+  };
+  for (int32_t trial = 0; trial < 4; ++trial) {
+    NodeGrid grid;
+    for (int32_t k = 0; k < NodeGrid::kNodes; ++k) {
+      // Coordinates anywhere in the 32-bit range; brightness from far below
+      // -255 to far above +255 lifts, sometimes only slightly off zero.
+      grid.u[k] = static_cast<int32_t>(next());
+      grid.v[k] = static_cast<int32_t>(next());
+      const uint32_t r = next();
+      grid.brightness[k] = (trial % 2 == 0) ? static_cast<int32_t>(r) >> 8 : static_cast<int32_t>(r % 140000) - 70000;
+    }
+    VLM_Surface texture(textureWidth, 256);
+    for (int64_t k = 0; k < texture.pixelCount(); ++k) {
+      const uint32_t r = next();
+      // Some texels carry a spare byte, as surfaces drawn by boxes may.
+      texture.pixels[k] = (r % 16 == 0) ? r : (r & 0xFFFFFFu);
+    }
+    VLM_Surface plain(512, 256);
+    VLM_Surface fast(512, 256);
+    drawNodeGridPlain<Shading>(grid, texture.pixels, plain);
+    drawNodeGrid<Shading>(grid, texture.pixels, fast);
+    for (int64_t k = 0; k < plain.pixelCount(); ++k) {
+      ASSERT_EQ(fast.pixels[k], plain.pixels[k]) << name << ", trial " << trial << ", pixel " << k;
+    }
+  }
+}
+
+}  // namespace
+
+TEST(NodeGrid, FastDrawingGivesThePlainPixels) {
+  expectFastMatchesPlain<SignedShading>("signed", 256);
+  expectFastMatchesPlain<SaturatingShading>("saturating", 256);
+  expectFastMatchesPlain<WideTextureShading>("wide", 512);
+}

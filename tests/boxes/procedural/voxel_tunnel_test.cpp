@@ -72,10 +72,9 @@ TEST(VoxelTunnel, DepthEntriesUseTheSinglePrecisionScale) {
 TEST(VoxelTunnel, FlatMapPaintsTheRowAboveEachSampleInItsLitColour) {
   Fixture f;
   f.frame();
-  const uint32_t* work = f.box.workImage();
   for (const int32_t x : {0, 17, 300, 511}) {
     for (int32_t row = 0; row < 256; ++row) {
-      const uint32_t got = work[row * 512 + x];
+      const uint32_t got = f.box.workPixel(x, row);
       if (row < 45) {
         EXPECT_EQ(got, 0u) << x << "," << row;  // cleared, no span reaches it
       } else if (row <= 218) {
@@ -86,7 +85,10 @@ TEST(VoxelTunnel, FlatMapPaintsTheRowAboveEachSampleInItsLitColour) {
       }
     }
   }
-  for (int32_t k = 0; k < 512 * 256; ++k) ASSERT_EQ(f.out.pixels[k], work[f.box.polarEntry(k)]) << k;
+  for (int32_t k = 0; k < 512 * 256; ++k) {
+    const int32_t entry = f.box.polarEntry(k);
+    ASSERT_EQ(f.out.pixels[k], f.box.workPixel(entry % 512, entry / 512)) << k;
+  }
   EXPECT_EQ(f.out.at(255, 128), 0u);  // centre shows cleared row 0
 }
 
@@ -105,15 +107,15 @@ TEST(VoxelTunnel, SecondFrameKeepsRowsItsSpansDoNotReach) {
   // the cleared rows can only be left from frame 1.
   std::fill(texture.pixels, texture.pixels + texture.pixelCount(), 0x800000u);
   box.process(out, functionArgs({&t, &on, &on}), inputArgs({&texture}));
-  const std::vector<uint32_t> first(box.workImage(), box.workImage() + 512 * 256);
+  std::vector<uint32_t> first(512 * 256);
+  for (int32_t k = 0; k < 512 * 256; ++k) first[k] = box.workPixel(k % 512, k / 512);
   std::fill(texture.pixels, texture.pixels + texture.pixelCount(), 0x000080u);
   t.set(0.77f);
   box.process(out, functionArgs({&t, &on, &on}), inputArgs({&texture}));
-  const uint32_t* work = box.workImage();
   int32_t kept = 0;
   int32_t repainted = 0;
   for (int32_t k = 0; k < 512 * 256; ++k) {
-    const uint32_t w = work[k];
+    const uint32_t w = box.workPixel(k % 512, k / 512);
     const bool fromFirst = ((w >> 16) & 255) > (w & 255);
     if (k < 50 * 512) {
       EXPECT_FALSE(fromFirst) << k;  // cleared every frame
