@@ -150,6 +150,14 @@ TEST_F(ScriptFixture, LongNamesAndLinesStayInsideTheirStorage) {
   ASSERT_EQ(load(standardScript(longLine)), 0);
   script->frameAt(screen, 0.0f);
   EXPECT_EQ(pixelOf("buf"), kBlue);
+  // A free word of 1500 characters in a section is cut and skipped.
+  ASSERT_EQ(load("[VLM_FX_Generator]\n" + std::string(1500, 'w') + "\nVLM_BoxCopier cp\n[/VLM_FX_Generator]\n"
+                 "[VLM_Fonction]\nVLM_FnctSin on 0 0 0 1\n[/VLM_Fonction]\n[VLM_Surface]\nVLM_Surface red " +
+                 image("red.bmp") + "\nVLM_Surface blue " + image("blue.bmp") +
+                 "\nVLM_Surface buf 4 2\n[/VLM_Surface]\n[CABLAGE]\n" + longLine + "[/CABLAGE]\n"),
+            0);
+  script->frameAt(screen, 0.0f);
+  EXPECT_EQ(pixelOf("buf"), kBlue);
 }
 
 TEST_F(ScriptFixture, FunctionsNobodyWiresAreUpdatedEveryFrame) {
