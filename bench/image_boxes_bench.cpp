@@ -12,18 +12,6 @@
 
 namespace {
 
-template <class Pass>
-void runOnFrame(benchmark::State& state, Pass pass) {
-  VLM_Surface frame(512, 256);
-  VLM_Surface source(512, 256);
-  fillBenchPattern(frame);
-  fillBenchPattern(source);
-  for (auto _ : state) {
-    pass(frame, source);
-    benchmark::DoNotOptimize(frame.pixels);
-    benchmark::ClobberMemory();
-  }
-}
 
 void BM_XBlur(benchmark::State& state) {
   runOnFrame(state, [](VLM_Surface& frame, VLM_Surface&) { VLM_BoxXBlur::horizontalBlurPass(frame, 0.3f); });

@@ -5,19 +5,6 @@
 
 namespace {
 
-template <class Operation>
-void runOnFrame(benchmark::State& state, Operation operation) {
-  VLM_Surface surface(512, 256);
-  VLM_Surface source(512, 256);
-  fillBenchPattern(surface);
-  fillBenchPattern(source);
-  for (auto _ : state) {
-    operation(surface, source);
-    benchmark::DoNotOptimize(surface.pixels);
-    benchmark::ClobberMemory();
-  }
-}
-
 void BM_SurfaceClear(benchmark::State& state) {
   runOnFrame(state, [](VLM_Surface& s, VLM_Surface&) { s.clear(); });
 }

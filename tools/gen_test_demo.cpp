@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
 
 #include "platform/bitmap_font.h"
+#include "content/mod_writer.h"
 #include "raster/VLM_Surface.h"
+#include "raster/jpeg_writer.h"
 #include "raster/bmp_file.h"
 
 namespace {
@@ -30,38 +31,6 @@ bool writeFile(const std::string& fileName, const std::vector<uint8_t>& bytes) {
 
 bool writeText(const std::string& fileName, const std::string& text) {
   return writeFile(fileName, std::vector<uint8_t>(text.begin(), text.end()));
-}
-
-bool writeJpeg(const std::string& fileName, const VLM_Surface& surface) {
-  std::FILE* file = std::fopen(fileName.c_str(), "wb");
-  if (file == nullptr) return false;
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, file);
-  info.image_width = static_cast<JDIMENSION>(surface.width);
-  info.image_height = static_cast<JDIMENSION>(surface.height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 95, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<JSAMPLE> row(static_cast<size_t>(surface.width) * 3);
-  while (info.next_scanline < info.image_height) {
-    const int32_t y = static_cast<int32_t>(info.next_scanline);
-    for (int32_t x = 0; x < surface.width; ++x) {
-      const uint32_t p = surface.at(x, y);
-      row[x * 3] = static_cast<JSAMPLE>((p >> 16) & 0xFF);
-      row[x * 3 + 1] = static_cast<JSAMPLE>((p >> 8) & 0xFF);
-      row[x * 3 + 2] = static_cast<JSAMPLE>(p & 0xFF);
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  return std::fclose(file) == 0;
 }
 
 // Start image: a warm gradient with the word "START".
@@ -85,54 +54,26 @@ void drawPicture(VLM_Surface& picture) {
   drawText(picture.pixels, picture.width, picture.height, 150, 190, "VELMOR TEST", 0x00000000u, 3);
 }
 
-void put16be(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-  out[at] = static_cast<uint8_t>(v >> 8);
-  out[at + 1] = static_cast<uint8_t>(v);
-}
-
 // A four-channel ProTracker module: one looped 32-byte sample and two
 // patterns of arpeggios, played in the order 0 1 0 1 (about 31 seconds).
 std::vector<uint8_t> makeModule() {
-  constexpr int32_t kSampleBytes = 32;
-  constexpr int32_t kPatterns = 2;
-  std::vector<uint8_t> out(20 + 31 * 30 + 2 + 128 + 4 + kPatterns * 1024 + kSampleBytes, 0);
-  const char* title = "velmor test";
-  std::memcpy(out.data(), title, std::strlen(title));
-  // Sample 1: 16 words, volume 64, looped over its whole length.
-  const size_t sample = 20;
-  std::memcpy(&out[sample], "square", 6);
-  put16be(out, sample + 22, kSampleBytes / 2);
-  out[sample + 25] = 64;
-  put16be(out, sample + 26, 0);
-  put16be(out, sample + 28, kSampleBytes / 2);
-  for (int32_t i = 1; i < 31; ++i) put16be(out, 20 + i * 30 + 28, 1);  // empty samples loop one word
-  const size_t song = 20 + 31 * 30;
-  out[song] = 4;
-  out[song + 1] = 127;
-  const uint8_t orders[4] = {0, 1, 0, 1};
-  std::memcpy(&out[song + 2], orders, 4);
-  std::memcpy(&out[song + 130], "M.K.", 4);
-  const size_t patterns = song + 134;
-  constexpr uint32_t kPeriods[2][4] = {{428, 339, 285, 214}, {381, 302, 254, 190}};
-  for (int32_t p = 0; p < kPatterns; ++p) {
-    for (int32_t row = 0; row < 64; row += 4) {
-      const uint32_t period = kPeriods[p][(row / 4) % 4];
-      uint8_t* cell = &out[patterns + p * 1024 + row * 16];
-      cell[0] = static_cast<uint8_t>(period >> 8);
-      cell[1] = static_cast<uint8_t>(period & 0xFF);
-      cell[2] = 0x10;  // sample 1, no effect
-      if (row % 16 == 0) {
-        uint8_t* bass = cell + 4;
-        const uint32_t low = period * 2;
-        bass[0] = static_cast<uint8_t>(low >> 8);
-        bass[1] = static_cast<uint8_t>(low & 0xFF);
-        bass[2] = 0x10;
-      }
+  ModModule module("velmor test");
+  ModSample square;
+  square.name = "square";
+  for (int32_t i = 0; i < 32; ++i) square.data.push_back(static_cast<int8_t>(i < 16 ? 48 : -48));
+  square.loopLength = 32;
+  const uint8_t sample = static_cast<uint8_t>(module.addSample(square));
+  constexpr uint16_t kPeriods[2][4] = {{428, 339, 285, 214}, {381, 302, 254, 190}};
+  for (int p = 0; p < 2; ++p) {
+    const int pattern = module.addPattern();
+    for (int row = 0; row < 64; row += 4) {
+      const uint16_t period = kPeriods[p][(row / 4) % 4];
+      module.note(pattern, row, 0) = {sample, period};
+      if (row % 16 == 0) module.note(pattern, row, 1) = {sample, static_cast<uint16_t>(period * 2)};
     }
   }
-  const size_t data = patterns + kPatterns * 1024;
-  for (int32_t i = 0; i < kSampleBytes; ++i) out[data + i] = static_cast<uint8_t>(i < kSampleBytes / 2 ? 48 : -48);
-  return out;
+  module.setOrder({0, 1, 0, 1});
+  return module.encode();
 }
 
 // Ten seconds of 16-bit mono at 22050 Hz: a beep every half second.
@@ -206,7 +147,7 @@ int main(int argc, char** argv) {
   drawStartImage(start);
   VLM_Surface picture(512, 256);
   drawPicture(picture);
-  bool ok = writeJpeg(folder + "start.jpg", start) && writeSurfaceBmp(folder + "picture.bmp", picture) == 0 &&
+  bool ok = writeSurfaceJpeg(folder + "start.jpg", start, 95, false) == 0 && writeSurfaceBmp(folder + "picture.bmp", picture) == 0 &&
             writeText(folder + "demo.vlm", kScript);
   if (music == "module" || music == "both") ok = ok && writeFile(folder + "music.mod", makeModule());
   if (music == "stream" || music == "both") ok = ok && writeFile(folder + "music.wav", makeWav());

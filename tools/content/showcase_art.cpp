@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "content/bitmap_font.h"
+#include "platform/bitmap_font.h"
 #include "raster/pixel.h"
 
 namespace {
@@ -69,9 +69,9 @@ void makeStartImage(VLM_Surface& image) {
   }
   const std::string title = "VELMOR";
   const std::string subtitle = "DEMO ENGINE";
-  drawText(image, (512 - textWidth(title, 10)) / 2 + 4, 64 + 4, title, 10, 0x001020u);
-  drawText(image, (512 - textWidth(title, 10)) / 2, 64, title, 10, 0x60E0FFu);
-  drawText(image, (512 - textWidth(subtitle, 3)) / 2, 160, subtitle, 3, 0xFFFFFFu);
+  drawText(image.pixels, image.width, image.height, (512 - textWidth(title, 10)) / 2 + 4, 64 + 4, title, 0x001020u, 10);
+  drawText(image.pixels, image.width, image.height, (512 - textWidth(title, 10)) / 2, 64, title, 0x60E0FFu, 10);
+  drawText(image.pixels, image.width, image.height, (512 - textWidth(subtitle, 3)) / 2, 160, subtitle, 0xFFFFFFu, 3);
 }
 
 void makeBackdrop(VLM_Surface& image) {
@@ -178,8 +178,8 @@ void makePostcard(VLM_Surface& image) {
     }
   }
   const std::string text = "GREETINGS";
-  drawText(image, (512 - textWidth(text, 6)) / 2 + 3, 33, text, 6, 0x200010u);
-  drawText(image, (512 - textWidth(text, 6)) / 2, 30, text, 6, 0xFFFFFFu);
+  drawText(image.pixels, image.width, image.height, (512 - textWidth(text, 6)) / 2 + 3, 33, text, 0x200010u, 6);
+  drawText(image.pixels, image.width, image.height, (512 - textWidth(text, 6)) / 2, 30, text, 0xFFFFFFu, 6);
 }
 
 void makeDisplacementMap(VLM_Surface& image) {
@@ -215,7 +215,7 @@ void makeGlowSprite(VLM_Surface& image, int32_t size, uint32_t colour) {
 void makeLogoSprite(VLM_Surface& image) {
   image.allocate(256, 48);
   const std::string title = "VELMOR";
-  drawText(image, (256 - textWidth(title, 6)) / 2, 3, title, 6, 0xFFFFFFu);
+  drawText(image.pixels, image.width, image.height, (256 - textWidth(title, 6)) / 2, 3, title, 0xFFFFFFu, 6);
   // Colour the letters with a vertical gradient; the background stays 0.
   for (int32_t y = 0; y < 48; ++y) {
     for (int32_t x = 0; x < 256; ++x) {
