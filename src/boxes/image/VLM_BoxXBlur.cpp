@@ -1,15 +1,12 @@
 #include "boxes/image/VLM_BoxXBlur.h"
 
-#include "boxes/image/blur_blend.h"
+#include "boxes/image/blur_loops.h"
 #include "raster/fixed_point.h"
 #include "script/box_contract.h"
 
 namespace {
 constexpr int32_t kGridWidth = 512;
 constexpr int32_t kGridHeight = 256;
-// Rows smeared side by side: each row is one long chain of dependent blends,
-// so several rows in flight keep the multipliers busy.
-constexpr int32_t kRowsAtOnce = 4;
 }  // namespace
 
 void VLM_BoxXBlur::horizontalBlurPass(VLM_Surface& out, float sharpness) {
@@ -18,21 +15,7 @@ void VLM_BoxXBlur::horizontalBlurPass(VLM_Surface& out, float sharpness) {
   // negative and the unsigned sum saturates to 255.
   const auto weightCurrent = static_cast<uint32_t>(truncateToInt32(sharpness * 65535.0f));
   const auto weightLeft = static_cast<uint32_t>(truncateToInt32((1.0f - sharpness) * 65535.0f));
-  for (int32_t y = 0; y < kGridHeight; y += kRowsAtOnce) {
-    uint32_t* rows[kRowsAtOnce];
-    uint32_t left[kRowsAtOnce];
-    for (int32_t i = 0; i < kRowsAtOnce; ++i) {
-      rows[i] = out.pixels + (y + i) * kGridWidth;
-      rows[i][0] = 0;
-      left[i] = 0;
-    }
-    for (int32_t x = 1; x < kGridWidth; ++x) {
-      for (int32_t i = 0; i < kRowsAtOnce; ++i) {
-        left[i] = blurBlend(left[i], weightLeft, rows[i][x], weightCurrent);
-        rows[i][x] = left[i];
-      }
-    }
-  }
+  blur_loops::smearRows(out.pixels, kGridWidth, kGridHeight, weightLeft, weightCurrent);
 }
 
 void VLM_BoxXBlur::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs&) {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "boxes/image/blur_blend.h"
+#include "boxes/image/blur_loops.h"
 #include "raster/fixed_point.h"
 #include "script/box_contract.h"
 
@@ -26,12 +26,12 @@ void uniformPass(VLM_Surface& out, float strength) {
   const double e = eighthPower(1.0 - x * 0.5);
   const auto weightCurrent = static_cast<uint32_t>(truncateToInt32(e * 65535.0));
   const auto weightUp = static_cast<uint32_t>(truncateToInt32((1.0 - e) * 65535.0));
+  std::array<uint32_t, kGridWidth> weightsCurrent;
+  std::array<uint32_t, kGridWidth> weightsUp;
+  weightsCurrent.fill(weightCurrent);
+  weightsUp.fill(weightUp);
   clearTopRow(out);
-  for (int32_t y = 1; y < kGridHeight; ++y) {
-    const uint32_t* up = out.pixels + (y - 1) * kGridWidth;
-    uint32_t* row = out.pixels + y * kGridWidth;
-    for (int32_t x = 0; x < kGridWidth; ++x) row[x] = blurBlend(up[x], weightUp, row[x], weightCurrent);
-  }
+  blur_loops::smearColumns(out.pixels, kGridWidth, kGridHeight, weightsCurrent.data(), weightsUp.data());
 }
 
 void brighteningPass(VLM_Surface& out, float strength) {
@@ -49,11 +49,7 @@ void brighteningPass(VLM_Surface& out, float strength) {
     weightUp[i] = static_cast<uint32_t>(truncateToInt32((1.03 - e) * 65535.0));
   }
   clearTopRow(out);
-  for (int32_t y = 1; y < kGridHeight; ++y) {
-    const uint32_t* up = out.pixels + (y - 1) * kGridWidth;
-    uint32_t* row = out.pixels + y * kGridWidth;
-    for (int32_t x = 0; x < kGridWidth; ++x) row[x] = blurBlend(row[x], weightCurrent[x], up[x], weightUp[x]);
-  }
+  blur_loops::smearColumns(out.pixels, kGridWidth, kGridHeight, weightCurrent.data(), weightUp.data());
 }
 }  // namespace
 

@@ -1,0 +1,81 @@
+#include "boxes/image/blur_loops.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Busy pixels, spare bytes set on purpose; runs of black and white so both
+// the carry and the 255 clamp are reached.
+std::vector<uint32_t> busyPixels(int32_t count, uint32_t seed) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(count));
+  uint32_t state = seed;
+  for (int32_t i = 0; i < count; ++i) {
+    state = state * 1664525u + 1013904223u;
+    const uint32_t kind = (state >> 28) & 7u;
+    pixels[i] = kind == 0 ? 0u : kind == 1 ? 0xFFFFFFFFu : state;
+  }
+  return pixels;
+}
+
+struct WeightCase {
+  uint32_t first, second;
+};
+
+// 16-bit weights, the 1.03 brightening weight above 65535, a negative
+// (wrapped) weight from an unclamped sharpness, and the value of an
+// out-of-range conversion.
+constexpr WeightCase kWeights[] = {
+    {0, 0},          {65535, 0},         {0, 65535},           {19660, 45874},       {65535, 65535},
+    {1966, 67501},   {67501, 67501},     {0xFFFF3CB0u, 131070}, {0x80000000u, 0x80000000u},
+    {0x12345678u, 0xFEDCBA98u},
+};
+
+struct SizeCase {
+  int32_t width, height;
+};
+
+// Whole vectors, remainders of columns and of row groups, one column.
+constexpr SizeCase kSizes[] = {{1, 1}, {3, 9}, {4, 8}, {5, 17}, {7, 3}, {13, 11}, {64, 16}, {512, 256}};
+
+}  // namespace
+
+TEST(BlurLoops, FastRowSmearDrawsWhatThePlainLoopDraws) {
+  for (const SizeCase& size : kSizes) {
+    for (const WeightCase& w : kWeights) {
+      const std::vector<uint32_t> input = busyPixels(size.width * size.height, 7u + size.width);
+      std::vector<uint32_t> plain = input;
+      std::vector<uint32_t> fast = input;
+      blur_loops::smearRowsPlain(plain.data(), size.width, size.height, w.first, w.second);
+      blur_loops::smearRows(fast.data(), size.width, size.height, w.first, w.second);
+      EXPECT_EQ(plain, fast) << size.width << "x" << size.height << " weights " << w.first << " " << w.second;
+    }
+  }
+}
+
+TEST(BlurLoops, FastColumnSmearDrawsWhatThePlainLoopDraws) {
+  for (const SizeCase& size : kSizes) {
+    for (const WeightCase& w : kWeights) {
+      const std::vector<uint32_t> input = busyPixels(size.width * size.height, 11u + size.height);
+      // Uniform weights, then weights varying per column (mixing 16-bit
+      // and wider ones in one frame).
+      for (int variant = 0; variant < 2; ++variant) {
+        std::vector<uint32_t> own(static_cast<size_t>(size.width), w.first);
+        std::vector<uint32_t> up(static_cast<size_t>(size.width), w.second);
+        if (variant == 1) {
+          for (int32_t x = 0; x < size.width; ++x) {
+            own[x] = w.first + static_cast<uint32_t>(x) * 977u;
+            up[x] = w.second - static_cast<uint32_t>(x) * 311u;
+          }
+        }
+        std::vector<uint32_t> plain = input;
+        std::vector<uint32_t> fast = input;
+        blur_loops::smearColumnsPlain(plain.data(), size.width, size.height, own.data(), up.data());
+        blur_loops::smearColumns(fast.data(), size.width, size.height, own.data(), up.data());
+        EXPECT_EQ(plain, fast) << size.width << "x" << size.height << " weights " << w.first << " " << w.second
+                               << " variant " << variant;
+      }
+    }
+  }
+}
