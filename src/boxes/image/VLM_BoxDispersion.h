@@ -14,4 +14,7 @@ class VLM_BoxDispersion : public VLM_Box {
   // may be the output itself. Does nothing when either is smaller than the
   // output in width or height.
   static void disperse(VLM_Surface& out, const VLM_Surface& source, const VLM_Surface& map, float amount);
+  // The same pixels by the plain per-pixel loop (clamps on every pixel),
+  // which states the arithmetic.
+  static void dispersePlain(VLM_Surface& out, const VLM_Surface& source, const VLM_Surface& map, float amount);
 };
