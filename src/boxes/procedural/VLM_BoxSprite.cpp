@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/messages.h"
 #include "raster/fixed_point.h"
 #include "script/TextReader.h"
@@ -50,43 +54,148 @@ int32_t VLM_BoxSprite::init(const std::string& params) {
   return 1;
 }
 
-void VLM_BoxSprite::waveWarp(VLM_Surface& out, const VLM_Surface& source, float intensity, float angle) {
-  if (out.pixels == nullptr || !source.hasSize(kWaveSourceWidth, kWaveSourceHeight)) return;
-  const int8_t* wave = waveTable();
+namespace {
 
-  const int32_t strength = truncateToInt32(intensity * 655360.0);
+// The wave's strength and phases and the rotated frame (20.12 fixed point)
+// of one warp call.
+struct WaveFrame {
+  int32_t strength, phaseX, phaseY;
+  int32_t rowU, rowV, rowStepU, rowStepV, columnStepU, columnStepV;
+};
+
+WaveFrame waveFrame(float intensity, float angle) {
+  WaveFrame f{};
+  f.strength = truncateToInt32(intensity * 655360.0);
   const double theta = intensity * 3.14;
-  const double a = strength;
-  const int32_t phaseX = truncateToInt32(256.0 * a - 256.0 * a * std::cos(theta));
-  const int32_t phaseY = truncateToInt32(128.0 * a - 128.0 * a * std::sin(theta));
-
-  // The rotated frame in 20.12 fixed point. The steps are differences of
-  // points on a 512-radius circle at Z + 4.71 and Z + 1.57 (not 3 pi / 2 and
-  // pi / 2), times 4096 / 512 = 8.
+  const double a = f.strength;
+  f.phaseX = truncateToInt32(256.0 * a - 256.0 * a * std::cos(theta));
+  f.phaseY = truncateToInt32(128.0 * a - 128.0 * a * std::sin(theta));
+  // The steps are differences of points on a 512-radius circle at Z + 4.71
+  // and Z + 1.57 (not 3 pi / 2 and pi / 2), times 4096 / 512 = 8.
   const double z = angle;
   const double kc = 512.0 * std::cos(z);
   const float ks = static_cast<float>(512.0 * std::sin(z));
-  int32_t rowU = truncateToInt32(4096.0 * kc);
-  int32_t rowV = truncateToInt32(4096.0 * ks);
-  const int32_t rowStepU = truncateToInt32((512.0 * std::cos(z + 4.71) - kc) * 8.0);
-  const int32_t rowStepV = truncateToInt32((512.0 * std::sin(z + 4.71) - ks) * 8.0);
-  const int32_t columnStepU = truncateToInt32((512.0 * std::cos(z + 1.57) - kc) * 8.0);
-  const int32_t columnStepV = truncateToInt32((512.0 * std::sin(z + 1.57) - ks) * 8.0);
+  f.rowU = truncateToInt32(4096.0 * kc);
+  f.rowV = truncateToInt32(4096.0 * ks);
+  f.rowStepU = truncateToInt32((512.0 * std::cos(z + 4.71) - kc) * 8.0);
+  f.rowStepV = truncateToInt32((512.0 * std::sin(z + 4.71) - ks) * 8.0);
+  f.columnStepU = truncateToInt32((512.0 * std::cos(z + 1.57) - kc) * 8.0);
+  f.columnStepV = truncateToInt32((512.0 * std::sin(z + 1.57) - ks) * 8.0);
+  return f;
+}
 
+inline uint32_t wavePixel(const uint32_t* source, const int8_t* wave, const WaveFrame& f, int32_t r, int32_t q,
+                          int32_t u, int32_t v) {
+  const int32_t dy = waveDisplacement(wave, v, f.strength, f.phaseY);
+  const int32_t dx = waveDisplacement(wave, u, f.strength, f.phaseX);
+  return source[((r + dy) & (kWaveSourceHeight - 1)) * kWaveSourceWidth + ((q + dx) & (kWaveSourceWidth - 1))];
+}
+
+#if defined(__SSE2__)
+// Low 32 bits of the lane products (SSE2 multiplies only lanes 0 and 2).
+inline __m128i multiplyLow32(__m128i a, __m128i broadcast) {
+  const __m128i even = _mm_mul_epu32(a, broadcast);
+  const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), broadcast);
+  return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                            _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+// Wave table indices of four coordinates: bits 16..23 of
+// (coordinate >> 12) * strength - phase.
+inline __m128i waveIndices(__m128i coordinates, __m128i strength, __m128i phase) {
+  const __m128i product = multiplyLow32(_mm_srai_epi32(coordinates, 12), strength);
+  return _mm_and_si128(_mm_srli_epi32(_mm_sub_epi32(product, phase), 16), _mm_set1_epi32(255));
+}
+#endif
+
+}  // namespace
+
+void VLM_BoxSprite::waveWarpPlain(VLM_Surface& out, const VLM_Surface& source, float intensity, float angle) {
+  if (out.pixels == nullptr || !source.hasSize(kWaveSourceWidth, kWaveSourceHeight)) return;
+  const int8_t* wave = waveTable();
+  const WaveFrame f = waveFrame(intensity, angle);
+  int32_t rowU = f.rowU;
+  int32_t rowV = f.rowV;
   uint32_t* target = out.pixels;
   for (int32_t r = 0; r < out.height; ++r) {
     // Row 0 already uses one row step.
-    rowU = wrapAdd(rowU, rowStepU);
-    rowV = wrapAdd(rowV, rowStepV);
+    rowU = wrapAdd(rowU, f.rowStepU);
+    rowV = wrapAdd(rowV, f.rowStepV);
     int32_t u = rowU;
     int32_t v = rowV;
     for (int32_t q = 0; q < out.width; ++q) {
-      const int32_t dy = waveDisplacement(wave, v, strength, phaseY);
-      const int32_t dx = waveDisplacement(wave, u, strength, phaseX);
-      *target++ = source.pixels[((r + dy) & (kWaveSourceHeight - 1)) * kWaveSourceWidth +
-                                ((q + dx) & (kWaveSourceWidth - 1))];
-      u = wrapAdd(u, columnStepU);
-      v = wrapAdd(v, columnStepV);
+      *target++ = wavePixel(source.pixels, wave, f, r, q, u, v);
+      u = wrapAdd(u, f.columnStepU);
+      v = wrapAdd(v, f.columnStepV);
+    }
+  }
+}
+
+void VLM_BoxSprite::waveWarp(VLM_Surface& out, const VLM_Surface& source, float intensity, float angle) {
+  if (out.pixels == nullptr || !source.hasSize(kWaveSourceWidth, kWaveSourceHeight)) return;
+  const int8_t* wave = waveTable();
+  const WaveFrame f = waveFrame(intensity, angle);
+  int32_t rowU = f.rowU;
+  int32_t rowV = f.rowV;
+  uint32_t* target = out.pixels;
+#if defined(__SSE2__)
+  // Four columns at a time: their coordinates and wave indices in vectors,
+  // then the table and source reads one by one.
+  const __m128i strength = _mm_set1_epi32(f.strength);
+  const __m128i phaseX = _mm_set1_epi32(f.phaseX);
+  const __m128i phaseY = _mm_set1_epi32(f.phaseY);
+  const __m128i stepU = _mm_set1_epi32(wrapMul(f.columnStepU, 4));
+  const __m128i stepV = _mm_set1_epi32(wrapMul(f.columnStepV, 4));
+  const __m128i laneU = _mm_set_epi32(wrapMul(f.columnStepU, 3), wrapMul(f.columnStepU, 2), f.columnStepU, 0);
+  const __m128i laneV = _mm_set_epi32(wrapMul(f.columnStepV, 3), wrapMul(f.columnStepV, 2), f.columnStepV, 0);
+  const int32_t vectorEnd = out.width & ~3;
+  // The largest displacement either way (-16..15).
+  constexpr int32_t kMaxShift = 16;
+#else
+  const int32_t vectorEnd = 0;
+#endif
+  for (int32_t r = 0; r < out.height; ++r) {
+    rowU = wrapAdd(rowU, f.rowStepU);
+    rowV = wrapAdd(rowV, f.rowStepV);
+    int32_t q = 0;
+#if defined(__SSE2__)
+    __m128i u = _mm_add_epi32(_mm_set1_epi32(rowU), laneU);
+    __m128i v = _mm_add_epi32(_mm_set1_epi32(rowV), laneV);
+    alignas(16) int32_t indexX[4];
+    alignas(16) int32_t indexY[4];
+    // Away from the source's edges the displaced pixel cannot wrap, so the
+    // displacements become plain offsets from the undisplaced one.
+    const bool rowAwayFromEdges = r >= kMaxShift && r < kWaveSourceHeight - kMaxShift;
+    for (; q < vectorEnd; q += 4) {
+      _mm_store_si128(reinterpret_cast<__m128i*>(indexX), waveIndices(u, strength, phaseX));
+      _mm_store_si128(reinterpret_cast<__m128i*>(indexY), waveIndices(v, strength, phaseY));
+      if (rowAwayFromEdges && q >= kMaxShift && q + 3 < kWaveSourceWidth - kMaxShift) {
+        const uint32_t* undisplaced = source.pixels + r * kWaveSourceWidth + q;
+        for (int32_t j = 0; j < 4; ++j) {
+          const int32_t dy = arithmeticShiftRight(wave[indexY[j]], 3);
+          const int32_t dx = arithmeticShiftRight(wave[indexX[j]], 3);
+          target[j] = undisplaced[dy * kWaveSourceWidth + j + dx];
+        }
+      } else {
+        for (int32_t j = 0; j < 4; ++j) {
+          const int32_t dy = arithmeticShiftRight(wave[indexY[j]], 3);
+          const int32_t dx = arithmeticShiftRight(wave[indexX[j]], 3);
+          target[j] = source.pixels[((r + dy) & (kWaveSourceHeight - 1)) * kWaveSourceWidth +
+                                    ((q + j + dx) & (kWaveSourceWidth - 1))];
+        }
+      }
+      target += 4;
+      u = _mm_add_epi32(u, stepU);
+      v = _mm_add_epi32(v, stepV);
+    }
+#endif
+    // The last few columns, from the coordinates the vector part reached.
+    int32_t su = wrapAdd(rowU, wrapMul(f.columnStepU, q));
+    int32_t sv = wrapAdd(rowV, wrapMul(f.columnStepV, q));
+    for (; q < out.width; ++q) {
+      *target++ = wavePixel(source.pixels, wave, f, r, q, su, sv);
+      su = wrapAdd(su, f.columnStepU);
+      sv = wrapAdd(sv, f.columnStepV);
     }
   }
 }

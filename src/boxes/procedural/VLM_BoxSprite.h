@@ -21,6 +21,8 @@ class VLM_BoxSprite : public VLM_Box {
   // both directions), displaced by the wave; nothing is drawn from a source
   // of any other size.
   static void waveWarp(VLM_Surface& out, const VLM_Surface& source, float intensity, float angle);
+  // The same pixels by the plain per-pixel loop, which states the arithmetic.
+  static void waveWarpPlain(VLM_Surface& out, const VLM_Surface& source, float intensity, float angle);
 
  private:
   // A box whose mode word was rejected draws nothing.

@@ -177,6 +177,25 @@ TEST(SpriteBox, VagueWarpMatchesItsPlainRestatement) {
   }
 }
 
+TEST(SpriteBox, FastVagueWarpDrawsWhatThePlainLoopDraws) {
+  resetSharedState();
+  VLM_Surface source(512, 256);
+  fillPattern(source, 29, false);
+  // Widths with and without a remainder of four columns, an output larger
+  // than the source; strengths up to the out-of-range conversion.
+  const std::pair<int32_t, int32_t> sizes[] = {{1, 1}, {3, 2}, {5, 7}, {512, 256}, {601, 300}};
+  const std::pair<float, float> settings[] = {{0.5f, 0.3f}, {1.0f, -2.0f},  {0.07f, 5.5f},   {-0.8f, 100.0f},
+                                              {37.0f, 1.0f}, {5000.0f, 0.1f}, {1.0e9f, 3.0f}, {NAN, NAN}};
+  for (const auto& [width, height] : sizes) {
+    for (const auto& [intensity, angle] : settings) {
+      VLM_Surface plain(width, height), fast(width, height);
+      VLM_BoxSprite::waveWarpPlain(plain, source, intensity, angle);
+      VLM_BoxSprite::waveWarp(fast, source, intensity, angle);
+      EXPECT_EQ(pixelsOf(fast), pixelsOf(plain)) << width << "x" << height << " " << intensity << " " << angle;
+    }
+  }
+}
+
 TEST(SpriteBox, VagueWithoutStrengthIsAPlainWrappedCopy) {
   resetSharedState();
   VLM_Surface source(512, 256);
