@@ -9,9 +9,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <utility>
+
+#include "raster/radial_blur.h"
 
 #include "raster/VLM_Surface.h"
 #include "raster/pixel.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -94,7 +102,7 @@ void rayPass(uint32_t* pixels, int32_t cx, int32_t cy) {
 // One quadrant; signX and signY point away from the centre. Rows move away
 // from the centre row; within a row the steep part (|dx| < |dy|) comes
 // first, then the flat part (|dx| > |dy|); |dx| = |dy| is a diagonal ray.
-void quadrantPass(uint32_t* pixels, int32_t cx, int32_t cy, int32_t signX, int32_t signY) {
+void quadrantPassPlain(uint32_t* pixels, int32_t cx, int32_t cy, int32_t signX, int32_t signY) {
   // Number of columns from the centre column (exclusive) to the grid edge.
   const int32_t columnsOut = signX > 0 ? kGridWidth - 1 - cx : cx;
   const int32_t rowsOut = signY > 0 ? kGridHeight - 1 - cy : cy;
@@ -115,7 +123,180 @@ void quadrantPass(uint32_t* pixels, int32_t cx, int32_t cy, int32_t signX, int32
   }
 }
 
+
+// Every octant pixel reads only its own old value and neighbours that are
+// final when it is computed (ray pixels, or octant pixels one step closer to
+// the centre), so any order that computes those neighbours first gives the
+// same pixels. In the steep part a pixel needs only the row before it, so a
+// row is done four pixels at a time; the flat part is its mirror image and
+// is done one column at a time, four rows at a time.
+#if defined(__SSE2__)
+
+__m128i load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+void store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// F = floor(minor * 65536 / major) for four consecutive minors, stepped by
+// four with quotient and remainder instead of a division per pixel.
+class FractionRun {
+ public:
+  FractionRun(int32_t firstMinor, int32_t major) {
+    alignas(16) int32_t quotients[4];
+    alignas(16) int32_t remainders[4];
+    for (int32_t j = 0; j < 4; ++j) {
+      quotients[j] = static_cast<int32_t>(crossingFraction(firstMinor + j, major));
+      remainders[j] = ((firstMinor + j) << 16) - quotients[j] * major;
+    }
+    const auto quotientStep = static_cast<int32_t>(crossingFraction(4, major));
+    quotient_ = _mm_load_si128(reinterpret_cast<const __m128i*>(quotients));
+    remainder_ = _mm_load_si128(reinterpret_cast<const __m128i*>(remainders));
+    quotientStep_ = _mm_set1_epi32(quotientStep);
+    remainderStep_ = _mm_set1_epi32((4 << 16) - quotientStep * major);
+    major_ = _mm_set1_epi32(major);
+    majorLess1_ = _mm_set1_epi32(major - 1);
+  }
+  __m128i fractions() const { return quotient_; }
+  void advance() {
+    quotient_ = _mm_add_epi32(quotient_, quotientStep_);
+    remainder_ = _mm_add_epi32(remainder_, remainderStep_);
+    const __m128i wrapped = _mm_cmpgt_epi32(remainder_, majorLess1_);
+    quotient_ = _mm_sub_epi32(quotient_, wrapped);
+    remainder_ = _mm_sub_epi32(remainder_, _mm_and_si128(wrapped, major_));
+  }
+
+ private:
+  __m128i quotient_, remainder_, quotientStep_, remainderStep_, major_, majorLess1_;
+};
+
+// Four 32-bit fractions (each below 65536) spread over the channel lanes of
+// two pixels, 0 in the spare-byte lanes.
+__m128i spreadFractions(__m128i twoFractions) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(twoFractions, _MM_SHUFFLE(3, 0, 0, 0)), _MM_SHUFFLE(3, 0, 0, 0));
+}
+
+// octantPixel for four pixels. Both neighbour weights are below 65536 (the
+// minor side is at least 1 and below the major side, so 128 <= F < 65536),
+// so each share is the high half of a 16-bit product; the sum is at most
+// 515 and the pack saturates it to 255.
+__m128i octantFour(__m128i straight, __m128i diagonal, __m128i own, __m128i fractions) {
+  const __m128i zero = _mm_setzero_si128();
+  constexpr auto g = static_cast<int16_t>(kGlowFactor);
+  const __m128i glowFactor = _mm_set_epi16(0, g, g, g, 0, g, g, g);
+  const __m128i fractionFront = spreadFractions(_mm_unpacklo_epi32(fractions, zero));
+  const __m128i fractionBack = spreadFractions(_mm_unpackhi_epi32(fractions, zero));
+  // 65536 - F wraps to itself in 16 bits; the spare lanes stay 0.
+  const __m128i restFront = _mm_sub_epi16(zero, fractionFront);
+  const __m128i restBack = _mm_sub_epi16(zero, fractionBack);
+  const __m128i front = _mm_add_epi16(
+      _mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(diagonal, zero), fractionFront),
+                    _mm_mulhi_epu16(_mm_unpacklo_epi8(straight, zero), restFront)),
+      _mm_mulhi_epu16(_mm_unpacklo_epi8(own, zero), glowFactor));
+  const __m128i back = _mm_add_epi16(_mm_add_epi16(_mm_mulhi_epu16(_mm_unpackhi_epi8(diagonal, zero), fractionBack),
+                                                   _mm_mulhi_epu16(_mm_unpackhi_epi8(straight, zero), restBack)),
+                                     _mm_mulhi_epu16(_mm_unpackhi_epi8(own, zero), glowFactor));
+  return _mm_packus_epi16(front, back);
+}
+
+__m128i reversed(__m128i v) { return _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)); }
+
+void quadrantPassFast(uint32_t* pixels, int32_t cx, int32_t cy, int32_t signX, int32_t signY) {
+  const int32_t columnsOut = signX > 0 ? kGridWidth - 1 - cx : cx;
+  const int32_t rowsOut = signY > 0 ? kGridHeight - 1 - cy : cy;
+  const int32_t inwardRow = -signY * kGridWidth;
+  uint32_t* centre = pixels + cy * kGridWidth + cx;
+  // Steep part, row after row; within a row the four pixels dx..dx+3 lie at
+  // increasing addresses going right and decreasing going left.
+  for (int32_t dy = 2; dy <= rowsOut; ++dy) {
+    uint32_t* row = centre + signY * dy * kGridWidth;
+    const int32_t steepEnd = std::min(dy - 1, columnsOut);
+    int32_t dx = 1;
+    if (steepEnd >= 4) {
+      FractionRun run(1, dy);
+      for (; dx + 3 <= steepEnd; dx += 4, run.advance()) {
+        uint32_t* block = signX > 0 ? row + dx : row - (dx + 3);
+        const __m128i fractions = signX > 0 ? run.fractions() : reversed(run.fractions());
+        store(block, octantFour(load(block + inwardRow), load(block + inwardRow - signX), load(block), fractions));
+      }
+    }
+    for (; dx <= steepEnd; ++dx) {
+      uint32_t* pixel = row + signX * dx;
+      *pixel = octantPixel(pixel[inwardRow], pixel[inwardRow - signX], *pixel, crossingFraction(dx, dy));
+    }
+  }
+  // Flat part, in strips of a few rows (more rows 2 KiB apart would keep
+  // evicting each other from the cache), each strip column after column
+  // from a copy of the column before: previous[k] is the pixel k rows out
+  // in column dx - 1. The row above a strip is final: the centre row or the
+  // strip before.
+  std::array<uint32_t, kGridHeight + 4> columnA{};
+  std::array<uint32_t, kGridHeight + 4> columnB{};
+  uint32_t* previous = columnA.data();
+  uint32_t* current = columnB.data();
+  const int32_t rowStride = -inwardRow;
+  constexpr int32_t kStripRows = 12;
+  // Rows at or past the last column have no flat part (nor, beyond it, a
+  // diagonal pixel to read).
+  for (int32_t first = 1; first <= rowsOut && first < columnsOut; first += kStripRows) {
+    const int32_t last = std::min(first + kStripRows - 1, rowsOut);
+    // Column `first` holds the diagonal at row `first`.
+    previous[first - 1] = centre[signX * first + (first - 1) * rowStride];
+    previous[first] = centre[signX * first + first * rowStride];
+    for (int32_t dx = first + 1; dx <= columnsOut; ++dx) {
+      uint32_t* column = centre + signX * dx;
+      const int32_t flatEnd = std::min(dx - 1, last);
+      current[first - 1] = column[(first - 1) * rowStride];
+      int32_t dy = first;
+      FractionRun run(first, dx);
+      for (; dy + 3 <= flatEnd; dy += 4, run.advance()) {
+        uint32_t* p = column + dy * rowStride;
+        const __m128i own = _mm_setr_epi32(static_cast<int32_t>(p[0]), static_cast<int32_t>(p[rowStride]),
+                                           static_cast<int32_t>(p[2 * rowStride]),
+                                           static_cast<int32_t>(p[3 * rowStride]));
+        store(current + dy, octantFour(load(previous + dy), load(previous + dy - 1), own, run.fractions()));
+        p[0] = current[dy];
+        p[rowStride] = current[dy + 1];
+        p[2 * rowStride] = current[dy + 2];
+        p[3 * rowStride] = current[dy + 3];
+      }
+      for (; dy <= flatEnd; ++dy) {
+        uint32_t* pixel = column + dy * rowStride;
+        *pixel = octantPixel(previous[dy], previous[dy - 1], *pixel, crossingFraction(dy, dx));
+        current[dy] = *pixel;
+      }
+      // The diagonal pixel of this column, read by the next one.
+      if (dx <= last) current[dx] = column[dx * rowStride];
+      std::swap(previous, current);
+    }
+  }
+}
+#endif
+
 }  // namespace
+
+namespace radial_blur {
+
+void blurFramePlain(uint32_t* pixels, int32_t cx, int32_t cy) {
+  rayPass(pixels, cx, cy);
+  quadrantPassPlain(pixels, cx, cy, 1, 1);    // below-right
+  quadrantPassPlain(pixels, cx, cy, -1, 1);   // below-left
+  quadrantPassPlain(pixels, cx, cy, 1, -1);   // above-right
+  quadrantPassPlain(pixels, cx, cy, -1, -1);  // above-left
+}
+
+void blurFrame(uint32_t* pixels, int32_t cx, int32_t cy) {
+#if defined(__SSE2__)
+  rayPass(pixels, cx, cy);
+  // The quadrants touch disjoint pixels and read only ray pixels of each
+  // other's, so their order does not matter either.
+  quadrantPassFast(pixels, cx, cy, 1, 1);
+  quadrantPassFast(pixels, cx, cy, -1, 1);
+  quadrantPassFast(pixels, cx, cy, 1, -1);
+  quadrantPassFast(pixels, cx, cy, -1, -1);
+#else
+  blurFramePlain(pixels, cx, cy);
+#endif
+}
+
+}  // namespace radial_blur
 
 void VLM_Surface::radialBlur(int32_t cx, int32_t cy) {
   // The passes are laid out on the 512 x 256 frame grid (row stride, edges
@@ -124,9 +305,5 @@ void VLM_Surface::radialBlur(int32_t cx, int32_t cy) {
   if (!hasSize(kGridWidth, kGridHeight)) return;
   cx = std::clamp(cx, 2, kGridWidth - 2);
   cy = std::clamp(cy, 2, kGridHeight - 2);
-  rayPass(pixels, cx, cy);
-  quadrantPass(pixels, cx, cy, 1, 1);    // below-right
-  quadrantPass(pixels, cx, cy, -1, 1);   // below-left
-  quadrantPass(pixels, cx, cy, 1, -1);   // above-right
-  quadrantPass(pixels, cx, cy, -1, -1);  // above-left
+  radial_blur::blurFrame(pixels, cx, cy);
 }

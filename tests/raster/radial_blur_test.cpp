@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "raster/VLM_Surface.h"
+#include "raster/radial_blur.h"
 #include "raster/pixel.h"
 
 namespace {
@@ -77,6 +78,28 @@ TEST(RadialBlurTest, MatchesTheLiteralProcedureForCentresInsideAndOnTheClampedEd
     referenceRadialBlur(expected, c[0], c[1]);
     surface.radialBlur(c[0], c[1]);
     ASSERT_EQ(pixelsOf(surface), expected) << "centre " << c[0] << ", " << c[1];
+  }
+}
+
+TEST(RadialBlurTest, FastPassDrawsWhatThePlainLoopDraws) {
+  // Busy pixels with the spare byte set, runs of white (the 255 clamp) and
+  // black; centres on and near every clamped edge, so quadrants and parts
+  // of every size (below, at and above whole groups of four) occur.
+  std::vector<uint32_t> input(512 * 256);
+  uint32_t seed = 4242u;
+  for (uint32_t& p : input) {
+    seed = seed * 1664525u + 1013904223u;
+    const uint32_t kind = seed >> 29;
+    p = kind == 0 ? 0xFFFFFFFFu : kind == 1 ? 0u : seed;
+  }
+  for (const int32_t cx : {2, 3, 5, 6, 255, 256, 505, 509, 510}) {
+    for (const int32_t cy : {2, 3, 4, 7, 128, 250, 253, 254}) {
+      std::vector<uint32_t> plain = input;
+      std::vector<uint32_t> fast = input;
+      radial_blur::blurFramePlain(plain.data(), cx, cy);
+      radial_blur::blurFrame(fast.data(), cx, cy);
+      ASSERT_EQ(plain, fast) << "centre " << cx << ", " << cy;
+    }
   }
 }
 
