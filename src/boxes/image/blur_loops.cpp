@@ -19,8 +19,7 @@ namespace {
 // comes out 0. For a channel v (0..255) the 32-bit wrapped product is
 //   v * w = (mulhi(v, lo) + mullo(v, hi)) * 65536 + mullo(v, lo)   (mod 2^32)
 // so the sum of two products shifted right by 16 is the sum of the high
-// halves plus the carry out of the low halves. kWide = false skips the hi
-// halves when both weights fit in 16 bits.
+// halves plus the carry out of the low halves.
 struct Weight {
   __m128i low;
   __m128i high;
@@ -37,31 +36,53 @@ __m128i halves(uint32_t first, uint32_t second) {
 
 Weight weightPair(uint32_t first, uint32_t second) { return {halves(first, second), halves(first >> 16, second >> 16)}; }
 
-template <bool kWide>
+// How much of a 32-bit weight the products need.
+enum class Span {
+  kNarrow,    // every weight below 65536: no high halves
+  kModerate,  // every weight below 2^22: no 32-bit wrap, sums stay below 32768
+  kFull,      // anything, with 32-bit wrap-around and the unsigned clamp
+};
+
+template <Span kSpan>
 __m128i blend(__m128i a, const Weight& wa, __m128i b, const Weight& wb) {
   const __m128i lowA = _mm_mullo_epi16(a, wa.low);
   const __m128i lowB = _mm_mullo_epi16(b, wb.low);
   __m128i highA = _mm_mulhi_epu16(a, wa.low);
   __m128i highB = _mm_mulhi_epu16(b, wb.low);
-  if constexpr (kWide) {
+  if constexpr (kSpan != Span::kNarrow) {
     highA = _mm_add_epi16(highA, _mm_mullo_epi16(a, wa.high));
     highB = _mm_add_epi16(highB, _mm_mullo_epi16(b, wb.high));
   }
-  const __m128i low = _mm_add_epi16(lowA, lowB);
-  // All ones when the low halves did not carry, 0 when they did.
-  const __m128i noCarry = _mm_cmpeq_epi16(_mm_adds_epu16(lowA, lowB), low);
-  const __m128i sum =
-      _mm_add_epi16(_mm_add_epi16(highA, highB), _mm_add_epi16(noCarry, _mm_set1_epi16(1)));
-  // min(sum, 255) on unsigned lanes.
-  return _mm_sub_epi16(sum, _mm_subs_epu16(sum, _mm_set1_epi16(255)));
+  if constexpr (kSpan == Span::kFull) {
+    const __m128i low = _mm_add_epi16(lowA, lowB);
+    // All ones when the low halves did not carry, 0 when they did.
+    const __m128i noCarry = _mm_cmpeq_epi16(_mm_adds_epu16(lowA, lowB), low);
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(highA, highB), _mm_add_epi16(noCarry, _mm_set1_epi16(1)));
+    // min(sum, 255) on unsigned lanes.
+    return _mm_sub_epi16(sum, _mm_subs_epu16(sum, _mm_set1_epi16(255)));
+  } else {
+    // The low halves carry when lowA > 65535 - lowB (unsigned), compared
+    // as signed after flipping the top bits. Each high half is below
+    // 16320, so the sum stays a positive 16-bit number.
+    const __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(lowA, _mm_set1_epi16(INT16_MIN)),
+                                          _mm_xor_si128(lowB, _mm_set1_epi16(INT16_MAX)));
+    const __m128i sum = _mm_sub_epi16(_mm_add_epi16(highA, highB), carry);
+    return _mm_min_epi16(sum, _mm_set1_epi16(255));
+  }
 }
 
-bool fitsSixteenBits(uint32_t weight) { return weight <= 0xFFFFu; }
+Span spanOf(uint32_t weight) {
+  if (weight <= 0xFFFFu) return Span::kNarrow;
+  if (weight < (1u << 22)) return Span::kModerate;
+  return Span::kFull;
+}
+
+Span widerSpan(Span a, Span b) { return static_cast<int>(a) > static_cast<int>(b) ? a : b; }
 
 // Two rows side by side in one vector per step: [row A pixel, row B pixel].
 constexpr int32_t kRowPairs = 4;
 
-template <bool kWide>
+template <Span kSpan>
 int32_t smearRowsFast(uint32_t* pixels, int32_t width, int32_t height, uint32_t weightLeft, uint32_t weightCurrent) {
   const Weight wl = weightPair(weightLeft, weightLeft);
   const Weight wc = weightPair(weightCurrent, weightCurrent);
@@ -83,10 +104,10 @@ int32_t smearRowsFast(uint32_t* pixels, int32_t width, int32_t height, uint32_t 
         const __m128i b = load(rows[2 * i + 1] + x);
         const __m128i front = _mm_unpacklo_epi32(a, b);
         const __m128i back = _mm_unpackhi_epi32(a, b);
-        const __m128i r0 = blend<kWide>(left[i], wl, _mm_unpacklo_epi8(front, zero), wc);
-        const __m128i r1 = blend<kWide>(r0, wl, _mm_unpackhi_epi8(front, zero), wc);
-        const __m128i r2 = blend<kWide>(r1, wl, _mm_unpacklo_epi8(back, zero), wc);
-        const __m128i r3 = blend<kWide>(r2, wl, _mm_unpackhi_epi8(back, zero), wc);
+        const __m128i r0 = blend<kSpan>(left[i], wl, _mm_unpacklo_epi8(front, zero), wc);
+        const __m128i r1 = blend<kSpan>(r0, wl, _mm_unpackhi_epi8(front, zero), wc);
+        const __m128i r2 = blend<kSpan>(r1, wl, _mm_unpacklo_epi8(back, zero), wc);
+        const __m128i r3 = blend<kSpan>(r2, wl, _mm_unpackhi_epi8(back, zero), wc);
         left[i] = r3;
         // [A0 B0 A1 B1], [A2 B2 A3 B3] -> [A0 A1 B0 B1], [A2 A3 B2 B3].
         const __m128i p01 = _mm_shuffle_epi32(_mm_packus_epi16(r0, r1), _MM_SHUFFLE(3, 1, 2, 0));
@@ -110,7 +131,7 @@ int32_t smearRowsFast(uint32_t* pixels, int32_t width, int32_t height, uint32_t 
 // Per-column weights for up to this many columns live on the stack.
 constexpr int32_t kMaxFastWidth = 512;
 
-template <bool kWide>
+template <Span kSpan>
 void smearColumnsFast(uint32_t* pixels, int32_t width, int32_t height, const uint32_t* weightOwn,
                       const uint32_t* weightUp) {
   std::array<Weight, kMaxFastWidth / 2> own;
@@ -127,9 +148,9 @@ void smearColumnsFast(uint32_t* pixels, int32_t width, int32_t height, const uin
     for (int32_t x = 0; x < vectorEnd; x += 4) {
       const __m128i a = load(row + x);
       const __m128i b = load(above + x);
-      const __m128i front = blend<kWide>(_mm_unpacklo_epi8(a, zero), own[x / 2], _mm_unpacklo_epi8(b, zero), up[x / 2]);
+      const __m128i front = blend<kSpan>(_mm_unpacklo_epi8(a, zero), own[x / 2], _mm_unpacklo_epi8(b, zero), up[x / 2]);
       const __m128i back =
-          blend<kWide>(_mm_unpackhi_epi8(a, zero), own[x / 2 + 1], _mm_unpackhi_epi8(b, zero), up[x / 2 + 1]);
+          blend<kSpan>(_mm_unpackhi_epi8(a, zero), own[x / 2 + 1], _mm_unpackhi_epi8(b, zero), up[x / 2 + 1]);
       store(row + x, _mm_packus_epi16(front, back));
     }
     for (int32_t x = vectorEnd; x < width; ++x) row[x] = blurBlend(row[x], weightOwn[x], above[x], weightUp[x]);
@@ -156,10 +177,16 @@ void smearRows(uint32_t* pixels, int32_t width, int32_t height, uint32_t weightL
   if (width <= 0) return;
   int32_t y = 0;
 #if defined(__SSE2__)
-  if (fitsSixteenBits(weightLeft) && fitsSixteenBits(weightCurrent)) {
-    y = smearRowsFast<false>(pixels, width, height, weightLeft, weightCurrent);
-  } else {
-    y = smearRowsFast<true>(pixels, width, height, weightLeft, weightCurrent);
+  switch (widerSpan(spanOf(weightLeft), spanOf(weightCurrent))) {
+    case Span::kNarrow:
+      y = smearRowsFast<Span::kNarrow>(pixels, width, height, weightLeft, weightCurrent);
+      break;
+    case Span::kModerate:
+      y = smearRowsFast<Span::kModerate>(pixels, width, height, weightLeft, weightCurrent);
+      break;
+    case Span::kFull:
+      y = smearRowsFast<Span::kFull>(pixels, width, height, weightLeft, weightCurrent);
+      break;
   }
 #endif
   smearRowsPlain(pixels + static_cast<int64_t>(y) * width, width, height - y, weightLeft, weightCurrent);
@@ -178,12 +205,18 @@ void smearColumns(uint32_t* pixels, int32_t width, int32_t height, const uint32_
                   const uint32_t* weightUp) {
 #if defined(__SSE2__)
   if (width > 0 && width <= kMaxFastWidth) {
-    bool narrow = true;
-    for (int32_t x = 0; x < width; ++x) narrow = narrow && fitsSixteenBits(weightOwn[x]) && fitsSixteenBits(weightUp[x]);
-    if (narrow) {
-      smearColumnsFast<false>(pixels, width, height, weightOwn, weightUp);
-    } else {
-      smearColumnsFast<true>(pixels, width, height, weightOwn, weightUp);
+    Span span = Span::kNarrow;
+    for (int32_t x = 0; x < width; ++x) span = widerSpan(span, widerSpan(spanOf(weightOwn[x]), spanOf(weightUp[x])));
+    switch (span) {
+      case Span::kNarrow:
+        smearColumnsFast<Span::kNarrow>(pixels, width, height, weightOwn, weightUp);
+        break;
+      case Span::kModerate:
+        smearColumnsFast<Span::kModerate>(pixels, width, height, weightOwn, weightUp);
+        break;
+      case Span::kFull:
+        smearColumnsFast<Span::kFull>(pixels, width, height, weightOwn, weightUp);
+        break;
     }
     return;
   }
