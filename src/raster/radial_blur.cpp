@@ -177,7 +177,7 @@ __m128i spreadFractions(__m128i twoFractions) {
 // minor side is at least 1 and below the major side, so 128 <= F < 65536),
 // so each share is the high half of a 16-bit product; the sum is at most
 // 515 and the pack saturates it to 255.
-__m128i octantFour(__m128i straight, __m128i diagonal, __m128i own, __m128i fractions) {
+[[gnu::always_inline]] inline __m128i octantFour(__m128i straight, __m128i diagonal, __m128i own, __m128i fractions) {
   const __m128i zero = _mm_setzero_si128();
   constexpr auto g = static_cast<int16_t>(kGlowFactor);
   const __m128i glowFactor = _mm_set_epi16(0, g, g, g, 0, g, g, g);
