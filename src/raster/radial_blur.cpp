@@ -135,37 +135,32 @@ void quadrantPassPlain(uint32_t* pixels, int32_t cx, int32_t cy, int32_t signX, 
 __m128i load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 void store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
-// F = floor(minor * 65536 / major) for four consecutive minors, stepped by
-// four with quotient and remainder instead of a division per pixel.
-class FractionRun {
- public:
-  FractionRun(int32_t firstMinor, int32_t major) {
-    alignas(16) int32_t quotients[4];
-    alignas(16) int32_t remainders[4];
-    for (int32_t j = 0; j < 4; ++j) {
-      quotients[j] = static_cast<int32_t>(crossingFraction(firstMinor + j, major));
-      remainders[j] = ((firstMinor + j) << 16) - quotients[j] * major;
-    }
-    const auto quotientStep = static_cast<int32_t>(crossingFraction(4, major));
-    quotient_ = _mm_load_si128(reinterpret_cast<const __m128i*>(quotients));
-    remainder_ = _mm_load_si128(reinterpret_cast<const __m128i*>(remainders));
-    quotientStep_ = _mm_set1_epi32(quotientStep);
-    remainderStep_ = _mm_set1_epi32((4 << 16) - quotientStep * major);
-    major_ = _mm_set1_epi32(major);
-    majorLess1_ = _mm_set1_epi32(major - 1);
-  }
-  __m128i fractions() const { return quotient_; }
-  void advance() {
-    quotient_ = _mm_add_epi32(quotient_, quotientStep_);
-    remainder_ = _mm_add_epi32(remainder_, remainderStep_);
-    const __m128i wrapped = _mm_cmpgt_epi32(remainder_, majorLess1_);
-    quotient_ = _mm_sub_epi32(quotient_, wrapped);
-    remainder_ = _mm_sub_epi32(remainder_, _mm_and_si128(wrapped, major_));
-  }
-
- private:
-  __m128i quotient_, remainder_, quotientStep_, remainderStep_, major_, majorLess1_;
+// F for every minor side (0..255) and major side (0..511) the quadrants
+// use, built on first use: the octant loops then read four fractions in
+// one load instead of forming them pixel by pixel.
+struct FractionTable {
+  uint16_t entries[kGridWidth][kGridHeight];
 };
+
+const FractionTable& fractionTable() {
+  static FractionTable table;
+  static const bool built = [] {
+    for (int32_t major = 1; major < kGridWidth; ++major) {
+      for (int32_t minor = 0; minor < std::min(major, kGridHeight); ++minor) {
+        table.entries[major][minor] = static_cast<uint16_t>(crossingFraction(minor, major));
+      }
+    }
+    return true;
+  }();
+  (void)built;
+  return table;
+}
+
+// F for the minors first..first + 3 (all below major) as 32-bit lanes.
+__m128i fractionsOf(const FractionTable& table, int32_t major, int32_t first) {
+  const __m128i packed = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&table.entries[major][first]));
+  return _mm_unpacklo_epi16(packed, _mm_setzero_si128());
+}
 
 // Four 32-bit fractions (each below 65536) spread over the channel lanes of
 // two pixels, 0 in the spare-byte lanes.
@@ -203,6 +198,7 @@ void quadrantPassFast(uint32_t* pixels, int32_t cx, int32_t cy, int32_t signX, i
   const int32_t rowsOut = signY > 0 ? kGridHeight - 1 - cy : cy;
   const int32_t inwardRow = -signY * kGridWidth;
   uint32_t* centre = pixels + cy * kGridWidth + cx;
+  const FractionTable& table = fractionTable();
   // Steep part, row after row; within a row the four pixels dx..dx+3 lie at
   // increasing addresses going right and decreasing going left.
   for (int32_t dy = 2; dy <= rowsOut; ++dy) {
@@ -210,10 +206,10 @@ void quadrantPassFast(uint32_t* pixels, int32_t cx, int32_t cy, int32_t signX, i
     const int32_t steepEnd = std::min(dy - 1, columnsOut);
     int32_t dx = 1;
     if (steepEnd >= 4) {
-      FractionRun run(1, dy);
-      for (; dx + 3 <= steepEnd; dx += 4, run.advance()) {
+      for (; dx + 3 <= steepEnd; dx += 4) {
         uint32_t* block = signX > 0 ? row + dx : row - (dx + 3);
-        const __m128i fractions = signX > 0 ? run.fractions() : reversed(run.fractions());
+        const __m128i forward = fractionsOf(table, dy, dx);
+        const __m128i fractions = signX > 0 ? forward : reversed(forward);
         store(block, octantFour(load(block + inwardRow), load(block + inwardRow - signX), load(block), fractions));
       }
     }
@@ -245,13 +241,12 @@ void quadrantPassFast(uint32_t* pixels, int32_t cx, int32_t cy, int32_t signX, i
       const int32_t flatEnd = std::min(dx - 1, last);
       current[first - 1] = column[(first - 1) * rowStride];
       int32_t dy = first;
-      FractionRun run(first, dx);
-      for (; dy + 3 <= flatEnd; dy += 4, run.advance()) {
+      for (; dy + 3 <= flatEnd; dy += 4) {
         uint32_t* p = column + dy * rowStride;
         const __m128i own = _mm_setr_epi32(static_cast<int32_t>(p[0]), static_cast<int32_t>(p[rowStride]),
                                            static_cast<int32_t>(p[2 * rowStride]),
                                            static_cast<int32_t>(p[3 * rowStride]));
-        store(current + dy, octantFour(load(previous + dy), load(previous + dy - 1), own, run.fractions()));
+        store(current + dy, octantFour(load(previous + dy), load(previous + dy - 1), own, fractionsOf(table, dx, dy)));
         p[0] = current[dy];
         p[rowStride] = current[dy + 1];
         p[2 * rowStride] = current[dy + 2];
