@@ -12,10 +12,7 @@
 #include "script/box_contract.h"
 
 int32_t VLM_BoxVoxelTunnel::init(const std::string& params) {
-  TextReader reader(params);
-  const std::string fileName(reader.readWord(255));
-  height_.assign(static_cast<size_t>(kMapSize) * kMapSize, 0);
-  if (loadHeightMap(fileName, height_.data(), kMapSize, kMapSize) != 0) fatalError("FICHIER NON TROUVE");
+  height_ = loadHeightMapOfBox(params, kMapSize);
   buildTables();
   return 0;
 }

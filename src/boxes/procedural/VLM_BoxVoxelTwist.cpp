@@ -34,10 +34,7 @@ int32_t wrapIndex(int32_t row, int32_t col) { return (row & 255) * 256 + (col & 
 }  // namespace
 
 int32_t VLM_BoxVoxelTwist::init(const std::string& params) {
-  TextReader reader(params);
-  const std::string fileName(reader.readWord(255));
-  height_.assign(static_cast<size_t>(kMapSize) * kMapSize, 0);
-  if (loadHeightMap(fileName, height_.data(), kMapSize, kMapSize) != 0) fatalError("FICHIER NON TROUVE");
+  height_ = loadHeightMapOfBox(params, kMapSize);
   buildTables();
   return 0;
 }

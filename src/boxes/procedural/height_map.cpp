@@ -5,6 +5,9 @@
 
 #include <jpeglib.h>
 
+#include "platform/messages.h"
+#include "script/TextReader.h"
+
 int32_t loadHeightMap(const std::string& fileName, uint8_t* destination, int32_t expectedWidth,
                       int32_t expectedHeight) {
   FILE* file = std::fopen(fileName.c_str(), "rb");
@@ -36,4 +39,12 @@ int32_t loadHeightMap(const std::string& fileName, uint8_t* destination, int32_t
   jpeg_destroy_decompress(&decoder);
   std::fclose(file);
   return 0;
+}
+
+std::vector<uint8_t> loadHeightMapOfBox(const std::string& params, int32_t size) {
+  TextReader reader(params);
+  const std::string fileName(reader.readWord(255));
+  std::vector<uint8_t> heights(static_cast<size_t>(size) * size, 0);
+  if (loadHeightMap(fileName, heights.data(), size, size) != 0) fatalError("FICHIER NON TROUVE");
+  return heights;
 }
