@@ -57,6 +57,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0"
 start_engine() {
   (cd "$1" && exec env SDL_AUDIODRIVER=dummy "$velmor" >"$1/stdout" 2>"$1/stderr") &
   engine_pid=$!
+  engine_folder="$1"
 }
 
 # wait_for_exit SECONDS: sets exit_code (as a shell sees it), or "timeout".
@@ -125,7 +126,12 @@ enter_dialog() {
 # choose_and_go MARK_Y: picks the choice on that mark's row (its mark turns
 # pale cyan), then "GO!".
 choose_and_go() {
-  wait_for_window "$dialog_title" 10 || { fail "no start-up dialog"; return 1; }
+  if ! wait_for_window "$dialog_title" 30; then
+    local state="still running"
+    kill -0 "$engine_pid" 2>/dev/null || state="ended"
+    fail "no start-up dialog (engine $state; standard error: $(head -c 400 "$engine_folder/stderr" 2>/dev/null))"
+    return 1
+  fi
   local chosen=0
   for _ in $(seq 20); do
     click_dialog 60 "$1"

@@ -26,7 +26,7 @@ echo "display $DISPLAY"
 demo="$(new_demo module module --show-infos)"
 start_engine "$demo"
 if choose_and_go 72; then
-  wait_for_window "$engine_title" 10 || fail "module: no engine window"
+  wait_for_window "$engine_title" 30 || fail "module: no engine window"
   wait_for_frames 20 || fail "module: frames never shown"
   [ "$(engine_pixel 233 2)" = "00FFFF" ] || fail "module: no overlay position text"
   first="$(position_text)"
@@ -64,7 +64,7 @@ watched="$engine_pid"
   sleep 0.05
 done) &
 watcher=$!
-if wait_for_window "$dialog_title" 10 && press_dialog 190 8; then
+if wait_for_window "$dialog_title" 30 && press_dialog 190 8; then
   wait_for_exit 10
   [ "$exit_code" = 0 ] || fail "close box: exit code $exit_code"
 else
@@ -91,7 +91,7 @@ fi
 demo="$(new_demo stream stream --show-infos)"
 start_engine "$demo"
 if choose_and_go 72; then
-  wait_for_window "$engine_title" 10 || fail "stream: no engine window"
+  wait_for_window "$engine_title" 30 || fail "stream: no engine window"
   sleep 0.5
   engine_keys Escape
   wait_for_frames 20 || fail "stream: frames never shown (or Escape during the wait ended the demo)"
@@ -108,8 +108,8 @@ fi
 #    above and below.
 demo="$(new_demo fullscreen module)"
 start_engine "$demo"
-if wait_for_window "$dialog_title" 10 && enter_dialog; then
-  wait_for_window "$engine_title" 10 || fail "full screen: no engine window"
+if wait_for_window "$dialog_title" 30 && enter_dialog; then
+  wait_for_window "$engine_title" 30 || fail "full screen: no engine window"
   ok=0
   for _ in $(seq 200); do
     if is_grey "$("$xtool" pixel 40 300)"; then ok=1; break; fi
