@@ -21,15 +21,20 @@ fail() {
 
 # Starts Xvfb on a free display number: start_xvfb DEPTH
 start_xvfb() {
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 "1024x768x$1" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  # A display number picked at random among free ones, so that a test never
+  # reuses the display another test has just closed.
+  local number
+  for number in $(shuf -i 100-899 -n 50); do
+    [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] || break
+  done
+  Xvfb ":$number" -screen 0 "1024x768x$1" -nolisten tcp >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  exec 3>&-
-  for _ in $(seq 50); do
-    [ -s "$work/display" ] && break
+  export DISPLAY=":$number"
+  # Wait until the server takes connections.
+  for _ in $(seq 100); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && break
     sleep 0.1
   done
-  export DISPLAY=":$(head -n1 "$work/display")"
 }
 
 stop_xvfb() {
