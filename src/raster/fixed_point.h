@@ -6,12 +6,22 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Truncation toward zero of a float or double, as the x86 conversion does it:
 // NaN and values outside the signed 32-bit range give INT32_MIN ("integer
 // indefinite") instead of undefined behaviour.
 inline int32_t truncateToInt32(double value) {
+#if defined(__SSE2__)
+  // The processor's own conversion already gives INT32_MIN out of range,
+  // without a branch.
+  return _mm_cvttsd_si32(_mm_set_sd(value));
+#else
   if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
   return static_cast<int32_t>(value);
+#endif
 }
 
 // Signed 32-bit arithmetic with wrap-around (done in unsigned, no overflow UB).

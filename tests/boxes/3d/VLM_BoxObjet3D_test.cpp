@@ -76,7 +76,7 @@ void referenceWireframe(const Mesh3D& mesh, VLM_Surface& out) {
                 mesh.screenY[p] > -150.0f && mesh.screenY[p] < 406.0f;
     }
     if (!visible) continue;
-    for (const auto [p, q] : {std::pair{t.a, t.b}, std::pair{t.b, t.c}, std::pair{t.c, t.a}}) {
+    for (const auto& [p, q] : {std::pair{t.a, t.b}, std::pair{t.b, t.c}, std::pair{t.c, t.a}}) {
       if (!drawn.insert({std::min(p, q), std::max(p, q)}).second) continue;
       const double z = static_cast<double>(mesh.cameraPoints[p].z) + mesh.cameraPoints[q].z;
       drawGlowLine(out, mesh.screenX[p], mesh.screenY[p], mesh.screenX[q], mesh.screenY[q],
