@@ -5,8 +5,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VELMOR_NODE_GRID_AVX2 1
+#endif
 
 #include "raster/VLM_Surface.h"
+#include "raster/cpu_features.h"
 
 namespace {
 
@@ -51,23 +56,27 @@ void shadeRowPlain(uint32_t* row, const uint32_t* texture, const PlaneWalk& u, c
   }
 }
 
+// Hands each of the 8 rows of block (bx, by) to shadeRow.
+template <class ShadeRow>
+void forEachRowOfBlock(const NodeGrid& grid, VLM_Surface& out, int32_t bx, int32_t by, ShadeRow shadeRow) {
+  PlaneWalk u(grid.u, bx, by);
+  PlaneWalk v(grid.v, bx, by);
+  PlaneWalk b(grid.brightness, bx, by);
+  uint32_t* row = out.pixels + (by * 8) * 512 + bx * 8;
+  for (int32_t y = 0; y < 8; ++y) {
+    shadeRow(row, u, v, b);
+    u.nextRow();
+    v.nextRow();
+    b.nextRow();
+    row += 512;
+  }
+}
+
 // Walks every block and hands each of its 8 rows to shadeRow.
 template <class ShadeRow>
 void forEachBlockRow(const NodeGrid& grid, VLM_Surface& out, ShadeRow shadeRow) {
   for (int32_t by = 0; by < NodeGrid::kRows - 1; ++by) {
-    for (int32_t bx = 0; bx < NodeGrid::kColumns - 1; ++bx) {
-      PlaneWalk u(grid.u, bx, by);
-      PlaneWalk v(grid.v, bx, by);
-      PlaneWalk b(grid.brightness, bx, by);
-      uint32_t* row = out.pixels + (by * 8) * 512 + bx * 8;
-      for (int32_t y = 0; y < 8; ++y) {
-        shadeRow(row, u, v, b);
-        u.nextRow();
-        v.nextRow();
-        b.nextRow();
-        row += 512;
-      }
-    }
+    for (int32_t bx = 0; bx < NodeGrid::kColumns - 1; ++bx) forEachRowOfBlock(grid, out, bx, by, shadeRow);
   }
 }
 
@@ -142,6 +151,131 @@ void shadeRowFast(uint32_t* row, const uint32_t* texture, const PlaneWalk& u, co
 
 #endif
 
+#if defined(VELMOR_NODE_GRID_AVX2)
+
+// A whole block at once, column by column: lane y of a vector holds pixel
+// row y of the block, so the eight rows step across the block together and
+// a transpose at the end turns the eight columns into eight row stores.
+// Wrapped additions of a step y times equal one wrapped multiplication, so
+// the row starts are formed directly instead of by repeated adds.
+
+// One side of a block (a node column between node rows by and by + 1) for
+// the eight pixel rows: top + y * ((bottom - top) >> 3), wrapped.
+__attribute__((target("avx2"))) inline __m256i blockSide(const int32_t* plane, int32_t col, int32_t by,
+                                                         __m256i rows) {
+  const int32_t top = plane[NodeGrid::index(col, by)];
+  const int32_t step = shiftedWrappedDifference(plane[NodeGrid::index(col, by + 1)], top, 3);
+  return _mm256_add_epi32(_mm256_set1_epi32(top), _mm256_mullo_epi32(_mm256_set1_epi32(step), rows));
+}
+
+template <class Shading>
+__attribute__((target("avx2"))) inline __m256i texelIndicesAvx2(__m256i u, __m256i v) {
+  if constexpr (Shading::kWideTexture) {
+    // ((v >> 16) & 255) * 512 + ((u >> 15) & 511)
+    return _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(v, 7), _mm256_set1_epi32(255 << 9)),
+                           _mm256_and_si256(_mm256_srli_epi32(u, 15), _mm256_set1_epi32(511)));
+  } else {
+    // ((v >> 16) & 255) * 256 + ((u >> 16) & 255)
+    return _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(v, 8), _mm256_set1_epi32(255 << 8)),
+                           _mm256_and_si256(_mm256_srli_epi32(u, 16), _mm256_set1_epi32(255)));
+  }
+}
+
+// Adds each lane's lift to the three channels of its texel, saturating at 0
+// and 255. A lift beyond +-255 saturates every channel either way, so it is
+// clamped first; its positive and negative parts then become a saturating
+// byte add and a saturating byte subtract, one of which is always zero. The
+// spare byte is cleared.
+__attribute__((target("avx2"))) inline __m256i liftEight(__m256i texels, __m256i brightness) {
+  const __m256i lift = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(brightness, kFixed8Shift),
+                                                         _mm256_set1_epi32(-255)),
+                                        _mm256_set1_epi32(255));
+  const __m256i raise = _mm256_max_epi32(lift, _mm256_setzero_si256());
+  const __m256i lower = _mm256_sub_epi32(raise, lift);
+  // Byte 0 of each lane into bytes 0..2, byte 3 zero.
+  const __m256i spread = _mm256_setr_epi8(0, 0, 0, -128, 4, 4, 4, -128, 8, 8, 8, -128, 12, 12, 12, -128,  //
+                                          0, 0, 0, -128, 4, 4, 4, -128, 8, 8, 8, -128, 12, 12, 12, -128);
+  const __m256i lifted = _mm256_subs_epu8(_mm256_adds_epu8(texels, _mm256_shuffle_epi8(raise, spread)),
+                                          _mm256_shuffle_epi8(lower, spread));
+  return _mm256_and_si256(lifted, _mm256_set1_epi32(0x00FFFFFF));
+}
+
+template <class Shading>
+__attribute__((target("avx2"))) void drawNodeGridAvx2(const NodeGrid& grid, const uint32_t* texture,
+                                                      VLM_Surface& out) {
+  const __m256i rows = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const int* const texels = reinterpret_cast<const int*>(texture);
+  for (int32_t by = 0; by < NodeGrid::kRows - 1; ++by) {
+    __m256i uLeft = blockSide(grid.u.data(), 0, by, rows);
+    __m256i vLeft = blockSide(grid.v.data(), 0, by, rows);
+    __m256i bLeft = blockSide(grid.brightness.data(), 0, by, rows);
+    for (int32_t bx = 0; bx < NodeGrid::kColumns - 1; ++bx) {
+      const __m256i uRight = blockSide(grid.u.data(), bx + 1, by, rows);
+      const __m256i vRight = blockSide(grid.v.data(), bx + 1, by, rows);
+      const __m256i bRight = blockSide(grid.brightness.data(), bx + 1, by, rows);
+      const __m256i uStep = _mm256_srai_epi32(_mm256_sub_epi32(uRight, uLeft), 3);
+      const __m256i vStep = _mm256_srai_epi32(_mm256_sub_epi32(vRight, vLeft), 3);
+      const __m256i bStep = _mm256_srai_epi32(_mm256_sub_epi32(bRight, bLeft), 3);
+      __m256i u = uLeft;
+      __m256i v = vLeft;
+      __m256i b = bLeft;
+      __m256i column[8];
+      __m256i spare = _mm256_setzero_si256();
+      for (int32_t x = 0; x < 8; ++x) {
+        const __m256i texel = _mm256_i32gather_epi32(texels, texelIndicesAvx2<Shading>(u, v), 4);
+        if constexpr (Shading::kSignedLift) spare = _mm256_or_si256(spare, texel);
+        column[x] = liftEight(texel, b);
+        u = _mm256_add_epi32(u, uStep);
+        v = _mm256_add_epi32(v, vStep);
+        b = _mm256_add_epi32(b, bStep);
+      }
+      uLeft = uRight;
+      vLeft = vRight;
+      bLeft = bRight;
+      if constexpr (Shading::kSignedLift) {
+        // The signed rule takes red from the whole word: a block with a
+        // texel whose spare byte is set is left to the plain loop.
+        if (!_mm256_testz_si256(spare, _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u)))) {
+          forEachRowOfBlock(grid, out, bx, by,
+                            [texture](uint32_t* row, const PlaneWalk& pu, const PlaneWalk& pv, const PlaneWalk& pb) {
+                              shadeRowPlain<Shading>(row, texture, pu, pv, pb);
+                            });
+          continue;
+        }
+      }
+      // Columns to rows.
+      const __m256i a0 = _mm256_unpacklo_epi32(column[0], column[1]);
+      const __m256i a1 = _mm256_unpackhi_epi32(column[0], column[1]);
+      const __m256i a2 = _mm256_unpacklo_epi32(column[2], column[3]);
+      const __m256i a3 = _mm256_unpackhi_epi32(column[2], column[3]);
+      const __m256i a4 = _mm256_unpacklo_epi32(column[4], column[5]);
+      const __m256i a5 = _mm256_unpackhi_epi32(column[4], column[5]);
+      const __m256i a6 = _mm256_unpacklo_epi32(column[6], column[7]);
+      const __m256i a7 = _mm256_unpackhi_epi32(column[6], column[7]);
+      const __m256i c0 = _mm256_unpacklo_epi64(a0, a2);
+      const __m256i c1 = _mm256_unpackhi_epi64(a0, a2);
+      const __m256i c2 = _mm256_unpacklo_epi64(a1, a3);
+      const __m256i c3 = _mm256_unpackhi_epi64(a1, a3);
+      const __m256i c4 = _mm256_unpacklo_epi64(a4, a6);
+      const __m256i c5 = _mm256_unpackhi_epi64(a4, a6);
+      const __m256i c6 = _mm256_unpacklo_epi64(a5, a7);
+      const __m256i c7 = _mm256_unpackhi_epi64(a5, a7);
+      __m256i* row = reinterpret_cast<__m256i*>(out.pixels + (by * 8) * 512 + bx * 8);
+      constexpr int32_t kRowStride = 512 / 8;
+      _mm256_storeu_si256(row + 0 * kRowStride, _mm256_permute2x128_si256(c0, c4, 0x20));
+      _mm256_storeu_si256(row + 1 * kRowStride, _mm256_permute2x128_si256(c1, c5, 0x20));
+      _mm256_storeu_si256(row + 2 * kRowStride, _mm256_permute2x128_si256(c2, c6, 0x20));
+      _mm256_storeu_si256(row + 3 * kRowStride, _mm256_permute2x128_si256(c3, c7, 0x20));
+      _mm256_storeu_si256(row + 4 * kRowStride, _mm256_permute2x128_si256(c0, c4, 0x31));
+      _mm256_storeu_si256(row + 5 * kRowStride, _mm256_permute2x128_si256(c1, c5, 0x31));
+      _mm256_storeu_si256(row + 6 * kRowStride, _mm256_permute2x128_si256(c2, c6, 0x31));
+      _mm256_storeu_si256(row + 7 * kRowStride, _mm256_permute2x128_si256(c3, c7, 0x31));
+    }
+  }
+}
+
+#endif
+
 }  // namespace
 
 template <class Shading>
@@ -153,6 +287,12 @@ void drawNodeGridPlain(const NodeGrid& grid, const uint32_t* texture, VLM_Surfac
 
 template <class Shading>
 void drawNodeGrid(const NodeGrid& grid, const uint32_t* texture, VLM_Surface& out) {
+#if defined(VELMOR_NODE_GRID_AVX2)
+  if (cpu_features::hasAvx2()) {
+    drawNodeGridAvx2<Shading>(grid, texture, out);
+    return;
+  }
+#endif
 #if defined(__SSE2__)
   forEachBlockRow(grid, out, [texture](uint32_t* row, const PlaneWalk& u, const PlaneWalk& v, const PlaneWalk& b) {
     shadeRowFast<Shading>(row, texture, u, v, b);

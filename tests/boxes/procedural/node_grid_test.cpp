@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "raster/VLM_Surface.h"
+#include "raster/cpu_features.h"
 
 namespace {
 
@@ -125,10 +126,12 @@ void expectFastMatchesPlain(const char* name, int32_t textureWidth) {
       grid.brightness[k] = (trial % 2 == 0) ? static_cast<int32_t>(r) >> 8 : static_cast<int32_t>(r % 140000) - 70000;
     }
     VLM_Surface texture(textureWidth, 256);
+    // Some texels carry a spare byte, as surfaces drawn by boxes may: often,
+    // now and then (most blocks clean, a few not), or never.
+    const uint32_t spareEvery = trial == 0 ? 16 : (trial == 1 ? 512 : 0);
     for (int64_t k = 0; k < texture.pixelCount(); ++k) {
       const uint32_t r = next();
-      // Some texels carry a spare byte, as surfaces drawn by boxes may.
-      texture.pixels[k] = (r % 16 == 0) ? r : (r & 0xFFFFFFu);
+      texture.pixels[k] = (spareEvery != 0 && r % spareEvery == 0) ? r : (r & 0xFFFFFFu);
     }
     VLM_Surface plain(512, 256);
     VLM_Surface fast(512, 256);
@@ -143,7 +146,13 @@ void expectFastMatchesPlain(const char* name, int32_t textureWidth) {
 }  // namespace
 
 TEST(NodeGrid, FastDrawingGivesThePlainPixels) {
-  expectFastMatchesPlain<SignedShading>("signed", 256);
-  expectFastMatchesPlain<SaturatingShading>("saturating", 256);
-  expectFastMatchesPlain<WideTextureShading>("wide", 512);
+  // Once with the widest loops the processor allows, once with the baseline
+  // ones.
+  for (const bool baseline : {false, true}) {
+    cpu_features::forceBaseline(baseline);
+    expectFastMatchesPlain<SignedShading>(baseline ? "signed, baseline" : "signed", 256);
+    expectFastMatchesPlain<SaturatingShading>(baseline ? "saturating, baseline" : "saturating", 256);
+    expectFastMatchesPlain<WideTextureShading>(baseline ? "wide, baseline" : "wide", 512);
+  }
+  cpu_features::forceBaseline(false);
 }
