@@ -1,14 +1,22 @@
 #include "boxes/procedural/VLM_BoxVoxelTwist.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <utility>
 
 #include "boxes/procedural/height_map.h"
 #include "platform/messages.h"
 #include "raster/VLM_Surface.h"
+#include "raster/cpu_features.h"
 #include "raster/fixed_point.h"
 #include "script/TextReader.h"
 #include "script/box_contract.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VELMOR_VOXEL_TWIST_AVX2 1
+#endif
 
 namespace {
 
@@ -31,12 +39,39 @@ static_assert(static_cast<double>(kRightStart) == -0.5235833525657654);
 
 int32_t wrapIndex(int32_t row, int32_t col) { return (row & 255) * 256 + (col & 255); }
 
+// The light of a sample at column x of row i with normal n, for the light
+// direction (c1, c2) of its angle.
+inline int32_t sampleLight(const float* n, double c1, double c2, int32_t x, int32_t i) {
+  const int32_t nA = truncateToInt32(-400.0 * (c1 * n[0] - c2 * n[2]));
+  const int32_t nB = truncateToInt32(400.0 * (c1 * n[2] + c2 * n[0]));
+  const int32_t nC = truncateToInt32(-400.0 * n[1]);
+  const int32_t raw = wrapSub(wrapSub(wrapMul(-160, nB), wrapMul(nA, x - 256)), wrapMul(nC, i - 128));
+  const int32_t quarter = arithmeticShiftRight(raw, 8);
+  return quarter < 0 ? wrapNeg(quarter) : 0;
+}
+
+// Texel w under the 8.8 light lf. A light of 256 shows the texel unchanged;
+// products wrap like the 32-bit multiply they stand for.
+inline uint32_t litTexel(uint32_t w, int32_t lf) {
+  const uint32_t scale = static_cast<uint32_t>(lf);
+  const uint32_t red = std::min(255u, ((w >> 16) * scale) >> 16);
+  const uint32_t green = std::min(255u, (((w >> 8) & 255u) * scale) >> 16);
+  const uint32_t blue = std::min(255u, ((w & 255u) * scale) >> 16);
+  return (red << 16) | (green << 8) | blue;
+}
+
 }  // namespace
 
 int32_t VLM_BoxVoxelTwist::init(const std::string& params) {
   height_ = loadHeightMapOfBox(params, kMapSize);
   buildTables();
   return 0;
+}
+
+void VLM_BoxVoxelTwist::useHeightMap(std::vector<uint8_t> heights) {
+  height_ = std::move(heights);
+  height_.resize(static_cast<size_t>(kMapSize) * kMapSize, 0);
+  buildTables();
 }
 
 int32_t VLM_BoxVoxelTwist::cosineIndex(double a) { return truncateToInt32(a * 65536.0 * kTableScale) & 0xFFFF; }
@@ -122,15 +157,7 @@ VLM_BoxVoxelTwist::Sample VLM_BoxVoxelTwist::sampleColumn(const SweepAngle& angl
   const double radius = 0.25 * height_[static_cast<size_t>(idx)] + 64.0;
   sample.x = std::clamp(truncateToInt32(g * angle.cosine * radius + 256.0), 0, 511);
 
-  const float* n = normalAt(idx);
-  const double c1 = angle.lightCos;
-  const double c2 = angle.lightSin;
-  const int32_t nA = truncateToInt32(-400.0 * (c1 * n[0] - c2 * n[2]));
-  const int32_t nB = truncateToInt32(400.0 * (c1 * n[2] + c2 * n[0]));
-  const int32_t nC = truncateToInt32(-400.0 * n[1]);
-  const int32_t raw = wrapSub(wrapSub(wrapMul(-160, nB), wrapMul(nA, sample.x - 256)), wrapMul(nC, i - 128));
-  const int32_t quarter = arithmeticShiftRight(raw, 8);
-  sample.light = quarter < 0 ? wrapNeg(quarter) : 0;
+  sample.light = sampleLight(normalAt(idx), angle.lightCos, angle.lightSin, sample.x, i);
   return sample;
 }
 
@@ -147,14 +174,7 @@ void VLM_BoxVoxelTwist::drawSpan(VLM_Surface& out, const uint32_t* texture, int3
   const int32_t dl = wrapShiftLeft(wrapSub(right.light, left.light), 8) / n;
   uint32_t* pixel = &out.at(left.x, i);
   for (int32_t column = left.x; column < right.x; ++column, ++pixel) {
-    const uint32_t w = texture[((arithmeticShiftRight(uf, 8) & 255) + a.rowBase) & 0xFFFF];
-    // A light of 256 shows the texel unchanged; products wrap like the
-    // 32-bit multiply they stand for.
-    const uint32_t scale = static_cast<uint32_t>(lf);
-    const uint32_t red = std::min(255u, ((w >> 16) * scale) >> 16);
-    const uint32_t green = std::min(255u, (((w >> 8) & 255u) * scale) >> 16);
-    const uint32_t blue = std::min(255u, ((w & 255u) * scale) >> 16);
-    *pixel = (red << 16) | (green << 8) | blue;
+    *pixel = litTexel(texture[((arithmeticShiftRight(uf, 8) & 255) + a.rowBase) & 0xFFFF], lf);
     uf = wrapAdd(uf, du);
     lf = wrapAdd(lf, dl);
   }
@@ -166,25 +186,261 @@ void VLM_BoxVoxelTwist::process(VLM_Surface& out, const FunctionArgs& functions,
   if (cosine_.empty()) return;  // init never ran
   const float t = valueOf(functions, 0);
   valueOf(functions, 1);  // read every frame, shapes nothing
+  render(out, inputs[0]->pixels, t);
+}
 
+VLM_BoxVoxelTwist::FrameShape VLM_BoxVoxelTwist::frameShape(float t) {
   const double td = t;
-  const float s = static_cast<float>(std::sin(td) * 0.6 + 1.0);  // vertical zoom and width, 0.4 .. 1.6
-  const float q = static_cast<float>(128.0 / s);
-  const float p80 = static_cast<float>(80.0 * td);
-  const float p200 = static_cast<float>(200.0 * td);
-  const int32_t scroll = truncateToInt32(200.0 * td) & 255;
-  const uint32_t* texture = inputs[0]->pixels;
+  FrameShape shape;
+  shape.s = static_cast<float>(std::sin(td) * 0.6 + 1.0);
+  shape.q = static_cast<float>(128.0 / shape.s);
+  shape.p80 = static_cast<float>(80.0 * td);
+  shape.p200 = static_cast<float>(200.0 * td);
+  shape.scroll = truncateToInt32(200.0 * td) & 255;
+  return shape;
+}
+
+double VLM_BoxVoxelTwist::rowWidth(const FrameShape& shape, int32_t i) {
+  // A slow vertical wave makes the column bulge.
+  return static_cast<float>((std::sin((0.3 * i + shape.p80) * 0.05) * 0.3 + 1.0) * shape.s);
+}
+
+int32_t VLM_BoxVoxelTwist::rowTexture(const FrameShape& shape, int32_t i) {
+  return truncateToInt32(i / static_cast<double>(shape.s) - shape.q + shape.p200);
+}
+
+void VLM_BoxVoxelTwist::renderPlain(VLM_Surface& out, const uint32_t* texture, float t) const {
+  const FrameShape shape = frameShape(t);
   for (int32_t i = 0; i < 256; ++i) {
-    // The slice's width factor: a slow vertical wave makes the column bulge.
-    const double g = static_cast<float>((std::sin((0.3 * i + p80) * 0.05) * 0.3 + 1.0) * s);
-    const int32_t ro = truncateToInt32(i / static_cast<double>(s) - q + p200);
+    const double g = rowWidth(shape, i);
+    const int32_t ro = rowTexture(shape, i);
     for (const std::vector<SweepAngle>* sweep : {&left_, &right_}) {
-      Sample a = sampleColumn((*sweep)[0], i, g, ro, scroll);
+      Sample a = sampleColumn((*sweep)[0], i, g, ro, shape.scroll);
       for (size_t k = 1; k < sweep->size(); ++k) {
-        const Sample b = sampleColumn((*sweep)[k], i, g, ro, scroll);
+        const Sample b = sampleColumn((*sweep)[k], i, g, ro, shape.scroll);
         drawSpan(out, texture, i, a, b);
         a = b;
       }
     }
   }
+}
+
+namespace {
+
+// ceil(2^63 / n) for n = 1 .. 511. With m * n = 2^63 + e, 0 <= e < n, a
+// magnitude a < 2^32 gives a * m / 2^63 = a / n + a * e / (n * 2^63), and
+// a * e < 2^41 keeps the second term below 1 / n: it cannot lift a / n past
+// the next integer, so the shifted product is exactly a / n rounded down.
+constexpr std::array<uint64_t, 512> kSpanReciprocals = [] {
+  std::array<uint64_t, 512> table{};
+  for (uint64_t n = 1; n < 512; ++n) table[n] = ((uint64_t{1} << 63) + n - 1) / n;
+  return table;
+}();
+
+}  // namespace
+
+int32_t VLM_BoxVoxelTwist::divideBySpanWidth(int32_t numerator, int32_t n) {
+  const uint32_t magnitude = numerator < 0 ? 0u - static_cast<uint32_t>(numerator) : static_cast<uint32_t>(numerator);
+  const auto product = static_cast<unsigned __int128>(magnitude) * kSpanReciprocals[static_cast<size_t>(n)];
+  const int32_t quotient = static_cast<int32_t>(static_cast<uint32_t>(product >> 63));
+  return numerator < 0 ? wrapNeg(quotient) : quotient;
+}
+
+namespace {
+
+// The fast frame. Every row first places all its samples (their columns
+// only), then walks the spans in reverse drawing order with a 512-bit mask
+// of the columns already drawn: a pixel that a later span would overwrite
+// is never computed, and a span wholly hidden behind later ones costs
+// neither its divisions nor its samples' light. Pixel j of a span is
+// uf + j * du (and lf + j * dl) in wrapped arithmetic, exactly what j steps
+// of the plain loop add up to, so a span can start anywhere inside itself.
+
+constexpr int32_t kMaxSamples = 128;
+
+// The samples of a frame in drawing order (the left sweep, then the right
+// one) with everything about them that does not depend on the row.
+struct FrameAngles {
+  int32_t count = 0;
+  int32_t rightStart = 0;        // first sample of the right sweep
+  double cosine[kMaxSamples];    // table cosine of phi
+  double lightCos[kMaxSamples];  // light direction
+  double lightSin[kMaxSamples];
+  int32_t u[kMaxSamples];        // texture column, scroll included
+  int32_t column[kMaxSamples];   // u & 255: the sample's texel in its row
+};
+
+struct TwistTables {
+  const uint8_t* height;
+  const float* normals;
+};
+
+// Pixels first .. first + count - 1 of a row, from the span's uf and lf at
+// pixel first; the plain per-pixel loop.
+struct PlainRuns {
+  static void draw(uint32_t* row, const uint32_t* texture, int32_t rowBase, int32_t first, int32_t count,
+                   int32_t uf, int32_t du, int32_t lf, int32_t dl) {
+    uint32_t* pixel = row + first;
+    for (int32_t j = 0; j < count; ++j, ++pixel) {
+      *pixel = litTexel(texture[((arithmeticShiftRight(uf, 8) & 255) + rowBase) & 0xFFFF], lf);
+      uf = wrapAdd(uf, du);
+      lf = wrapAdd(lf, dl);
+    }
+  }
+};
+
+#if defined(VELMOR_VOXEL_TWIST_AVX2)
+// Eight pixels at a time. Lanes past the run still index inside the texture
+// (the index is masked like the plain one) and are not stored.
+struct Avx2Runs {
+  __attribute__((target("avx2"))) static void draw(uint32_t* row, const uint32_t* texture, int32_t rowBase,
+                                                   int32_t first, int32_t count, int32_t uf, int32_t du,
+                                                   int32_t lf, int32_t dl) {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(uf), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(du)));
+    __m256i l = _mm256_add_epi32(_mm256_set1_epi32(lf), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(dl)));
+    const __m256i uStep = _mm256_set1_epi32(wrapMul(du, 8));
+    const __m256i lStep = _mm256_set1_epi32(wrapMul(dl, 8));
+    const __m256i base = _mm256_set1_epi32(rowBase);
+    const __m256i byte = _mm256_set1_epi32(255);
+    const __m256i texels = _mm256_set1_epi32(0xFFFF);
+    const int* const source = reinterpret_cast<const int*>(texture);
+    for (int32_t j = 0; j < count; j += 8) {
+      const __m256i index =
+          _mm256_and_si256(_mm256_add_epi32(_mm256_and_si256(_mm256_srai_epi32(u, 8), byte), base), texels);
+      const __m256i w = _mm256_i32gather_epi32(source, index, 4);
+      const __m256i red = _mm256_min_epu32(_mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(w, 16), l), 16), byte);
+      const __m256i green = _mm256_min_epu32(
+          _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(w, 8), byte), l), 16), byte);
+      const __m256i blue =
+          _mm256_min_epu32(_mm256_srli_epi32(_mm256_mullo_epi32(_mm256_and_si256(w, byte), l), 16), byte);
+      const __m256i lit =
+          _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(red, 16), _mm256_slli_epi32(green, 8)), blue);
+      auto* target = reinterpret_cast<__m256i*>(row + first + j);
+      if (count - j >= 8) {
+        _mm256_storeu_si256(target, lit);
+      } else {
+        // Masked lanes touch no memory, not even past the surface's end.
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(target), _mm256_cmpgt_epi32(_mm256_set1_epi32(count - j), lanes),
+                               lit);
+      }
+      u = _mm256_add_epi32(u, uStep);
+      l = _mm256_add_epi32(l, lStep);
+    }
+  }
+};
+#endif
+
+// Bits first .. last - 1 of a 64-bit word (0 <= first < last <= 64).
+inline uint64_t bitRange(int32_t first, int32_t last) {
+  const uint64_t below = last == 64 ? ~uint64_t{0} : (uint64_t{1} << last) - 1;
+  return below & ~((uint64_t{1} << first) - 1);
+}
+
+// Rows of the frame, with g and ro of each row worked out beforehand.
+template <class Runs>
+[[gnu::always_inline]] inline void renderRows(const TwistTables& tables, const FrameAngles& angles,
+                                              const double* widths, const int32_t* textureRows, uint32_t* pixels,
+                                              const uint32_t* texture) {
+  int32_t x[kMaxSamples];
+  int32_t light[kMaxSamples];
+  for (int32_t i = 0; i < 256; ++i) {
+    const double g = widths[i];
+    const int32_t rowBase = (textureRows[i] & 255) * 256;
+    const uint8_t* heights = tables.height + rowBase;
+    for (int32_t k = 0; k < angles.count; ++k) {
+      const double radius = 0.25 * heights[angles.column[k]] + 64.0;
+      x[k] = std::clamp(truncateToInt32(g * angles.cosine[k] * radius + 256.0), 0, 511);
+      light[k] = -1;  // worked out when a visible span needs it
+    }
+    const auto lightOf = [&](int32_t k) {
+      if (light[k] < 0) {
+        light[k] = sampleLight(tables.normals + static_cast<size_t>(rowBase + angles.column[k]) * 3,
+                               angles.lightCos[k], angles.lightSin[k], x[k], i);
+      }
+      return light[k];
+    };
+    uint64_t drawn[8] = {};
+    uint32_t* row = pixels + static_cast<size_t>(i) * 512;
+    // Span k joins samples k - 1 and k of one sweep; the walk runs from the
+    // last span drawn to the first.
+    for (int32_t k = angles.count - 1; k > 0; --k) {
+      if (k == angles.rightStart || x[k - 1] == x[k]) continue;
+      const int32_t left = x[k - 1] < x[k] ? k - 1 : k;
+      const int32_t right = 2 * k - 1 - left;
+      const int32_t lo = x[left];
+      const int32_t hi = x[right];
+      bool stepsKnown = false;
+      int32_t uf = 0;
+      int32_t du = 0;
+      int32_t lf = 0;
+      int32_t dl = 0;
+      for (int32_t word = lo >> 6; word <= (hi - 1) >> 6; ++word) {
+        const int32_t base = word * 64;
+        const uint64_t range = bitRange(std::max(lo, base) - base, std::min(hi, base + 64) - base);
+        uint64_t open = range & ~drawn[word];
+        drawn[word] |= range;
+        while (open != 0) {
+          const int32_t first = std::countr_zero(open);
+          const int32_t count = std::countr_one(open >> first);
+          open &= ~bitRange(first, first + count);
+          if (!stepsKnown) {
+            const int32_t n = hi - lo;
+            uf = wrapShiftLeft(angles.u[left], 8);
+            lf = wrapShiftLeft(lightOf(left), 8);
+            du = VLM_BoxVoxelTwist::divideBySpanWidth(wrapShiftLeft(wrapSub(angles.u[right], angles.u[left]), 8), n);
+            dl = VLM_BoxVoxelTwist::divideBySpanWidth(wrapShiftLeft(wrapSub(lightOf(right), lightOf(left)), 8), n);
+            stepsKnown = true;
+          }
+          const int32_t j = base + first - lo;
+          Runs::draw(row, texture, rowBase, base + first, count, wrapAdd(uf, wrapMul(j, du)), du,
+                     wrapAdd(lf, wrapMul(j, dl)), dl);
+        }
+      }
+    }
+  }
+}
+
+#if defined(VELMOR_VOXEL_TWIST_AVX2)
+__attribute__((target("avx2"))) void renderRowsAvx2(const TwistTables& tables, const FrameAngles& angles,
+                                                    const double* widths, const int32_t* textureRows,
+                                                    uint32_t* pixels, const uint32_t* texture) {
+  renderRows<Avx2Runs>(tables, angles, widths, textureRows, pixels, texture);
+}
+#endif
+
+}  // namespace
+
+void VLM_BoxVoxelTwist::render(VLM_Surface& out, const uint32_t* texture, float t) const {
+  if (left_.size() + right_.size() > static_cast<size_t>(kMaxSamples)) {
+    renderPlain(out, texture, t);  // sweeps longer than the fast frame holds
+    return;
+  }
+  const FrameShape shape = frameShape(t);
+  FrameAngles angles;
+  for (const std::vector<SweepAngle>* sweep : {&left_, &right_}) {
+    if (sweep == &right_) angles.rightStart = angles.count;
+    for (const SweepAngle& angle : *sweep) {
+      const int32_t k = angles.count++;
+      angles.cosine[k] = angle.cosine;
+      angles.lightCos[k] = angle.lightCos;
+      angles.lightSin[k] = angle.lightSin;
+      angles.u[k] = wrapAdd(shape.scroll, angle.uOffset);
+      angles.column[k] = angles.u[k] & 255;
+    }
+  }
+  double widths[256];
+  int32_t textureRows[256];
+  for (int32_t i = 0; i < 256; ++i) {
+    widths[i] = rowWidth(shape, i);
+    textureRows[i] = rowTexture(shape, i);
+  }
+  const TwistTables tables{height_.data(), normals_.data()};
+#if defined(VELMOR_VOXEL_TWIST_AVX2)
+  if (cpu_features::hasAvx2()) {
+    renderRowsAvx2(tables, angles, widths, textureRows, out.pixels, texture);
+    return;
+  }
+#endif
+  renderRows<PlainRuns>(tables, angles, widths, textureRows, out.pixels, texture);
 }

@@ -42,6 +42,15 @@ class VLM_BoxVoxelTwist : public VLM_Box {
 
   // The tables from the current height map (all zero before init loads one).
   void buildTables();
+  // Takes a 256 x 256 height map directly (tests; init loads it from the
+  // parameter file) and rebuilds the tables.
+  void useHeightMap(std::vector<uint8_t> heights);
+
+  // One frame of the column over `out` (512 x 256, texture of 65 536
+  // texels). render is what process draws; renderPlain is the same frame
+  // as the plain loop over sampleColumn and drawSpan, kept as its statement.
+  void render(VLM_Surface& out, const uint32_t* texture, float t) const;
+  void renderPlain(VLM_Surface& out, const uint32_t* texture, float t) const;
 
   // Index into the cosine table for angle a: one table period is 6.383
   // radians, and a negative index wraps through the mask.
@@ -56,9 +65,25 @@ class VLM_BoxVoxelTwist : public VLM_Box {
   // Fills columns min(A.x, B.x) .. max(A.x, B.x) - 1 of row i (the caller
   // guarantees a 512 x 256 output, a 65 536-texel texture and x in 0..511).
   static void drawSpan(VLM_Surface& out, const uint32_t* texture, int32_t i, const Sample& a, const Sample& b);
+  // numerator / n truncated toward zero for n = 1 .. 511 (a span's width),
+  // by a multiply with a reciprocal from a table instead of a division.
+  static int32_t divideBySpanWidth(int32_t numerator, int32_t n);
 
  private:
   void buildNormals();
+
+  // What a frame's phase t fixes for every row.
+  struct FrameShape {
+    float s = 0.0f;  // vertical zoom and width, 0.4 .. 1.6
+    float q = 0.0f;
+    float p80 = 0.0f;
+    float p200 = 0.0f;
+    int32_t scroll = 0;
+  };
+  static FrameShape frameShape(float t);
+  // Row i's width factor g and texture row ro.
+  static double rowWidth(const FrameShape& shape, int32_t i);
+  static int32_t rowTexture(const FrameShape& shape, int32_t i);
 
   std::vector<float> cosine_;
   std::vector<float> normals_;  // x, y, z per texel

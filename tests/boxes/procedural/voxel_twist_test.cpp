@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "procedural_test_support.h"
+#include "raster/cpu_features.h"
 
 using Sample = VLM_BoxVoxelTwist::Sample;
 
@@ -14,6 +19,26 @@ namespace {
 constexpr uint32_t kSentinel = 0x123456u;
 
 void fillSentinel(VLM_Surface& surface) { std::fill(surface.pixels, surface.pixels + surface.pixelCount(), kSentinel); }
+
+// A fixed-seed generator for test data.
+struct Lcg {
+  uint32_t state;
+  uint32_t next() {
+    state = state * 1664525u + 1013904223u;
+    return state;
+  }
+};
+
+// "" when both surfaces hold the same pixels, else where they first differ.
+std::string firstDifference(const VLM_Surface& a, const VLM_Surface& b) {
+  for (int64_t k = 0; k < a.pixelCount(); ++k) {
+    if (a.pixels[k] != b.pixels[k]) {
+      return "pixel (" + std::to_string(k % a.width) + ", " + std::to_string(k / a.width) + "): " +
+             std::to_string(a.pixels[k]) + " vs " + std::to_string(b.pixels[k]);
+    }
+  }
+  return "";
+}
 
 }  // namespace
 
@@ -154,4 +179,73 @@ TEST(VoxelTwist, RendersThroughAScriptAndRefusesAMapOfTheWrongSize) {
       dir, procedural_test::scriptWith("VLM_BoxVoxelTwist tw big.jpg\n", functions, surfaces, ""), "0", unused);
   EXPECT_EQ(refused.exitCode, 9999 & 0xFF);
   EXPECT_NE(refused.err.find("FICHIER NON TROUVE"), std::string::npos) << refused.err;
+}
+
+TEST(VoxelTwist, SpanWidthDivisionTruncatesLikeTheDivision) {
+  Lcg random{7u};
+  for (int32_t n = 1; n < 512; ++n) {
+    // The ends of the range, exact multiples of n and their neighbours
+    // (where a reciprocal that is slightly off shows first), random values.
+    std::vector<int32_t> numerators = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX - 1, INT32_MAX};
+    for (const int32_t m : {1, 2, 3, 255, 256, 65535, INT32_MAX / n - 1, INT32_MAX / n}) {
+      const int64_t multiple = int64_t{m} * n;
+      for (const int64_t v : {multiple - 1, multiple, multiple + 1, -multiple - 1, -multiple, 1 - multiple}) {
+        if (v >= INT32_MIN && v <= INT32_MAX) numerators.push_back(static_cast<int32_t>(v));
+      }
+    }
+    for (int32_t k = 0; k < 64; ++k) numerators.push_back(static_cast<int32_t>(random.next()));
+    for (const int32_t numerator : numerators) {
+      ASSERT_EQ(VLM_BoxVoxelTwist::divideBySpanWidth(numerator, n), numerator / n) << numerator << " / " << n;
+    }
+  }
+}
+
+TEST(VoxelTwist, FastFrameDrawsWhatThePlainLoopDraws) {
+  struct Map {
+    const char* name;
+    std::function<uint8_t(int32_t row, int32_t col, Lcg& random)> height;
+  };
+  const Map maps[] = {
+      {"flat 0", [](int32_t, int32_t, Lcg&) { return uint8_t{0}; }},
+      {"flat 255", [](int32_t, int32_t, Lcg&) { return uint8_t{255}; }},
+      {"random", [](int32_t, int32_t, Lcg& random) { return static_cast<uint8_t>(random.next() >> 24); }},
+      {"checker 0 / 255", [](int32_t row, int32_t col, Lcg&) { return static_cast<uint8_t>(((row ^ col) & 1) * 255); }},
+      {"rolling",
+       [](int32_t row, int32_t col, Lcg&) {
+         return static_cast<uint8_t>(128.0 + 100.0 * std::sin(col * 0.1) * std::cos(row * 0.07));
+       }},
+  };
+  // Phases with the narrowest (s = 0.4) and widest (s = 1.6) column, negative
+  // and large ones.
+  const float phases[] = {0.0f, 1.3f, 4.712389f, 1.570796f, -3.9f, 37.25f, 1000.5f};
+  VLM_Surface textures[2] = {VLM_Surface(256, 256), VLM_Surface(256, 256)};
+  procedural_test::fillBusy(textures[0], 3u);
+  Lcg random{11u};
+  // Spare bytes set: red then takes the top byte along.
+  for (int64_t k = 0; k < textures[1].pixelCount(); ++k) textures[1].pixels[k] = random.next();
+  for (const Map& map : maps) {
+    std::vector<uint8_t> heights(256 * 256);
+    for (int32_t row = 0; row < 256; ++row) {
+      for (int32_t col = 0; col < 256; ++col) heights[static_cast<size_t>(row * 256 + col)] = map.height(row, col, random);
+    }
+    VLM_BoxVoxelTwist box;
+    box.useHeightMap(heights);
+    for (const float t : phases) {
+      for (const VLM_Surface& texture : textures) {
+        VLM_Surface plain(512, 256);
+        procedural_test::fillBusy(plain, 5u);
+        box.renderPlain(plain, texture.pixels, t);
+        // The AVX2 runs where the processor has them, then the plain runs.
+        for (const bool baseline : {false, true}) {
+          cpu_features::forceBaseline(baseline);
+          VLM_Surface fast(512, 256);
+          procedural_test::fillBusy(fast, 5u);
+          box.render(fast, texture.pixels, t);
+          EXPECT_EQ(firstDifference(fast, plain), "")
+              << map.name << ", t = " << t << ", texture " << (&texture - textures) << ", baseline " << baseline;
+        }
+        cpu_features::forceBaseline(false);
+      }
+    }
+  }
 }
