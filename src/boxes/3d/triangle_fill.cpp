@@ -5,7 +5,13 @@
 #include <utility>
 
 #include "raster/VLM_Surface.h"
+#include "raster/cpu_features.h"
 #include "raster/fixed_point.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VELMOR_TRIANGLE_FILL_AVX2 1
+#endif
 
 namespace {
 
@@ -96,10 +102,18 @@ struct TexturedEdge {
   Fixed16 dx, du, dv;
 
   static TexturedEdge from(const Corner& a, const Corner& b, int64_t row) {
+    TexturedEdge slopes;
+    slopes.dx = slopeOf(a.x, b.x, a.y, b.y);
+    slopes.du = slopeOf(a.u, b.u, a.y, b.y);
+    slopes.dv = slopeOf(a.v, b.v, a.y, b.y);
+    return at(a, slopes, row);
+  }
+  // The edge from corner a with the slopes of `slopes`, placed at `row`.
+  static TexturedEdge at(const Corner& a, const TexturedEdge& slopes, int64_t row) {
     TexturedEdge e;
-    e.dx = slopeOf(a.x, b.x, a.y, b.y);
-    e.du = slopeOf(a.u, b.u, a.y, b.y);
-    e.dv = slopeOf(a.v, b.v, a.y, b.y);
+    e.dx = slopes.dx;
+    e.du = slopes.du;
+    e.dv = slopes.dv;
     e.x = wrapAdd(edgeAt(a.x, a.y, row, e.dx), kHalfPixel);
     e.u = edgeAt(a.u, a.y, row, e.du);
     e.v = edgeAt(a.v, a.y, row, e.dv);
@@ -120,7 +134,7 @@ struct TexturedEdge {
 // One span of the textured filler between columns s and l, each with its
 // texel position. A span whose ends fall on the same column is not drawn.
 template <int32_t TW>
-inline void texturedSpan(const uint32_t* texels, uint32_t* row, int32_t s, Fixed16 su, Fixed16 sv, int32_t l,
+inline void texturedSpanPlain(const uint32_t* texels, uint32_t* row, int32_t s, Fixed16 su, Fixed16 sv, int32_t l,
                          Fixed16 lu, Fixed16 lv) {
   if (s == l) return;
   int32_t left = s, right = l;
@@ -154,23 +168,23 @@ inline void texturedSpan(const uint32_t* texels, uint32_t* row, int32_t s, Fixed
 }
 
 template <int32_t TW>
-void texturedRows(const uint32_t* texels, uint32_t* pixels, int64_t first, int64_t last, TexturedEdge shortEdge,
-                  TexturedEdge longEdge) {
+void texturedRowsPlain(const uint32_t* texels, uint32_t* pixels, int64_t first, int64_t last, TexturedEdge shortEdge,
+                       TexturedEdge longEdge) {
   const int64_t top = std::max<int64_t>(first, 0);
   const int64_t bottom = std::min<int64_t>(last, kFrameHeight - 1);
   if (top > bottom) return;
   shortEdge.skip(top - first);
   longEdge.skip(top - first);
   for (int64_t r = top; r <= bottom; ++r) {
-    texturedSpan<TW>(texels, pixels + r * kFrameWidth, fixed16ToInt(shortEdge.x), shortEdge.u, shortEdge.v,
-                     fixed16ToInt(longEdge.x), longEdge.u, longEdge.v);
+    texturedSpanPlain<TW>(texels, pixels + r * kFrameWidth, fixed16ToInt(shortEdge.x), shortEdge.u, shortEdge.v,
+                          fixed16ToInt(longEdge.x), longEdge.u, longEdge.v);
     shortEdge.step();
     longEdge.step();
   }
 }
 
 template <int32_t TW>
-void fillTextured(const VLM_Surface& texture, VLM_Surface& dst, Corner c[3]) {
+void fillTexturedPlain(const VLM_Surface& texture, VLM_Surface& dst, Corner c[3]) {
   if (!dst.hasSize(kFrameWidth, kFrameHeight) || texture.pixels == nullptr ||
       texture.pixelCount() < static_cast<int64_t>(TW) * 256) {
     return;
@@ -187,24 +201,205 @@ void fillTextured(const VLM_Surface& texture, VLM_Surface& dst, Corner c[3]) {
   const int64_t upperFirst = truncated(static_cast<double>(c[0].y) + 1.5);
   const int64_t upperLast = truncated(static_cast<double>(c[1].y) - 0.5);
   if (upperFirst <= upperLast) {
-    texturedRows<TW>(texels, pixels, upperFirst, upperLast, TexturedEdge::from(c[0], c[1], upperFirst),
-                     TexturedEdge::from(c[0], c[2], upperFirst));
+    texturedRowsPlain<TW>(texels, pixels, upperFirst, upperLast, TexturedEdge::from(c[0], c[1], upperFirst),
+                          TexturedEdge::from(c[0], c[2], upperFirst));
   }
 
   const int64_t middle = truncated(static_cast<double>(c[1].y) + 0.5);
   if (middle >= 0 && middle < kFrameHeight) {
     const TexturedEdge longEdge = TexturedEdge::from(c[0], c[2], middle);
-    texturedSpan<TW>(texels, pixels + middle * kFrameWidth, static_cast<int32_t>(roundHalf(c[1].x)),
-                     truncateToInt32(static_cast<double>(c[1].u) * 65536.0),
-                     truncateToInt32(static_cast<double>(c[1].v) * 65536.0), fixed16ToInt(longEdge.x), longEdge.u,
-                     longEdge.v);
+    texturedSpanPlain<TW>(texels, pixels + middle * kFrameWidth, static_cast<int32_t>(roundHalf(c[1].x)),
+                          truncateToInt32(static_cast<double>(c[1].u) * 65536.0),
+                          truncateToInt32(static_cast<double>(c[1].v) * 65536.0), fixed16ToInt(longEdge.x),
+                          longEdge.u, longEdge.v);
   }
 
   const int64_t lowerFirst = middle + 1;
   const int64_t lowerLast = truncated(static_cast<double>(c[2].y) + 0.5) - 1;
   if (lowerFirst <= lowerLast) {
-    texturedRows<TW>(texels, pixels, lowerFirst, lowerLast, TexturedEdge::from(c[1], c[2], lowerFirst),
-                     TexturedEdge::from(c[0], c[2], lowerFirst));
+    texturedRowsPlain<TW>(texels, pixels, lowerFirst, lowerLast, TexturedEdge::from(c[1], c[2], lowerFirst),
+                          TexturedEdge::from(c[0], c[2], lowerFirst));
+  }
+}
+
+// The fast textured filler. It draws exactly what fillTexturedPlain draws,
+// with three changes of method:
+// - the long edge's slopes are divided out once per triangle, not once per
+//   part (the quotients are the same; only the start positions depend on
+//   the part's first row);
+// - a run of pixels whose texel coordinates stay inside the texture from its
+//   first pixel to its last is fetched without clamps: u and v move linearly,
+//   so when both ends lie inside (and no step wraps, which the 64-bit ends
+//   show) every pixel between does too;
+// - long unclamped runs fetch eight texels at once with AVX2 gathers.
+
+// True when u + k * du stays in [0, limit) for k = 0 .. count - 1 without
+// wrapping: the ends decide it, the positions being linear in k.
+inline bool staysWithin(Fixed16 start, Fixed16 step, int32_t count, int64_t limit) {
+  const int64_t end = static_cast<int64_t>(start) + static_cast<int64_t>(count - 1) * step;
+  return start >= 0 && start < limit && end >= 0 && end < limit;
+}
+
+#if defined(VELMOR_TRIANGLE_FILL_AVX2)
+
+// Runs of at least eight pixels inside the texture: lane k holds pixel k
+// of the current group of eight, u + k * du with the same wrapped
+// arithmetic as the repeated additions (none of which wraps here anyway).
+// The last group is moved back to end on the run's last pixel; its lanes
+// rewrite some pixels of the group before with the very same texels.
+template <int32_t TW>
+__attribute__((target("avx2"))) void unclampedRunAvx2(const uint32_t* texels, uint32_t* out, int32_t count, Fixed16 u,
+                                                      Fixed16 v, Fixed16 du, Fixed16 dv) {
+  constexpr int kRowShift = TW == 512 ? 9 : 8;
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i uLanes = _mm256_mullo_epi32(_mm256_set1_epi32(du), lanes);
+  const __m256i vLanes = _mm256_mullo_epi32(_mm256_set1_epi32(dv), lanes);
+  const __m256i uEight = _mm256_set1_epi32(wrapMul(du, 8));
+  const __m256i vEight = _mm256_set1_epi32(wrapMul(dv, 8));
+  const int* const base = reinterpret_cast<const int*>(texels);
+  __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(u), uLanes);
+  __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(v), vLanes);
+  int32_t k = 0;
+  for (; k + 8 <= count; k += 8) {
+    const __m256i index = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srli_epi32(vv, 16), kRowShift),
+                                           _mm256_srli_epi32(uu, 16));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_i32gather_epi32(base, index, 4));
+    uu = _mm256_add_epi32(uu, uEight);
+    vv = _mm256_add_epi32(vv, vEight);
+  }
+  if (k < count) {
+    const int32_t back = count - 8;
+    uu = _mm256_add_epi32(_mm256_set1_epi32(wrapAdd(u, wrapMul(du, back))), uLanes);
+    vv = _mm256_add_epi32(_mm256_set1_epi32(wrapAdd(v, wrapMul(dv, back))), vLanes);
+    const __m256i index = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srli_epi32(vv, 16), kRowShift),
+                                           _mm256_srli_epi32(uu, 16));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + back), _mm256_i32gather_epi32(base, index, 4));
+  }
+}
+
+#endif
+
+// How the fast spans may fetch: eight at a time needs AVX2, and a texture
+// that shares memory with the frame, since a pixel written earlier in a
+// span may be the texel of a later one, must be read in pixel order.
+struct FetchMode {
+  bool eightAtOnce;
+};
+
+template <int32_t TW>
+inline void texturedSpanFast(const uint32_t* texels, uint32_t* row, int32_t s, Fixed16 su, Fixed16 sv, int32_t l,
+                             Fixed16 lu, Fixed16 lv, FetchMode mode) {
+  if (s == l) return;
+  int32_t left = s, right = l;
+  Fixed16 u = su, v = sv, uRight = lu, vRight = lv;
+  if (l < s) {
+    std::swap(left, right);
+    u = lu;
+    v = lv;
+    uRight = su;
+    vRight = sv;
+  }
+  const int32_t w = right - left;
+  const Fixed16 du = wrapSub(uRight, u) / w;
+  const Fixed16 dv = wrapSub(vRight, v) / w;
+  u = wrapAdd(u, kHalfPixel);
+  v = wrapAdd(v, kHalfPixel);
+  const int32_t first = std::max(left, 0);
+  const int32_t last = std::min(right, kFrameWidth - 1);
+  if (first > last) return;
+  u = advance(u, first - left, du);
+  v = advance(v, first - left, dv);
+  const int32_t count = last - first + 1;
+  uint32_t* out = row + first;
+  if (!staysWithin(u, du, count, int64_t{TW} << 16) || !staysWithin(v, dv, count, int64_t{256} << 16)) {
+    for (int32_t k = 0; k < count; ++k) {
+      const int32_t tu = std::clamp(fixed16ToInt(u), 0, TW - 1);
+      const int32_t tv = std::clamp(fixed16ToInt(v), 0, 255);
+      out[k] = texels[tv * TW + tu];
+      u = wrapAdd(u, du);
+      v = wrapAdd(v, dv);
+    }
+    return;
+  }
+#if defined(VELMOR_TRIANGLE_FILL_AVX2)
+  if (mode.eightAtOnce && count >= 8) {
+    unclampedRunAvx2<TW>(texels, out, count, u, v, du, dv);
+    return;
+  }
+#else
+  (void)mode;
+#endif
+  for (int32_t k = 0; k < count; ++k) {
+    out[k] = texels[fixed16ToInt(v) * TW + fixed16ToInt(u)];
+    u = wrapAdd(u, du);
+    v = wrapAdd(v, dv);
+  }
+}
+
+template <int32_t TW>
+void texturedRowsFast(const uint32_t* texels, uint32_t* pixels, int64_t first, int64_t last, TexturedEdge shortEdge,
+                      TexturedEdge longEdge, FetchMode mode) {
+  const int64_t top = std::max<int64_t>(first, 0);
+  const int64_t bottom = std::min<int64_t>(last, kFrameHeight - 1);
+  if (top > bottom) return;
+  shortEdge.skip(top - first);
+  longEdge.skip(top - first);
+  for (int64_t r = top; r <= bottom; ++r) {
+    texturedSpanFast<TW>(texels, pixels + r * kFrameWidth, fixed16ToInt(shortEdge.x), shortEdge.u, shortEdge.v,
+                         fixed16ToInt(longEdge.x), longEdge.u, longEdge.v, mode);
+    shortEdge.step();
+    longEdge.step();
+  }
+}
+
+inline bool sharesMemory(const VLM_Surface& a, const VLM_Surface& b) {
+  const uintptr_t aBegin = reinterpret_cast<uintptr_t>(a.pixels);
+  const uintptr_t bBegin = reinterpret_cast<uintptr_t>(b.pixels);
+  const uintptr_t aEnd = aBegin + static_cast<uintptr_t>(a.pixelCount()) * sizeof(uint32_t);
+  const uintptr_t bEnd = bBegin + static_cast<uintptr_t>(b.pixelCount()) * sizeof(uint32_t);
+  return aBegin < bEnd && bBegin < aEnd;
+}
+
+template <int32_t TW>
+void fillTexturedFast(const VLM_Surface& texture, VLM_Surface& dst, Corner c[3]) {
+  if (!dst.hasSize(kFrameWidth, kFrameHeight) || texture.pixels == nullptr ||
+      texture.pixelCount() < static_cast<int64_t>(TW) * 256) {
+    return;
+  }
+  if (tinyTriangle(c)) return;
+  sortByY(c);
+  if (truncated(static_cast<double>(c[0].y) + 1.5) == truncated(static_cast<double>(c[2].y) - 0.5)) return;
+  if (c[0].y == c[2].y) return;
+
+  const uint32_t* texels = texture.pixels;
+  uint32_t* pixels = dst.pixels;
+  const FetchMode mode{cpu_features::hasAvx2() && !sharesMemory(texture, dst)};
+  TexturedEdge longSlopes;
+  longSlopes.dx = slopeOf(c[0].x, c[2].x, c[0].y, c[2].y);
+  longSlopes.du = slopeOf(c[0].u, c[2].u, c[0].y, c[2].y);
+  longSlopes.dv = slopeOf(c[0].v, c[2].v, c[0].y, c[2].y);
+
+  const int64_t upperFirst = truncated(static_cast<double>(c[0].y) + 1.5);
+  const int64_t upperLast = truncated(static_cast<double>(c[1].y) - 0.5);
+  if (upperFirst <= upperLast) {
+    texturedRowsFast<TW>(texels, pixels, upperFirst, upperLast, TexturedEdge::from(c[0], c[1], upperFirst),
+                         TexturedEdge::at(c[0], longSlopes, upperFirst), mode);
+  }
+
+  const int64_t middle = truncated(static_cast<double>(c[1].y) + 0.5);
+  if (middle >= 0 && middle < kFrameHeight) {
+    const TexturedEdge longEdge = TexturedEdge::at(c[0], longSlopes, middle);
+    texturedSpanFast<TW>(texels, pixels + middle * kFrameWidth, static_cast<int32_t>(roundHalf(c[1].x)),
+                         truncateToInt32(static_cast<double>(c[1].u) * 65536.0),
+                         truncateToInt32(static_cast<double>(c[1].v) * 65536.0), fixed16ToInt(longEdge.x),
+                         longEdge.u, longEdge.v, mode);
+  }
+
+  const int64_t lowerFirst = middle + 1;
+  const int64_t lowerLast = truncated(static_cast<double>(c[2].y) + 0.5) - 1;
+  if (lowerFirst <= lowerLast) {
+    texturedRowsFast<TW>(texels, pixels, lowerFirst, lowerLast, TexturedEdge::from(c[1], c[2], lowerFirst),
+                         TexturedEdge::at(c[0], longSlopes, lowerFirst), mode);
   }
 }
 
@@ -270,11 +465,24 @@ void fillFlatTriangle(VLM_Surface& dst, float x0, float y0, float x1, float y1, 
 void fillTexturedTriangle(const VLM_Surface& texture, VLM_Surface& dst, float x0, float y0, float x1, float y1,
                           float x2, float y2, float u0, float v0, float u1, float v1, float u2, float v2) {
   Corner c[3] = {{x0, y0, u0, v0}, {x1, y1, u1, v1}, {x2, y2, u2, v2}};
-  fillTextured<256>(texture, dst, c);
+  fillTexturedFast<256>(texture, dst, c);
 }
 
 void fillTexturedTriangle512(const VLM_Surface& texture, VLM_Surface& dst, float x0, float y0, float x1, float y1,
                              float x2, float y2, float u0, float v0, float u1, float v1, float u2, float v2) {
   Corner c[3] = {{x0, y0, u0, v0}, {x1, y1, u1, v1}, {x2, y2, u2, v2}};
-  fillTextured<512>(texture, dst, c);
+  fillTexturedFast<512>(texture, dst, c);
+}
+
+void fillTexturedTrianglePlain(const VLM_Surface& texture, VLM_Surface& dst, float x0, float y0, float x1, float y1,
+                               float x2, float y2, float u0, float v0, float u1, float v1, float u2, float v2) {
+  Corner c[3] = {{x0, y0, u0, v0}, {x1, y1, u1, v1}, {x2, y2, u2, v2}};
+  fillTexturedPlain<256>(texture, dst, c);
+}
+
+void fillTexturedTriangle512Plain(const VLM_Surface& texture, VLM_Surface& dst, float x0, float y0, float x1,
+                                  float y1, float x2, float y2, float u0, float v0, float u1, float v1, float u2,
+                                  float v2) {
+  Corner c[3] = {{x0, y0, u0, v0}, {x1, y1, u1, v1}, {x2, y2, u2, v2}};
+  fillTexturedPlain<512>(texture, dst, c);
 }

@@ -21,3 +21,12 @@ void fillTexturedTriangle(const VLM_Surface& texture, VLM_Surface& dst, float x0
 // The same with a texture of 512 x 256 texels (stride 512).
 void fillTexturedTriangle512(const VLM_Surface& texture, VLM_Surface& dst, float x0, float y0, float x1, float y1,
                              float x2, float y2, float u0, float v0, float u1, float v1, float u2, float v2);
+
+// The two textured fillers written out plainly, one clamped texel fetch per
+// pixel and every slope divided where it is used: the reference that the
+// faster ones above must match pixel for pixel.
+void fillTexturedTrianglePlain(const VLM_Surface& texture, VLM_Surface& dst, float x0, float y0, float x1, float y1,
+                               float x2, float y2, float u0, float v0, float u1, float v1, float u2, float v2);
+void fillTexturedTriangle512Plain(const VLM_Surface& texture, VLM_Surface& dst, float x0, float y0, float x1,
+                                  float y1, float x2, float y2, float u0, float v0, float u1, float v1, float u2,
+                                  float v2);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "boxes/3d/glow_line.h"
 #include "raster/VLM_Surface.h"
+#include "raster/cpu_features.h"
 
 namespace {
 
@@ -141,6 +144,121 @@ TEST(TexturedTriangle, RefusesSmallTexturesAndOtherFrames) {
   VLM_Surface other(256, 256);
   fillTexturedTriangle(texture, other, 10, 10, 200, 30, 50, 200, 0, 0, 255, 0, 0, 255);
   EXPECT_EQ(rowsTouched(other, first, last), 0);
+}
+
+namespace {
+
+// Random triangles of one kind, all drawn by the fast and by the plain
+// filler into two frames that start from the same noise.
+struct TriangleCase {
+  const char* name;
+  float screenMargin;   // corners up to this far beyond each frame edge
+  float texelLow;       // texel coordinates from texelLow ..
+  float texelHigh;      // .. to texelHigh (both widths scaled to 512)
+  float spread;         // corners at most this far from the first (0: anywhere)
+  bool textureIsFrame;  // the frame is its own texture
+};
+
+class Noise {
+ public:
+  explicit Noise(uint32_t seed) : state_(seed) {}
+  uint32_t next() {
+    state_ = state_ * 1664525u + 1013904223u;
+    return state_;
+  }
+  float between(float low, float high) { return low + (high - low) * static_cast<float>(next() >> 8) / 16777216.0f; }
+
+ private:
+  uint32_t state_;
+};
+
+void expectFastFillerMatchesPlain(const TriangleCase& c, int32_t textureWidth, const char* path) {
+  Noise noise(2024u + static_cast<uint32_t>(textureWidth));
+  VLM_Surface plain(512, 256);
+  VLM_Surface fast(512, 256);
+  VLM_Surface plainTexture(textureWidth, 256);
+  VLM_Surface fastTexture(textureWidth, 256);
+  for (int64_t k = 0; k < plain.pixelCount(); ++k) plain.pixels[k] = fast.pixels[k] = noise.next() & 0xFFFFFFu;
+  for (int64_t k = 0; k < plainTexture.pixelCount(); ++k) {
+    // Now and then a spare byte, as surfaces drawn by boxes may carry.
+    const uint32_t r = noise.next();
+    plainTexture.pixels[k] = fastTexture.pixels[k] = (r % 64 == 0) ? r : (r & 0xFFFFFFu);
+  }
+  const VLM_Surface& plainSource = c.textureIsFrame ? plain : plainTexture;
+  const VLM_Surface& fastSource = c.textureIsFrame ? fast : fastTexture;
+  const float texelScale = static_cast<float>(textureWidth) / 512.0f;
+  for (int32_t triangle = 0; triangle < 400; ++triangle) {
+    float x[3], y[3], u[3], v[3];
+    for (int32_t k = 0; k < 3; ++k) {
+      if (k == 0 || c.spread == 0.0f) {
+        x[k] = noise.between(-c.screenMargin, 511.0f + c.screenMargin);
+        y[k] = noise.between(-c.screenMargin, 255.0f + c.screenMargin);
+      } else {
+        x[k] = x[0] + noise.between(-c.spread, c.spread);
+        y[k] = y[0] + noise.between(-c.spread, c.spread);
+      }
+      u[k] = noise.between(c.texelLow, c.texelHigh) * texelScale;
+      v[k] = noise.between(c.texelLow, c.texelHigh) * 0.5f;
+    }
+    // Every fourth triangle has whole-pixel corners, so that edges and spans
+    // land exactly on pixel and texel boundaries.
+    if (triangle % 4 == 3) {
+      for (int32_t k = 0; k < 3; ++k) {
+        x[k] = static_cast<float>(static_cast<int32_t>(x[k])) + 0.5f;
+        y[k] = static_cast<float>(static_cast<int32_t>(y[k])) + 0.5f;
+      }
+    }
+    if (textureWidth == 512) {
+      fillTexturedTriangle512Plain(plainSource, plain, x[0], y[0], x[1], y[1], x[2], y[2], u[0], v[0], u[1], v[1],
+                                   u[2], v[2]);
+      fillTexturedTriangle512(fastSource, fast, x[0], y[0], x[1], y[1], x[2], y[2], u[0], v[0], u[1], v[1], u[2],
+                              v[2]);
+    } else {
+      fillTexturedTrianglePlain(plainSource, plain, x[0], y[0], x[1], y[1], x[2], y[2], u[0], v[0], u[1], v[1],
+                                u[2], v[2]);
+      fillTexturedTriangle(fastSource, fast, x[0], y[0], x[1], y[1], x[2], y[2], u[0], v[0], u[1], v[1], u[2], v[2]);
+    }
+    // Checked after every few triangles, before later ones paint over a
+    // wrong pixel.
+    if (triangle % 4 == 3 &&
+        std::memcmp(plain.pixels, fast.pixels, static_cast<size_t>(plain.pixelCount()) * sizeof(uint32_t)) != 0) {
+      int64_t k = 0;
+      while (plain.pixels[k] == fast.pixels[k]) ++k;
+      FAIL() << c.name << ", texture width " << textureWidth << ", " << path << ": triangle " << triangle
+             << ", first different pixel (" << k % 512 << ", " << k / 512 << ")";
+    }
+  }
+}
+
+}  // namespace
+
+TEST(TexturedTriangle, FastFillerGivesThePlainPixels) {
+  const TriangleCase cases[] = {
+      // Inside the frame and the texture: the unclamped runs.
+      {"inside", 0.0f, 0.5f, 511.5f, 0.0f, false},
+      // Corners beyond the frame: clipped rows and columns, long spans.
+      {"clipped", 150.0f, 0.5f, 511.5f, 0.0f, false},
+      {"far beyond", 3000.0f, 0.5f, 511.5f, 0.0f, false},
+      // Texel coordinates across the texture's edges: clamped runs, and runs
+      // that only just stay inside.
+      {"across the texture edges", 40.0f, -60.0f, 580.0f, 0.0f, false},
+      {"on the texture edges", 40.0f, 511.0f, 512.5f, 0.0f, false},
+      // Coordinates whose 16.16 values wrap around.
+      {"wrapping coordinates", 40.0f, -70000.0f, 70000.0f, 0.0f, false},
+      // Small and thin triangles: one-column spans, rejected corners.
+      {"small", 20.0f, 0.5f, 511.5f, 6.0f, false},
+      // The frame as its own texture: texels written earlier in a span are
+      // read again later in it.
+      {"frame as texture", 60.0f, -20.0f, 530.0f, 0.0f, true},
+  };
+  for (const bool baseline : {false, true}) {
+    cpu_features::forceBaseline(baseline);
+    for (const TriangleCase& c : cases) {
+      expectFastFillerMatchesPlain(c, 256, baseline ? "baseline" : "widest");
+      expectFastFillerMatchesPlain(c, 512, baseline ? "baseline" : "widest");
+    }
+  }
+  cpu_features::forceBaseline(false);
 }
 
 TEST(GlowLine, HorizontalProfileLiesHalfAPixelBelow) {
