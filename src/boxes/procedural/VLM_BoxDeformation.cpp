@@ -4,7 +4,55 @@
 
 #include "script/box_contract.h"
 
+namespace {
+
+// Node offsets from the ripple centre, in units of 26 node steps, rounded to
+// single precision as the nodes use them.
+double offsetOfColumn(int32_t j) { return static_cast<float>((j - 32.5) / 26.0); }
+double offsetOfRow(int32_t i) { return static_cast<float>((i - 16.5) / 26.0); }
+
+}  // namespace
+
+VLM_BoxDeformation::VLM_BoxDeformation() {
+  for (int32_t j = 0; j < NodeGrid::kColumns; ++j) {
+    for (int32_t i = 0; i < NodeGrid::kRows; ++i) {
+      const double lx = offsetOfColumn(j);
+      const double ly = offsetOfRow(i);
+      const double rr = std::sqrt(lx * lx + ly * ly);
+      const int32_t at = NodeGrid::index(j, i);
+      unitX_[at] = rr > 0.0 ? lx / rr : 0.0;
+      unitY_[at] = rr > 0.0 ? ly / rr : 0.0;
+      offsetX256_[at] = 256.0 * lx;
+      offsetY256_[at] = 256.0 * ly;
+      if (j < kHalfColumns && i < kHalfRows) radius7_[j * kHalfRows + i] = 7.0 * rr;
+    }
+  }
+}
+
 void VLM_BoxDeformation::computeRipple(float phase, float amt, float scale) {
+  const double amplitude = truncateToInt32(25.0 * amt);
+  const double mix = static_cast<float>(1.0 - amt);
+  // One cosine and one sine per mirrored group instead of per node.
+  for (int32_t group = 0; group < kHalfColumns * kHalfRows; ++group) {
+    const double ang = radius7_[group] + phase;
+    wave_[group] = amplitude * std::cos(ang);
+    const double crest = std::sin(ang) * 0.5 + 0.52;
+    brightness_[group] = truncateToInt32((crest * crest * 100.0 * amt + mix) * 256.0);
+  }
+  for (int32_t j = 0; j < NodeGrid::kColumns; ++j) {
+    const int32_t groupColumn = mirroredColumn(j) * kHalfRows;
+    for (int32_t i = 0; i < NodeGrid::kRows; ++i) {
+      const int32_t group = groupColumn + mirroredRow(i);
+      const int32_t at = NodeGrid::index(j, i);
+      const double wave = wave_[group];
+      grid_.u[at] = lowWordOfTruncation(((unitX_[at] * wave + offsetX256_[at]) * scale * 0.37 + 130.0) * 65536.0);
+      grid_.v[at] = lowWordOfTruncation(((unitY_[at] * wave + offsetY256_[at]) * scale * 0.74 + 128.0) * 65536.0);
+      grid_.brightness[at] = brightness_[group];
+    }
+  }
+}
+
+void VLM_BoxDeformation::computeRipplePlain(float phase, float amt, float scale) {
   const double amplitude = truncateToInt32(25.0 * amt);
   const double mix = static_cast<float>(1.0 - amt);
   for (int32_t i = 0; i < NodeGrid::kRows; ++i) {

@@ -83,3 +83,27 @@ TEST(Deformation, RendersThroughAScript) {
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_TRUE(procedural_test::hasVariety(frame, 50));
 }
+
+TEST(Deformation, TabledNodesGiveThePlainNodes) {
+  // Phases, amounts and scales across and beyond their meaningful ranges:
+  // no ripple, full ripple, amounts that darken or overflow the lift, a zero
+  // or negative zoom, and zooms so large that U and V leave the 32-bit range.
+  struct Case {
+    float phase, amt, scale;
+  };
+  const Case cases[] = {
+      {0.0f, 0.0f, 1.0f},    {0.3f, 1.0f, 1.0f},       {1.3f, 0.5f, 1.0f},      {-2.7f, 0.37f, 0.45f},
+      {100.0f, 0.9f, 3.0f},  {1e6f, 0.25f, 1.5f},      {0.7f, -0.4f, 1.0f},     {2.1f, 3.5f, 2.0f},
+      {0.0f, 1.0f, 0.0f},    {5.0f, 0.8f, -1.25f},     {0.1f, 0.6f, 1e5f},      {0.9f, 1.0f, -3e7f},
+      {0.5f, 1e9f, 1.0f},    {-1e6f, 0.01f, 0.999f},
+  };
+  for (const Case& c : cases) {
+    VLM_BoxDeformation plain;
+    VLM_BoxDeformation tabled;
+    plain.computeRipplePlain(c.phase, c.amt, c.scale);
+    tabled.computeRipple(c.phase, c.amt, c.scale);
+    EXPECT_EQ(tabled.grid().u, plain.grid().u) << c.phase << " " << c.amt << " " << c.scale;
+    EXPECT_EQ(tabled.grid().v, plain.grid().v) << c.phase << " " << c.amt << " " << c.scale;
+    EXPECT_EQ(tabled.grid().brightness, plain.grid().brightness) << c.phase << " " << c.amt << " " << c.scale;
+  }
+}
