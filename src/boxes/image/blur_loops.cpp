@@ -1,11 +1,18 @@
 #include "boxes/image/blur_loops.h"
 
 #include <array>
+#include <type_traits>
 
 #include "boxes/image/blur_blend.h"
 
+#include "raster/cpu_features.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VELMOR_BLUR_AVX2 1
 #endif
 
 namespace blur_loops {
@@ -78,6 +85,22 @@ Span spanOf(uint32_t weight) {
 }
 
 Span widerSpan(Span a, Span b) { return static_cast<int>(a) > static_cast<int>(b) ? a : b; }
+
+// Calls body with the span as a compile-time constant.
+template <class Body>
+void withSpan(Span span, Body body) {
+  switch (span) {
+    case Span::kNarrow:
+      body(std::integral_constant<Span, Span::kNarrow>{});
+      break;
+    case Span::kModerate:
+      body(std::integral_constant<Span, Span::kModerate>{});
+      break;
+    case Span::kFull:
+      body(std::integral_constant<Span, Span::kFull>{});
+      break;
+  }
+}
 
 // Two rows side by side in one vector per step: [row A pixel, row B pixel].
 constexpr int32_t kRowPairs = 4;
@@ -158,6 +181,152 @@ void smearColumnsFast(uint32_t* pixels, int32_t width, int32_t height, const uin
 }
 #endif
 
+#if defined(VELMOR_BLUR_AVX2)
+// The same blend on 256-bit vectors, four pixels per vector. Every step
+// works within the two 128-bit halves, so each half is laid out exactly as
+// one vector of the SSE2 loops above.
+#define VELMOR_AVX2 __attribute__((target("avx2")))
+
+struct WideWeight {
+  __m256i low;
+  __m256i high;
+};
+
+VELMOR_AVX2 inline __m256i wideHalves(uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3) {
+  const auto a = static_cast<int16_t>(static_cast<uint16_t>(p0));
+  const auto b = static_cast<int16_t>(static_cast<uint16_t>(p1));
+  const auto c = static_cast<int16_t>(static_cast<uint16_t>(p2));
+  const auto d = static_cast<int16_t>(static_cast<uint16_t>(p3));
+  return _mm256_setr_epi16(a, a, a, 0, b, b, b, 0, c, c, c, 0, d, d, d, 0);
+}
+
+// The weights of four pixels, in lane order.
+VELMOR_AVX2 inline WideWeight wideWeight(uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3) {
+  return {wideHalves(p0, p1, p2, p3), wideHalves(p0 >> 16, p1 >> 16, p2 >> 16, p3 >> 16)};
+}
+
+// kPackedNext: the result goes straight into a saturating pack to bytes,
+// which clamps any positive 16-bit sum to 255 by itself.
+template <Span kSpan, bool kPackedNext>
+VELMOR_AVX2 inline __m256i blendWide(__m256i a, const WideWeight& wa, __m256i b, const WideWeight& wb) {
+  const __m256i lowA = _mm256_mullo_epi16(a, wa.low);
+  const __m256i lowB = _mm256_mullo_epi16(b, wb.low);
+  __m256i highA = _mm256_mulhi_epu16(a, wa.low);
+  __m256i highB = _mm256_mulhi_epu16(b, wb.low);
+  if constexpr (kSpan != Span::kNarrow) {
+    highA = _mm256_add_epi16(highA, _mm256_mullo_epi16(a, wa.high));
+    highB = _mm256_add_epi16(highB, _mm256_mullo_epi16(b, wb.high));
+  }
+  if constexpr (kSpan == Span::kFull) {
+    const __m256i low = _mm256_add_epi16(lowA, lowB);
+    const __m256i noCarry = _mm256_cmpeq_epi16(_mm256_adds_epu16(lowA, lowB), low);
+    const __m256i sum =
+        _mm256_add_epi16(_mm256_add_epi16(highA, highB), _mm256_add_epi16(noCarry, _mm256_set1_epi16(1)));
+    return _mm256_sub_epi16(sum, _mm256_subs_epu16(sum, _mm256_set1_epi16(255)));
+  } else {
+    const __m256i carry = _mm256_cmpgt_epi16(_mm256_xor_si256(lowA, _mm256_set1_epi16(INT16_MIN)),
+                                             _mm256_xor_si256(lowB, _mm256_set1_epi16(INT16_MAX)));
+    const __m256i sum = _mm256_sub_epi16(_mm256_add_epi16(highA, highB), carry);
+    if constexpr (kPackedNext) return sum;  // below 32768: the pack clamps it
+    return _mm256_min_epi16(sum, _mm256_set1_epi16(255));
+  }
+}
+
+// Four rows per vector, [A B | C D] pixel pairs, four vectors in flight:
+// sixteen independent chains hide the latency of each blend.
+constexpr int32_t kRowQuads = 4;
+
+VELMOR_AVX2 inline __m256i loadTwo(const uint32_t* low, const uint32_t* high) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(load(low)), load(high), 1);
+}
+
+VELMOR_AVX2 inline void storeTwo(uint32_t* low, uint32_t* high, __m256i v) {
+  store(low, _mm256_castsi256_si128(v));
+  store(high, _mm256_extracti128_si256(v, 1));
+}
+
+template <Span kSpan>
+VELMOR_AVX2 int32_t smearRowsAvx2(uint32_t* pixels, int32_t width, int32_t height, uint32_t weightLeft,
+                                  uint32_t weightCurrent) {
+  const WideWeight wl = wideWeight(weightLeft, weightLeft, weightLeft, weightLeft);
+  const WideWeight wc = wideWeight(weightCurrent, weightCurrent, weightCurrent, weightCurrent);
+  const __m256i zero = _mm256_setzero_si256();
+  const int32_t vectorEnd = width & ~3;
+  int32_t y = 0;
+  for (; y + 4 * kRowQuads <= height; y += 4 * kRowQuads) {
+    uint32_t* rows[4 * kRowQuads];
+    __m256i left[kRowQuads];
+    for (int32_t i = 0; i < 4 * kRowQuads; ++i) {
+      rows[i] = pixels + static_cast<int64_t>(y + i) * width;
+      rows[i][0] = 0;
+    }
+    for (int32_t i = 0; i < kRowQuads; ++i) left[i] = zero;
+    for (int32_t x = 0; x < vectorEnd; x += 4) {
+      for (int32_t i = 0; i < kRowQuads; ++i) {
+        uint32_t* const* quad = rows + 4 * i;
+        const __m256i ac = loadTwo(quad[0] + x, quad[2] + x);
+        const __m256i bd = loadTwo(quad[1] + x, quad[3] + x);
+        const __m256i front = _mm256_unpacklo_epi32(ac, bd);
+        const __m256i back = _mm256_unpackhi_epi32(ac, bd);
+        const __m256i r0 = blendWide<kSpan, false>(left[i], wl, _mm256_unpacklo_epi8(front, zero), wc);
+        const __m256i r1 = blendWide<kSpan, false>(r0, wl, _mm256_unpackhi_epi8(front, zero), wc);
+        const __m256i r2 = blendWide<kSpan, false>(r1, wl, _mm256_unpacklo_epi8(back, zero), wc);
+        const __m256i r3 = blendWide<kSpan, false>(r2, wl, _mm256_unpackhi_epi8(back, zero), wc);
+        left[i] = r3;
+        const __m256i p01 = _mm256_shuffle_epi32(_mm256_packus_epi16(r0, r1), _MM_SHUFFLE(3, 1, 2, 0));
+        const __m256i p23 = _mm256_shuffle_epi32(_mm256_packus_epi16(r2, r3), _MM_SHUFFLE(3, 1, 2, 0));
+        storeTwo(quad[0] + x, quad[2] + x, _mm256_unpacklo_epi64(p01, p23));
+        storeTwo(quad[1] + x, quad[3] + x, _mm256_unpackhi_epi64(p01, p23));
+      }
+    }
+    for (int32_t i = 0; i < 4 * kRowQuads; ++i) {
+      uint32_t left1 = vectorEnd > 0 ? rows[i][vectorEnd - 1] : 0;
+      for (int32_t x = vectorEnd > 0 ? vectorEnd : 1; x < width; ++x) {
+        left1 = blurBlend(left1, weightLeft, rows[i][x], weightCurrent);
+        rows[i][x] = left1;
+      }
+    }
+  }
+  return y;
+}
+
+// Eight columns per step: the two vectors of a step hold columns
+// x, x+1, x+4, x+5 and x+2, x+3, x+6, x+7 (the unpack works per half).
+template <Span kSpan>
+VELMOR_AVX2 void smearColumnsAvx2(uint32_t* pixels, int32_t width, int32_t height, const uint32_t* weightOwn,
+                                  const uint32_t* weightUp) {
+  std::array<WideWeight, kMaxFastWidth / 8> ownFront;
+  std::array<WideWeight, kMaxFastWidth / 8> ownBack;
+  std::array<WideWeight, kMaxFastWidth / 8> upFront;
+  std::array<WideWeight, kMaxFastWidth / 8> upBack;
+  const int32_t vectorEnd = width & ~7;
+  for (int32_t x = 0; x < vectorEnd; x += 8) {
+    const uint32_t* o = weightOwn + x;
+    const uint32_t* u = weightUp + x;
+    ownFront[x / 8] = wideWeight(o[0], o[1], o[4], o[5]);
+    ownBack[x / 8] = wideWeight(o[2], o[3], o[6], o[7]);
+    upFront[x / 8] = wideWeight(u[0], u[1], u[4], u[5]);
+    upBack[x / 8] = wideWeight(u[2], u[3], u[6], u[7]);
+  }
+  const __m256i zero = _mm256_setzero_si256();
+  for (int32_t y = 1; y < height; ++y) {
+    const uint32_t* above = pixels + static_cast<int64_t>(y - 1) * width;
+    uint32_t* row = pixels + static_cast<int64_t>(y) * width;
+    for (int32_t x = 0; x < vectorEnd; x += 8) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + x));
+      const __m256i front = blendWide<kSpan, true>(_mm256_unpacklo_epi8(a, zero), ownFront[x / 8],
+                                                   _mm256_unpacklo_epi8(b, zero), upFront[x / 8]);
+      const __m256i back = blendWide<kSpan, true>(_mm256_unpackhi_epi8(a, zero), ownBack[x / 8],
+                                                  _mm256_unpackhi_epi8(b, zero), upBack[x / 8]);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), _mm256_packus_epi16(front, back));
+    }
+    for (int32_t x = vectorEnd; x < width; ++x) row[x] = blurBlend(row[x], weightOwn[x], above[x], weightUp[x]);
+  }
+}
+#undef VELMOR_AVX2
+#endif
+
 }  // namespace
 
 void smearRowsPlain(uint32_t* pixels, int32_t width, int32_t height, uint32_t weightLeft, uint32_t weightCurrent) {
@@ -177,17 +346,20 @@ void smearRows(uint32_t* pixels, int32_t width, int32_t height, uint32_t weightL
   if (width <= 0) return;
   int32_t y = 0;
 #if defined(__SSE2__)
-  switch (widerSpan(spanOf(weightLeft), spanOf(weightCurrent))) {
-    case Span::kNarrow:
-      y = smearRowsFast<Span::kNarrow>(pixels, width, height, weightLeft, weightCurrent);
-      break;
-    case Span::kModerate:
-      y = smearRowsFast<Span::kModerate>(pixels, width, height, weightLeft, weightCurrent);
-      break;
-    case Span::kFull:
-      y = smearRowsFast<Span::kFull>(pixels, width, height, weightLeft, weightCurrent);
-      break;
+  const Span span = widerSpan(spanOf(weightLeft), spanOf(weightCurrent));
+  // Rows in groups of sixteen with AVX2, the rest in groups of eight, the
+  // last few one by one.
+#if defined(VELMOR_BLUR_AVX2)
+  if (cpu_features::hasAvx2()) {
+    withSpan(span, [&](auto kSpan) {
+      y = smearRowsAvx2<decltype(kSpan)::value>(pixels, width, height, weightLeft, weightCurrent);
+    });
   }
+#endif
+  withSpan(span, [&](auto kSpan) {
+    y += smearRowsFast<decltype(kSpan)::value>(pixels + static_cast<int64_t>(y) * width, width, height - y,
+                                               weightLeft, weightCurrent);
+  });
 #endif
   smearRowsPlain(pixels + static_cast<int64_t>(y) * width, width, height - y, weightLeft, weightCurrent);
 }
@@ -207,17 +379,15 @@ void smearColumns(uint32_t* pixels, int32_t width, int32_t height, const uint32_
   if (width > 0 && width <= kMaxFastWidth) {
     Span span = Span::kNarrow;
     for (int32_t x = 0; x < width; ++x) span = widerSpan(span, widerSpan(spanOf(weightOwn[x]), spanOf(weightUp[x])));
-    switch (span) {
-      case Span::kNarrow:
-        smearColumnsFast<Span::kNarrow>(pixels, width, height, weightOwn, weightUp);
-        break;
-      case Span::kModerate:
-        smearColumnsFast<Span::kModerate>(pixels, width, height, weightOwn, weightUp);
-        break;
-      case Span::kFull:
-        smearColumnsFast<Span::kFull>(pixels, width, height, weightOwn, weightUp);
-        break;
-    }
+    withSpan(span, [&](auto kSpan) {
+#if defined(VELMOR_BLUR_AVX2)
+      if (cpu_features::hasAvx2()) {
+        smearColumnsAvx2<decltype(kSpan)::value>(pixels, width, height, weightOwn, weightUp);
+        return;
+      }
+#endif
+      smearColumnsFast<decltype(kSpan)::value>(pixels, width, height, weightOwn, weightUp);
+    });
     return;
   }
 #endif

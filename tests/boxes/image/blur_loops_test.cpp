@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "raster/cpu_features.h"
+
 namespace {
 
 // Busy pixels, spare bytes set on purpose; runs of black and white so both
@@ -37,46 +39,95 @@ struct SizeCase {
   int32_t width, height;
 };
 
-// Whole vectors, remainders of columns and of row groups, one column.
-constexpr SizeCase kSizes[] = {{1, 1}, {3, 9}, {4, 8}, {5, 17}, {7, 3}, {13, 11}, {64, 16}, {512, 256}};
+// Whole vectors, remainders of columns and of row groups (of sixteen, then
+// eight, then single rows), one column.
+constexpr SizeCase kSizes[] = {{1, 1}, {3, 9}, {4, 8}, {5, 17}, {7, 3}, {13, 11}, {64, 16}, {21, 43}, {512, 256}};
+
+// Runs check once on the AVX2 loops (where the processor has them) and once
+// on the SSE2 ones.
+template <class Check>
+void onEveryPath(Check check) {
+  for (const bool baseline : {false, true}) {
+    cpu_features::forceBaseline(baseline);
+    check(baseline);
+  }
+  cpu_features::forceBaseline(false);
+}
 
 }  // namespace
 
 TEST(BlurLoops, FastRowSmearDrawsWhatThePlainLoopDraws) {
-  for (const SizeCase& size : kSizes) {
-    for (const WeightCase& w : kWeights) {
-      const std::vector<uint32_t> input = busyPixels(size.width * size.height, 7u + size.width);
-      std::vector<uint32_t> plain = input;
-      std::vector<uint32_t> fast = input;
-      blur_loops::smearRowsPlain(plain.data(), size.width, size.height, w.first, w.second);
-      blur_loops::smearRows(fast.data(), size.width, size.height, w.first, w.second);
-      EXPECT_EQ(plain, fast) << size.width << "x" << size.height << " weights " << w.first << " " << w.second;
+  onEveryPath([](bool baseline) {
+    for (const SizeCase& size : kSizes) {
+      for (const WeightCase& w : kWeights) {
+        const std::vector<uint32_t> input = busyPixels(size.width * size.height, 7u + size.width);
+        std::vector<uint32_t> plain = input;
+        std::vector<uint32_t> fast = input;
+        blur_loops::smearRowsPlain(plain.data(), size.width, size.height, w.first, w.second);
+        blur_loops::smearRows(fast.data(), size.width, size.height, w.first, w.second);
+        EXPECT_EQ(plain, fast) << size.width << "x" << size.height << " weights " << w.first << " " << w.second
+                               << " baseline " << baseline;
+      }
     }
-  }
+  });
 }
 
 TEST(BlurLoops, FastColumnSmearDrawsWhatThePlainLoopDraws) {
-  for (const SizeCase& size : kSizes) {
-    for (const WeightCase& w : kWeights) {
-      const std::vector<uint32_t> input = busyPixels(size.width * size.height, 11u + size.height);
-      // Uniform weights, then weights varying per column (mixing 16-bit
-      // and wider ones in one frame).
-      for (int variant = 0; variant < 2; ++variant) {
-        std::vector<uint32_t> own(static_cast<size_t>(size.width), w.first);
-        std::vector<uint32_t> up(static_cast<size_t>(size.width), w.second);
-        if (variant == 1) {
-          for (int32_t x = 0; x < size.width; ++x) {
-            own[x] = w.first + static_cast<uint32_t>(x) * 977u;
-            up[x] = w.second - static_cast<uint32_t>(x) * 311u;
+  onEveryPath([](bool baseline) {
+    for (const SizeCase& size : kSizes) {
+      for (const WeightCase& w : kWeights) {
+        const std::vector<uint32_t> input = busyPixels(size.width * size.height, 11u + size.height);
+        // Uniform weights, then weights varying per column (mixing 16-bit
+        // and wider ones in one frame).
+        for (int variant = 0; variant < 2; ++variant) {
+          std::vector<uint32_t> own(static_cast<size_t>(size.width), w.first);
+          std::vector<uint32_t> up(static_cast<size_t>(size.width), w.second);
+          if (variant == 1) {
+            for (int32_t x = 0; x < size.width; ++x) {
+              own[x] = w.first + static_cast<uint32_t>(x) * 977u;
+              up[x] = w.second - static_cast<uint32_t>(x) * 311u;
+            }
+          }
+          std::vector<uint32_t> plain = input;
+          std::vector<uint32_t> fast = input;
+          blur_loops::smearColumnsPlain(plain.data(), size.width, size.height, own.data(), up.data());
+          blur_loops::smearColumns(fast.data(), size.width, size.height, own.data(), up.data());
+          EXPECT_EQ(plain, fast) << size.width << "x" << size.height << " weights " << w.first << " " << w.second
+                                 << " variant " << variant << " baseline " << baseline;
+        }
+      }
+    }
+  });
+}
+
+// Every pair of channel values (own, above) through one column step, at the
+// largest weights of each span and at the carry's edges: the packed column
+// results skip the explicit 255 clamp, which this holds to the plain one.
+TEST(BlurLoops, ColumnSmearBlendsEveryChannelPairAsThePlainLoop) {
+  constexpr int32_t kWidth = 512;
+  const WeightCase weights[] = {{65535, 65535},     {32768, 32768},   {1, 65535},       {45874, 19660},
+                                {4194303, 4194303}, {65536, 4128767}, {0xFFFFFFFFu, 1}, {67501, 1966}};
+  onEveryPath([&](bool baseline) {
+    for (const WeightCase& w : weights) {
+      const std::vector<uint32_t> own(kWidth, w.first);
+      const std::vector<uint32_t> up(kWidth, w.second);
+      // Three pairs per pixel, one in each channel.
+      for (int32_t firstPair = 0; firstPair < 65536; firstPair += 3 * kWidth) {
+        std::vector<uint32_t> input(2 * kWidth);
+        for (int32_t x = 0; x < kWidth; ++x) {
+          for (int32_t channel = 0; channel < 3; ++channel) {
+            const int32_t pair = (firstPair + x * 3 + channel) & 0xFFFF;
+            input[x] |= static_cast<uint32_t>(pair >> 8) << (8 * channel);
+            input[kWidth + x] |= static_cast<uint32_t>(pair & 0xFF) << (8 * channel);
           }
         }
         std::vector<uint32_t> plain = input;
         std::vector<uint32_t> fast = input;
-        blur_loops::smearColumnsPlain(plain.data(), size.width, size.height, own.data(), up.data());
-        blur_loops::smearColumns(fast.data(), size.width, size.height, own.data(), up.data());
-        EXPECT_EQ(plain, fast) << size.width << "x" << size.height << " weights " << w.first << " " << w.second
-                               << " variant " << variant;
+        blur_loops::smearColumnsPlain(plain.data(), kWidth, 2, own.data(), up.data());
+        blur_loops::smearColumns(fast.data(), kWidth, 2, own.data(), up.data());
+        ASSERT_EQ(plain, fast) << "weights " << w.first << " " << w.second << " from pair " << firstPair << " baseline "
+                               << baseline;
       }
     }
-  }
+  });
 }
