@@ -1,12 +1,18 @@
 #include "boxes/procedural/VLM_BoxSprite.h"
 
+#include <algorithm>
 #include <cmath>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VELMOR_WAVE_WARP_AVX2 1
+#endif
 
 #include "platform/messages.h"
+#include "raster/cpu_features.h"
 #include "raster/fixed_point.h"
 #include "script/TextReader.h"
 #include "script/box_contract.h"
@@ -108,6 +114,84 @@ inline __m128i waveIndices(__m128i coordinates, __m128i strength, __m128i phase)
 }
 #endif
 
+#if defined(VELMOR_WAVE_WARP_AVX2)
+// Eight columns at a time, every read a gather: the two displacements from
+// the wave table widened to 32 bits (wave >> 3), then the source pixel.
+// The output is drawn in strips of columns, each from top to bottom: a
+// strip's reads stay within a few kilobytes of the source around it (the
+// displacements reach 16 pixels either way), where whole rows in memory
+// order would sweep 33 source rows (66 KiB) past the first-level cache for
+// every output row. The order changes nothing as long as the output is not
+// the source.
+constexpr int32_t kWaveStripColumns = 64;
+
+__attribute__((target("avx2"))) inline __m256i waveIndicesAvx2(__m256i coordinates, __m256i strength, __m256i phase) {
+  const __m256i product = _mm256_mullo_epi32(_mm256_srai_epi32(coordinates, 12), strength);
+  return _mm256_and_si256(_mm256_srli_epi32(_mm256_sub_epi32(product, phase), 16), _mm256_set1_epi32(255));
+}
+
+__attribute__((target("avx2"))) void waveWarpAvx2(uint32_t* target, int32_t width, int32_t height,
+                                                  const uint32_t* source, const int8_t* wave, const WaveFrame& f) {
+  alignas(32) int32_t shifts[256];
+  for (int32_t i = 0; i < 256; ++i) shifts[i] = arithmeticShiftRight(wave[i], 3);
+  const auto* sourceWords = reinterpret_cast<const int*>(source);
+  const __m256i strength = _mm256_set1_epi32(f.strength);
+  const __m256i phaseX = _mm256_set1_epi32(f.phaseX);
+  const __m256i phaseY = _mm256_set1_epi32(f.phaseY);
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  // Lane j starts j column steps on (wrapped products, as repeated adds).
+  const __m256i laneU = _mm256_mullo_epi32(_mm256_set1_epi32(f.columnStepU), lanes);
+  const __m256i laneV = _mm256_mullo_epi32(_mm256_set1_epi32(f.columnStepV), lanes);
+  const __m256i stepU = _mm256_set1_epi32(wrapMul(f.columnStepU, 8));
+  const __m256i stepV = _mm256_set1_epi32(wrapMul(f.columnStepV, 8));
+  const __m256i columnMask = _mm256_set1_epi32(kWaveSourceWidth - 1);
+  const __m256i rowMask = _mm256_set1_epi32(kWaveSourceHeight - 1);
+  const int32_t vectorEnd = width & ~7;
+  for (int32_t first = 0; first < vectorEnd; first += kWaveStripColumns) {
+    const int32_t end = std::min(first + kWaveStripColumns, vectorEnd);
+    const int32_t firstU = wrapMul(f.columnStepU, first);
+    const int32_t firstV = wrapMul(f.columnStepV, first);
+    int32_t rowU = f.rowU;
+    int32_t rowV = f.rowV;
+    for (int32_t r = 0; r < height; ++r) {
+      rowU = wrapAdd(rowU, f.rowStepU);
+      rowV = wrapAdd(rowV, f.rowStepV);
+      __m256i u = _mm256_add_epi32(_mm256_set1_epi32(wrapAdd(rowU, firstU)), laneU);
+      __m256i v = _mm256_add_epi32(_mm256_set1_epi32(wrapAdd(rowV, firstV)), laneV);
+      __m256i columns = _mm256_add_epi32(_mm256_set1_epi32(first), lanes);
+      const __m256i row = _mm256_set1_epi32(r);
+      uint32_t* out = target + static_cast<int64_t>(r) * width;
+      for (int32_t q = first; q < end; q += 8) {
+        const __m256i dx = _mm256_i32gather_epi32(shifts, waveIndicesAvx2(u, strength, phaseX), 4);
+        const __m256i dy = _mm256_i32gather_epi32(shifts, waveIndicesAvx2(v, strength, phaseY), 4);
+        const __m256i sourceRow = _mm256_and_si256(_mm256_add_epi32(row, dy), rowMask);
+        const __m256i sourceColumn = _mm256_and_si256(_mm256_add_epi32(columns, dx), columnMask);
+        const __m256i index = _mm256_or_si256(_mm256_slli_epi32(sourceRow, 9), sourceColumn);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + q), _mm256_i32gather_epi32(sourceWords, index, 4));
+        u = _mm256_add_epi32(u, stepU);
+        v = _mm256_add_epi32(v, stepV);
+        columns = _mm256_add_epi32(columns, _mm256_set1_epi32(8));
+      }
+    }
+  }
+  // The last few columns of every row.
+  if (vectorEnd == width) return;
+  int32_t rowU = f.rowU;
+  int32_t rowV = f.rowV;
+  for (int32_t r = 0; r < height; ++r) {
+    rowU = wrapAdd(rowU, f.rowStepU);
+    rowV = wrapAdd(rowV, f.rowStepV);
+    int32_t u = wrapAdd(rowU, wrapMul(f.columnStepU, vectorEnd));
+    int32_t v = wrapAdd(rowV, wrapMul(f.columnStepV, vectorEnd));
+    for (int32_t q = vectorEnd; q < width; ++q) {
+      target[static_cast<int64_t>(r) * width + q] = wavePixel(source, wave, f, r, q, u, v);
+      u = wrapAdd(u, f.columnStepU);
+      v = wrapAdd(v, f.columnStepV);
+    }
+  }
+}
+#endif
+
 }  // namespace
 
 void VLM_BoxSprite::waveWarpPlain(VLM_Surface& out, const VLM_Surface& source, float intensity, float angle) {
@@ -135,6 +219,14 @@ void VLM_BoxSprite::waveWarp(VLM_Surface& out, const VLM_Surface& source, float 
   if (out.pixels == nullptr || !source.hasSize(kWaveSourceWidth, kWaveSourceHeight)) return;
   const int8_t* wave = waveTable();
   const WaveFrame f = waveFrame(intensity, angle);
+#if defined(VELMOR_WAVE_WARP_AVX2)
+  // Drawn in place, the warp reads pixels it has already rewritten, so only
+  // the loop below, in memory order, gives the same picture then.
+  if (cpu_features::hasAvx2() && out.pixels != source.pixels) {
+    waveWarpAvx2(out.pixels, out.width, out.height, source.pixels, wave, f);
+    return;
+  }
+#endif
   int32_t rowU = f.rowU;
   int32_t rowV = f.rowV;
   uint32_t* target = out.pixels;

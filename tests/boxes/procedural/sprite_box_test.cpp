@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "boxes/procedural/VLM_BoxSprite.h"
+#include "raster/cpu_features.h"
 #include "script/shared_state.h"
 #include "support/test_support.h"
 
@@ -186,14 +187,38 @@ TEST(SpriteBox, FastVagueWarpDrawsWhatThePlainLoopDraws) {
   const std::pair<int32_t, int32_t> sizes[] = {{1, 1}, {3, 2}, {5, 7}, {512, 256}, {601, 300}};
   const std::pair<float, float> settings[] = {{0.5f, 0.3f}, {1.0f, -2.0f},  {0.07f, 5.5f},   {-0.8f, 100.0f},
                                               {37.0f, 1.0f}, {5000.0f, 0.1f}, {1.0e9f, 3.0f}, {NAN, NAN}};
-  for (const auto& [width, height] : sizes) {
-    for (const auto& [intensity, angle] : settings) {
-      VLM_Surface plain(width, height), fast(width, height);
-      VLM_BoxSprite::waveWarpPlain(plain, source, intensity, angle);
-      VLM_BoxSprite::waveWarp(fast, source, intensity, angle);
-      EXPECT_EQ(pixelsOf(fast), pixelsOf(plain)) << width << "x" << height << " " << intensity << " " << angle;
+  // The AVX2 loop where the processor has it, then the SSE2 one.
+  for (const bool baseline : {false, true}) {
+    cpu_features::forceBaseline(baseline);
+    for (const auto& [width, height] : sizes) {
+      for (const auto& [intensity, angle] : settings) {
+        VLM_Surface plain(width, height), fast(width, height);
+        VLM_BoxSprite::waveWarpPlain(plain, source, intensity, angle);
+        VLM_BoxSprite::waveWarp(fast, source, intensity, angle);
+        EXPECT_EQ(pixelsOf(fast), pixelsOf(plain))
+            << width << "x" << height << " " << intensity << " " << angle << " baseline " << baseline;
+      }
     }
   }
+  cpu_features::forceBaseline(false);
+}
+
+// Warped in place, later pixels read earlier ones already rewritten; the
+// fast path must see exactly the same partly warped picture.
+TEST(SpriteBox, FastVagueWarpInPlaceDrawsWhatThePlainLoopDraws) {
+  resetSharedState();
+  for (const bool baseline : {false, true}) {
+    cpu_features::forceBaseline(baseline);
+    for (const auto& [intensity, angle] : {std::pair{0.6f, 0.8f}, std::pair{1.0f, -2.0f}, std::pair{0.3f, 4.0f}}) {
+      VLM_Surface plain(512, 256), fast(512, 256);
+      fillPattern(plain, 41, false);
+      fillPattern(fast, 41, false);
+      VLM_BoxSprite::waveWarpPlain(plain, plain, intensity, angle);
+      VLM_BoxSprite::waveWarp(fast, fast, intensity, angle);
+      EXPECT_EQ(pixelsOf(fast), pixelsOf(plain)) << intensity << " " << angle << " baseline " << baseline;
+    }
+  }
+  cpu_features::forceBaseline(false);
 }
 
 TEST(SpriteBox, VagueWithoutStrengthIsAPlainWrappedCopy) {
