@@ -7,6 +7,7 @@
 #include "boxes/procedural/VLM_BoxFDVoxel.h"
 #include "boxes/procedural/camera_basis.h"
 #include "procedural_test_support.h"
+#include "raster/cpu_features.h"
 #include "script/shared_state.h"
 
 namespace {
@@ -162,3 +163,31 @@ TEST(BallAndWall, RenderThroughAScript) {
     EXPECT_TRUE(procedural_test::hasVariety(frame, 50)) << keyword;
   }
 }
+
+namespace {
+
+// Casts the rays of each phase with both loops from the same fresh basis
+// state, with the widest loops the processor allows and the baseline ones.
+template <class Box>
+void expectFastRaysGiveThePlainNodes(const char* name) {
+  const float phases[] = {0.0f, 0.05f, 1.3f, 2.7f, 7.0f, 17.5f, 40.0f, 123.456f, 300.0f, 1000.0f, -5.5f, 31415.9f};
+  for (const bool baseline : {false, true}) {
+    cpu_features::forceBaseline(baseline);
+    for (const float t : phases) {
+      Box plain;
+      Box fast;
+      resetSharedState();
+      plain.castRaysPlain(t);
+      resetSharedState();
+      fast.castRays(t);
+      EXPECT_EQ(fast.grid().u, plain.grid().u) << name << " t " << t << " baseline " << baseline;
+      EXPECT_EQ(fast.grid().v, plain.grid().v) << name << " t " << t << " baseline " << baseline;
+      EXPECT_EQ(fast.grid().brightness, plain.grid().brightness) << name << " t " << t << " baseline " << baseline;
+    }
+  }
+  cpu_features::forceBaseline(false);
+}
+
+}  // namespace
+
+TEST(BallAndWall, FastRaysGiveThePlainNodes) { expectFastRaysGiveThePlainNodes<VLM_BoxFDBoule>("ball"); }
