@@ -2,6 +2,11 @@
 
 #include <cmath>
 
+#if defined(VELMOR_NODE_RAYS_AVX2)
+#include <immintrin.h>
+#endif
+
+#include "raster/cpu_features.h"
 #include "script/box_contract.h"
 #include "script/shared_state.h"
 
@@ -66,15 +71,149 @@ NodeValue VLM_BoxFDVoxel::castWallRay(const Vec3f& n, const Vec3f& cam) {
   return node;
 }
 
+namespace {
+
+void castNodesPlain(const CameraAxes& axes, const Vec3f& cam, NodeGrid& grid) {
+  for (int32_t gy = 0; gy <= 256; gy += 8) {
+    for (int32_t gx = 0; gx <= 512; gx += 8) {
+      const NodeValue node = VLM_BoxFDVoxel::castWallRay(nodeRay(axes, gx, gy), cam);
+      grid.set(gx / 8, gy / 8, node.u, node.v, node.brightness);
+    }
+  }
+}
+
+#if defined(VELMOR_NODE_RAYS_AVX2)
+
+// The low word of the 64-bit truncation, four at a time: the 32-bit
+// conversion agrees wherever the value fits, and the lanes where it gives
+// "integer indefinite" are redone one at a time.
+__attribute__((target("avx2"))) void storeLowWordsOfTruncation(__m256d values, int32_t* out) {
+  const __m128i words = _mm256_cvttpd_epi32(values);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), words);
+  const int32_t outside =
+      _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(words, _mm_set1_epi32(static_cast<int32_t>(0x80000000u)))));
+  if (outside == 0) return;
+  alignas(32) double lanes[4];
+  _mm256_store_pd(lanes, values);
+  for (int32_t k = 0; k < 4; ++k) {
+    if ((outside >> k) & 1) out[k] = lowWordOfTruncation(lanes[k]);
+  }
+}
+
+// castWallRay four rays at a time, the same operations in the same order;
+// only the height field's sines and cosines are taken one node at a time.
+__attribute__((target("avx2"))) void castNodesAvx2(const CameraAxes& axes, const Vec3f& cam, NodeGrid& grid) {
+  const __m256d camX = _mm256_set1_pd(cam.x);
+  const __m256d camY = _mm256_set1_pd(cam.y);
+  const __m256d camZ = _mm256_set1_pd(cam.z);
+  const __m256d wave = _mm256_set1_pd(kWave);
+  const __m256d phase = _mm256_set1_pd(kPhase);
+  const __m256d zero = _mm256_setzero_pd();
+  NodeRayRow rays;
+  alignas(32) double hitX[kNodeRowLanes];
+  alignas(32) double hitZ[kNodeRowLanes];
+  alignas(32) double sineArg[kNodeRowLanes];
+  alignas(32) double cosineArg[kNodeRowLanes];
+  alignas(32) double w0[kNodeRowLanes];
+  alignas(32) double w1[kNodeRowLanes];
+  alignas(32) int32_t nodeU[kNodeRowLanes];
+  alignas(32) int32_t nodeV[kNodeRowLanes];
+  alignas(32) int32_t nodeB[kNodeRowLanes];
+  int32_t flat[kNodeRowLanes / 4];
+  for (int32_t row = 0; row < NodeGrid::kRows; ++row) {
+    nodeRayRowAvx2(axes, row * 8, rays);
+    // First hit on the planes.
+    for (int32_t lane = 0; lane < kNodeRowLanes; lane += 4) {
+      const __m256d ny = _mm256_load_pd(rays.y + lane);
+      flat[lane / 4] = _mm256_movemask_pd(_mm256_cmp_pd(ny, zero, _CMP_EQ_OQ));
+      const __m256d plane = _mm256_blendv_pd(_mm256_set1_pd(-1000.0), _mm256_set1_pd(1000.0),
+                                             _mm256_cmp_pd(ny, zero, _CMP_GT_OQ));
+      const __m256d along = _mm256_div_pd(_mm256_sub_pd(plane, camY), ny);
+      const __m256d hx = _mm256_add_pd(_mm256_mul_pd(_mm256_load_pd(rays.x + lane), along), camX);
+      const __m256d hz = _mm256_add_pd(_mm256_mul_pd(_mm256_load_pd(rays.z + lane), along), camZ);
+      _mm256_store_pd(hitX + lane, hx);
+      _mm256_store_pd(hitZ + lane, hz);
+      _mm256_store_pd(sineArg + lane, _mm256_add_pd(_mm256_mul_pd(wave, hz), phase));
+      _mm256_store_pd(cosineArg + lane, _mm256_add_pd(_mm256_mul_pd(wave, hx), phase));
+    }
+    for (int32_t col = 0; col < kNodeRowLanes; ++col) {
+      w0[col] = (col < NodeGrid::kColumns && ((flat[col / 4] >> (col % 4)) & 1) == 0)
+                    ? 100.0 * std::sin(sineArg[col]) * std::cos(cosineArg[col])
+                    : 0.0;
+    }
+    // The point moved the fraction r towards the camera.
+    for (int32_t lane = 0; lane < kNodeRowLanes; lane += 4) {
+      const __m256d hx = _mm256_load_pd(hitX + lane);
+      const __m256d hz = _mm256_load_pd(hitZ + lane);
+      const __m256d r = _mm256_div_pd(_mm256_load_pd(w0 + lane), camY);
+      const __m256d ex = _mm256_sub_pd(camX, hx);
+      const __m256d ez = _mm256_sub_pd(camZ, hz);
+      _mm256_store_pd(cosineArg + lane, _mm256_add_pd(_mm256_mul_pd(wave, _mm256_add_pd(hx, _mm256_mul_pd(ex, r))), phase));
+      _mm256_store_pd(sineArg + lane, _mm256_add_pd(_mm256_mul_pd(wave, _mm256_add_pd(hz, _mm256_mul_pd(ez, r))), phase));
+    }
+    for (int32_t col = 0; col < kNodeRowLanes; ++col) {
+      w1[col] = (col < NodeGrid::kColumns && ((flat[col / 4] >> (col % 4)) & 1) == 0)
+                    ? 100.0 * std::cos(cosineArg[col]) * std::sin(sineArg[col])
+                    : 0.0;
+    }
+    // The secant step, the texture coordinates and the distance lift.
+    for (int32_t lane = 0; lane < kNodeRowLanes; lane += 4) {
+      const __m256d hx = _mm256_load_pd(hitX + lane);
+      const __m256d hz = _mm256_load_pd(hitZ + lane);
+      const __m256d first = _mm256_load_pd(w0 + lane);
+      const __m256d r = _mm256_div_pd(first, camY);
+      const __m256d ex = _mm256_sub_pd(camX, hx);
+      const __m256d ez = _mm256_sub_pd(camZ, hz);
+      const __m256d denominator = _mm256_sub_pd(_mm256_load_pd(w1 + lane), _mm256_mul_pd(_mm256_set1_pd(2.0), first));
+      const __m256d fraction =
+          _mm256_and_pd(_mm256_mul_pd(_mm256_xor_pd(_mm256_div_pd(first, denominator), _mm256_set1_pd(-0.0)), r),
+                        _mm256_cmp_pd(denominator, zero, _CMP_NEQ_UQ));
+      const __m256d fx = _mm256_add_pd(hx, _mm256_mul_pd(ex, fraction));
+      const __m256d fz = _mm256_add_pd(hz, _mm256_mul_pd(ez, fraction));
+      storeLowWordsOfTruncation(_mm256_mul_pd(fx, _mm256_set1_pd(10240.0)), nodeU + lane);
+      storeLowWordsOfTruncation(_mm256_mul_pd(fz, _mm256_set1_pd(10240.0)), nodeV + lane);
+      const __m256d awayZ = _mm256_sub_pd(fz, camZ);
+      const __m256d awayX = _mm256_sub_pd(fx, camX);
+      const __m256d d =
+          _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(awayZ, awayZ), _mm256_mul_pd(awayX, awayX)));
+      // brightnessForDistance: white from 255 on (also beyond the 32-bit
+      // range), otherwise the truncation, not below 0 (nor for NaN, which
+      // the minimum passes on when it is the second operand).
+      const __m256d scaled = _mm256_min_pd(_mm256_set1_pd(255.0), _mm256_mul_pd(_mm256_set1_pd(0.05), d));
+      const __m128i lift = _mm_max_epi32(_mm256_cvttpd_epi32(scaled), _mm_setzero_si128());
+      _mm_store_si128(reinterpret_cast<__m128i*>(nodeB + lane), _mm_slli_epi32(lift, 8));
+    }
+    for (int32_t col = 0; col < NodeGrid::kColumns; ++col) {
+      if ((flat[col / 4] >> (col % 4)) & 1) {
+        // A ray parallel to the planes never meets them: white.
+        grid.set(col, row, 0x7F00, 0x7F00, 0xFF00);
+      } else {
+        grid.set(col, row, nodeU[col], nodeV[col], nodeB[col]);
+      }
+    }
+  }
+}
+
+#endif
+
+}  // namespace
+
+void VLM_BoxFDVoxel::castRaysPlain(float t) {
+  const Vec3f cam = cameraPosition(t);
+  const CameraAxes axes = buildCameraBasis(sharedState().fdVoxel.basis, forwardAt(t), 0.0);
+  castNodesPlain(axes, cam, grid_);
+}
+
 void VLM_BoxFDVoxel::castRays(float t) {
   const Vec3f cam = cameraPosition(t);
   const CameraAxes axes = buildCameraBasis(sharedState().fdVoxel.basis, forwardAt(t), 0.0);
-  for (int32_t gy = 0; gy <= 256; gy += 8) {
-    for (int32_t gx = 0; gx <= 512; gx += 8) {
-      const NodeValue node = castWallRay(nodeRay(axes, gx, gy), cam);
-      grid_.set(gx / 8, gy / 8, node.u, node.v, node.brightness);
-    }
+#if defined(VELMOR_NODE_RAYS_AVX2)
+  if (cpu_features::hasAvx2()) {
+    castNodesAvx2(axes, cam, grid_);
+    return;
   }
+#endif
+  castNodesPlain(axes, cam, grid_);
 }
 
 void VLM_BoxFDVoxel::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {

@@ -191,3 +191,5 @@ void expectFastRaysGiveThePlainNodes(const char* name) {
 }  // namespace
 
 TEST(BallAndWall, FastRaysGiveThePlainNodes) { expectFastRaysGiveThePlainNodes<VLM_BoxFDBoule>("ball"); }
+
+TEST(BallAndWall, FastWallRaysGiveThePlainNodes) { expectFastRaysGiveThePlainNodes<VLM_BoxFDVoxel>("wall"); }
