@@ -73,14 +73,6 @@ double rollAt(float t) {
   return std::sin(0.03 * td) * std::cos(0.05 * td) * 6.28;
 }
 
-void castNodesPlain(const CameraAxes& axes, const Vec3f& cam, NodeGrid& grid) {
-  for (int32_t gy = 0; gy <= 256; gy += 8) {
-    for (int32_t gx = 0; gx <= 512; gx += 8) {
-      const NodeValue node = VLM_BoxFDBoule::castSphereRay(nodeRay(axes, gx, gy), cam);
-      grid.set(gx / 8, gy / 8, node.u, node.v, node.brightness);
-    }
-  }
-}
 
 #if defined(VELMOR_NODE_RAYS_AVX2)
 
@@ -143,6 +135,15 @@ __attribute__((target("avx2"))) void castNodesAvx2(const CameraAxes& axes, const
 
 }  // namespace
 
+void VLM_BoxFDBoule::castNodesPlain(const CameraAxes& axes, const Vec3f& cam, NodeGrid& grid) {
+  for (int32_t gy = 0; gy <= 256; gy += 8) {
+    for (int32_t gx = 0; gx <= 512; gx += 8) {
+      const NodeValue node = castSphereRay(nodeRay(axes, gx, gy), cam);
+      grid.set(gx / 8, gy / 8, node.u, node.v, node.brightness);
+    }
+  }
+}
+
 void VLM_BoxFDBoule::castRaysPlain(float t) {
   const Vec3f cam = cameraPosition(t);
   const CameraAxes axes = buildCameraBasis(sharedState().fdBoule.basis, forwardAt(t), rollAt(t));
@@ -152,13 +153,17 @@ void VLM_BoxFDBoule::castRaysPlain(float t) {
 void VLM_BoxFDBoule::castRays(float t) {
   const Vec3f cam = cameraPosition(t);
   const CameraAxes axes = buildCameraBasis(sharedState().fdBoule.basis, forwardAt(t), rollAt(t));
+  castNodes(axes, cam, grid_);
+}
+
+void VLM_BoxFDBoule::castNodes(const CameraAxes& axes, const Vec3f& cam, NodeGrid& grid) {
 #if defined(VELMOR_NODE_RAYS_AVX2)
   if (cpu_features::hasAvx2()) {
-    castNodesAvx2(axes, cam, grid_);
+    castNodesAvx2(axes, cam, grid);
     return;
   }
 #endif
-  castNodesPlain(axes, cam, grid_);
+  castNodesPlain(axes, cam, grid);
 }
 
 void VLM_BoxFDBoule::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {

@@ -73,14 +73,6 @@ NodeValue VLM_BoxFDVoxel::castWallRay(const Vec3f& n, const Vec3f& cam) {
 
 namespace {
 
-void castNodesPlain(const CameraAxes& axes, const Vec3f& cam, NodeGrid& grid) {
-  for (int32_t gy = 0; gy <= 256; gy += 8) {
-    for (int32_t gx = 0; gx <= 512; gx += 8) {
-      const NodeValue node = VLM_BoxFDVoxel::castWallRay(nodeRay(axes, gx, gy), cam);
-      grid.set(gx / 8, gy / 8, node.u, node.v, node.brightness);
-    }
-  }
-}
 
 #if defined(VELMOR_NODE_RAYS_AVX2)
 
@@ -198,6 +190,15 @@ __attribute__((target("avx2"))) void castNodesAvx2(const CameraAxes& axes, const
 
 }  // namespace
 
+void VLM_BoxFDVoxel::castNodesPlain(const CameraAxes& axes, const Vec3f& cam, NodeGrid& grid) {
+  for (int32_t gy = 0; gy <= 256; gy += 8) {
+    for (int32_t gx = 0; gx <= 512; gx += 8) {
+      const NodeValue node = castWallRay(nodeRay(axes, gx, gy), cam);
+      grid.set(gx / 8, gy / 8, node.u, node.v, node.brightness);
+    }
+  }
+}
+
 void VLM_BoxFDVoxel::castRaysPlain(float t) {
   const Vec3f cam = cameraPosition(t);
   const CameraAxes axes = buildCameraBasis(sharedState().fdVoxel.basis, forwardAt(t), 0.0);
@@ -207,13 +208,17 @@ void VLM_BoxFDVoxel::castRaysPlain(float t) {
 void VLM_BoxFDVoxel::castRays(float t) {
   const Vec3f cam = cameraPosition(t);
   const CameraAxes axes = buildCameraBasis(sharedState().fdVoxel.basis, forwardAt(t), 0.0);
+  castNodes(axes, cam, grid_);
+}
+
+void VLM_BoxFDVoxel::castNodes(const CameraAxes& axes, const Vec3f& cam, NodeGrid& grid) {
 #if defined(VELMOR_NODE_RAYS_AVX2)
   if (cpu_features::hasAvx2()) {
-    castNodesAvx2(axes, cam, grid_);
+    castNodesAvx2(axes, cam, grid);
     return;
   }
 #endif
-  castNodesPlain(axes, cam, grid_);
+  castNodesPlain(axes, cam, grid);
 }
 
 void VLM_BoxFDVoxel::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {

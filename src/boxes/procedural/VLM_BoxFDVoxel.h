@@ -24,6 +24,9 @@ class VLM_BoxFDVoxel : public VLM_Box {
   // rays at a time where the processor allows, with the same nodes.
   void castRaysPlain(float t);
   void castRays(float t);
+  // The node loops of both for given screen axes and camera position.
+  static void castNodesPlain(const CameraAxes& axes, const Vec3f& cam, NodeGrid& grid);
+  static void castNodes(const CameraAxes& axes, const Vec3f& cam, NodeGrid& grid);
   const NodeGrid& grid() const { return grid_; }
 
  private:

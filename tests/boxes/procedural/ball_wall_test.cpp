@@ -193,3 +193,51 @@ void expectFastRaysGiveThePlainNodes(const char* name) {
 TEST(BallAndWall, FastRaysGiveThePlainNodes) { expectFastRaysGiveThePlainNodes<VLM_BoxFDBoule>("ball"); }
 
 TEST(BallAndWall, FastWallRaysGiveThePlainNodes) { expectFastRaysGiveThePlainNodes<VLM_BoxFDVoxel>("wall"); }
+
+TEST(BallAndWall, FastNodeLoopsGiveThePlainNodesForChosenCameras) {
+  // Level axes make node row 16 parallel to the wall's planes (white nodes);
+  // cameras outside the ball make rays that miss it, graze it or meet it
+  // from in front; far and tilted cameras push coordinates out of the
+  // 32-bit range.
+  struct Case {
+    const char* name;
+    CameraAxes axes;
+    Vec3f cam;
+  };
+  const CameraAxes level{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+  const CameraAxes tilted{{0.8f, 0.0f, 0.6f}, {0.0f, 1.0f, 0.0f}, {-0.6f, 0.05f, 0.8f}};
+  const CameraAxes rolled{{0.6f, 0.8f, 0.0f}, {-0.8f, 0.6f, 0.0f}, {0.0f, 0.0f, -1.0f}};
+  const Case cases[] = {
+      {"level, at the origin", level, {0.0f, 320.0f, 0.0f}},
+      {"level, off centre", level, {700.0f, 320.0f, -900.0f}},
+      {"tilted, nearly parallel rays", tilted, {-1000.0f, 320.0f, 250.0f}},
+      {"rolled", rolled, {300.0f, 0.0f, 4000.0f}},
+      {"outside the ball, looking at it", {{0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {-1.0f, 0.0f, 0.0f}}, {9000.0f, 0.0f, 0.0f}},
+      {"outside the ball, looking away", level, {0.0f, 0.0f, 6000.0f}},
+      {"far away", tilted, {3e9f, -2e9f, 1e9f}},
+  };
+  for (const bool baseline : {false, true}) {
+    cpu_features::forceBaseline(baseline);
+    for (const Case& c : cases) {
+      NodeGrid plain;
+      NodeGrid fast;
+      VLM_BoxFDBoule::castNodesPlain(c.axes, c.cam, plain);
+      VLM_BoxFDBoule::castNodes(c.axes, c.cam, fast);
+      EXPECT_EQ(fast.u, plain.u) << "ball, " << c.name;
+      EXPECT_EQ(fast.v, plain.v) << "ball, " << c.name;
+      EXPECT_EQ(fast.brightness, plain.brightness) << "ball, " << c.name;
+      VLM_BoxFDVoxel::castNodesPlain(c.axes, c.cam, plain);
+      VLM_BoxFDVoxel::castNodes(c.axes, c.cam, fast);
+      EXPECT_EQ(fast.u, plain.u) << "wall, " << c.name;
+      EXPECT_EQ(fast.v, plain.v) << "wall, " << c.name;
+      EXPECT_EQ(fast.brightness, plain.brightness) << "wall, " << c.name;
+    }
+  }
+  cpu_features::forceBaseline(false);
+  // The level axes do give white wall nodes and the outside cameras misses.
+  NodeGrid grid;
+  VLM_BoxFDVoxel::castNodes(level, {0.0f, 320.0f, 0.0f}, grid);
+  EXPECT_EQ(grid.brightness[NodeGrid::index(10, 16)], 0xFF00);
+  VLM_BoxFDBoule::castNodes(level, {0.0f, 0.0f, 6000.0f}, grid);
+  EXPECT_EQ(grid.brightness[NodeGrid::index(0, 0)], 256);
+}
