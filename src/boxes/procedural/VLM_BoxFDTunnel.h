@@ -24,6 +24,9 @@ class VLM_BoxFDTunnel : public VLM_Box {
   // Integer brightness (before the 24.8 shift) for a hit at `dist` along
   // the dominant axis; brighter near, darker beyond 5000.
   static int32_t brightnessForDistance(double dist);
-  // Casts the 65 x 33 node rays of phase t into the grid.
+  // Casts the 65 x 33 node rays of phase t into the grid: castRaysPlain
+  // one node at a time, castRays four at a time where the processor
+  // allows, with the same nodes.
+  static void castRaysPlain(float t, NodeGrid& grid);
   static void castRays(float t, NodeGrid& grid);
 };

@@ -6,6 +6,7 @@
 #include <cfloat>
 
 #include "procedural_test_support.h"
+#include "raster/cpu_features.h"
 #include "script/shared_state.h"
 
 TEST(FDTunnel, CameraAtPhaseZeroLooksDownTheZAxis) {
@@ -100,4 +101,23 @@ TEST(FDTunnel, RendersThroughAScript) {
       "1.3", frame);
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_TRUE(procedural_test::hasVariety(frame, 50));
+}
+
+TEST(FDTunnel, FastRaysGiveThePlainNodes) {
+  // t = 0 has a miss at the centre node, which takes the hit before it;
+  // the others turn the camera about all three axes and zoom in and out.
+  const float phases[] = {0.0f, 0.01f, 0.5f, 1.3f, 1.9634954f, 3.14159265f, 7.0f, 19.6f, 100.0f, -42.0f, 4096.5f};
+  for (const bool baseline : {false, true}) {
+    cpu_features::forceBaseline(baseline);
+    for (const float t : phases) {
+      NodeGrid plain;
+      NodeGrid fast;
+      VLM_BoxFDTunnel::castRaysPlain(t, plain);
+      VLM_BoxFDTunnel::castRays(t, fast);
+      EXPECT_EQ(fast.u, plain.u) << t << " baseline " << baseline;
+      EXPECT_EQ(fast.v, plain.v) << t << " baseline " << baseline;
+      EXPECT_EQ(fast.brightness, plain.brightness) << t << " baseline " << baseline;
+    }
+  }
+  cpu_features::forceBaseline(false);
 }
