@@ -1,6 +1,7 @@
 #include "boxes/procedural/VLM_BoxSprite.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #if defined(__SSE2__)
@@ -115,80 +116,154 @@ inline __m128i waveIndices(__m128i coordinates, __m128i strength, __m128i phase)
 #endif
 
 #if defined(VELMOR_WAVE_WARP_AVX2)
-// Eight columns at a time, every read a gather: the two displacements from
-// the wave table widened to 32 bits (wave >> 3), then the source pixel.
-// The output is drawn in strips of columns, each from top to bottom: a
-// strip's reads stay within a few kilobytes of the source around it (the
-// displacements reach 16 pixels either way), where whole rows in memory
-// order would sweep 33 source rows (66 KiB) past the first-level cache for
-// every output row. The order changes nothing as long as the output is not
-// the source.
-constexpr int32_t kWaveStripColumns = 64;
+// A displacement depends on its coordinate only through s = coordinate >> 12,
+// and over one frame s takes a few thousand values at most. The AVX2 loop
+// therefore tabulates the displacement (plus 16, as a byte) for every s the
+// frame reaches, once per call. Eight columns lie within 16 consecutive
+// values of s as long as a column step is at most 8192 (7 * 8192 / 4096
+// plus one for the rounding), and a step of the 512-radius circle never
+// exceeds about 5800, so one 16-byte window of the table and one byte
+// shuffle give eight displacements. The source pixels are then read one by
+// one: on the processors at hand eight scalar loads beat a gather.
+constexpr int32_t kWaveGroup = 8;
+constexpr int64_t kMaxColumnStep = 8192;
+constexpr int32_t kWindowBytes = 16;
+// s values of one axis a frame may need (an output of 2048 x 2048 reaches
+// about 5800), with a window's margin either side.
+constexpr int64_t kMaxAxisValues = 8192;
+constexpr int32_t kAxisMargin = kWindowBytes;
 
-__attribute__((target("avx2"))) inline __m256i waveIndicesAvx2(__m256i coordinates, __m256i strength, __m256i phase) {
-  const __m256i product = _mm256_mullo_epi32(_mm256_srai_epi32(coordinates, 12), strength);
-  return _mm256_and_si256(_mm256_srli_epi32(_mm256_sub_epi32(product, phase), 16), _mm256_set1_epi32(255));
-}
+struct AxisTable {
+  std::array<uint8_t, kMaxAxisValues + 2 * kAxisMargin> biased;  // displacement + 16
+  int32_t first;                                                  // s of biased[0]
+};
 
-__attribute__((target("avx2"))) void waveWarpAvx2(uint32_t* target, int32_t width, int32_t height,
-                                                  const uint32_t* source, const int8_t* wave, const WaveFrame& f) {
-  alignas(32) int32_t shifts[256];
-  for (int32_t i = 0; i < 256; ++i) shifts[i] = arithmeticShiftRight(wave[i], 3);
-  const auto* sourceWords = reinterpret_cast<const int*>(source);
-  const __m256i strength = _mm256_set1_epi32(f.strength);
-  const __m256i phaseX = _mm256_set1_epi32(f.phaseX);
-  const __m256i phaseY = _mm256_set1_epi32(f.phaseY);
-  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  // Lane j starts j column steps on (wrapped products, as repeated adds).
-  const __m256i laneU = _mm256_mullo_epi32(_mm256_set1_epi32(f.columnStepU), lanes);
-  const __m256i laneV = _mm256_mullo_epi32(_mm256_set1_epi32(f.columnStepV), lanes);
-  const __m256i stepU = _mm256_set1_epi32(wrapMul(f.columnStepU, 8));
-  const __m256i stepV = _mm256_set1_epi32(wrapMul(f.columnStepV, 8));
-  const __m256i columnMask = _mm256_set1_epi32(kWaveSourceWidth - 1);
-  const __m256i rowMask = _mm256_set1_epi32(kWaveSourceHeight - 1);
-  const int32_t vectorEnd = width & ~7;
-  for (int32_t first = 0; first < vectorEnd; first += kWaveStripColumns) {
-    const int32_t end = std::min(first + kWaveStripColumns, vectorEnd);
-    const int32_t firstU = wrapMul(f.columnStepU, first);
-    const int32_t firstV = wrapMul(f.columnStepV, first);
-    int32_t rowU = f.rowU;
-    int32_t rowV = f.rowV;
-    for (int32_t r = 0; r < height; ++r) {
-      rowU = wrapAdd(rowU, f.rowStepU);
-      rowV = wrapAdd(rowV, f.rowStepV);
-      __m256i u = _mm256_add_epi32(_mm256_set1_epi32(wrapAdd(rowU, firstU)), laneU);
-      __m256i v = _mm256_add_epi32(_mm256_set1_epi32(wrapAdd(rowV, firstV)), laneV);
-      __m256i columns = _mm256_add_epi32(_mm256_set1_epi32(first), lanes);
-      const __m256i row = _mm256_set1_epi32(r);
-      uint32_t* out = target + static_cast<int64_t>(r) * width;
-      for (int32_t q = first; q < end; q += 8) {
-        const __m256i dx = _mm256_i32gather_epi32(shifts, waveIndicesAvx2(u, strength, phaseX), 4);
-        const __m256i dy = _mm256_i32gather_epi32(shifts, waveIndicesAvx2(v, strength, phaseY), 4);
-        const __m256i sourceRow = _mm256_and_si256(_mm256_add_epi32(row, dy), rowMask);
-        const __m256i sourceColumn = _mm256_and_si256(_mm256_add_epi32(columns, dx), columnMask);
-        const __m256i index = _mm256_or_si256(_mm256_slli_epi32(sourceRow, 9), sourceColumn);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + q), _mm256_i32gather_epi32(sourceWords, index, 4));
-        u = _mm256_add_epi32(u, stepU);
-        v = _mm256_add_epi32(v, stepV);
-        columns = _mm256_add_epi32(columns, _mm256_set1_epi32(8));
-      }
+// The lowest and highest coordinate of one axis over the frame, exactly
+// (the coordinate is affine in row and column, so the corners bound it).
+struct AxisSpan {
+  int64_t low, high;
+};
+
+AxisSpan axisSpan(int32_t start, int32_t rowStep, int32_t columnStep, int32_t width, int32_t height) {
+  AxisSpan span{INT64_MAX, INT64_MIN};
+  for (const int64_t rows : {int64_t{1}, static_cast<int64_t>(height)}) {
+    for (const int64_t columns : {int64_t{0}, static_cast<int64_t>(width) - 1}) {
+      const int64_t value = start + rows * rowStep + columns * columnStep;
+      span.low = std::min(span.low, value);
+      span.high = std::max(span.high, value);
     }
   }
-  // The last few columns of every row.
-  if (vectorEnd == width) return;
+  return span;
+}
+
+// Builds the table when the frame allows it: no coordinate leaves the
+// 32-bit range (so none wraps), the steps are short enough and the values
+// fit the table.
+bool buildAxisTable(AxisTable& table, const int8_t* wave, int32_t strength, int32_t phase, int32_t start,
+                    int32_t rowStep, int32_t columnStep, int32_t width, int32_t height) {
+  if (columnStep < -kMaxColumnStep || columnStep > kMaxColumnStep) return false;
+  const AxisSpan span = axisSpan(start, rowStep, columnStep, width, height);
+  if (span.low < INT32_MIN || span.high > INT32_MAX) return false;
+  const int64_t low = span.low >> 12;
+  const int64_t high = span.high >> 12;
+  if (high - low + 1 > kMaxAxisValues) return false;
+  table.first = static_cast<int32_t>(low) - kAxisMargin;
+  // Windows reach a margin beyond the frame's values either side; what
+  // they hold there is never selected.
+  const auto entries = static_cast<int32_t>(high - low + 1) + 2 * kAxisMargin;
+  for (int32_t i = 0; i < entries; ++i) {
+    const int32_t s = table.first + i;
+    const int32_t index = arithmeticShiftRight(wrapSub(wrapMul(s, strength), phase), 16);
+    table.biased[i] = static_cast<uint8_t>(arithmeticShiftRight(wave[index & 255], 3) + 16);
+  }
+  return true;
+}
+
+// The eight biased displacements of a group: the window starts at the
+// first column's s (the last's when the step is negative, 15 below the
+// first), and lane j picks byte s_j - start of it into its low byte.
+__attribute__((target("avx2"))) inline __m256i groupDisplacements(const uint8_t* windowBase, __m256i s,
+                                                                  __m256i backward) {
+  const __m256i first = _mm256_broadcastd_epi32(_mm256_castsi256_si128(s));
+  const __m128i window =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(windowBase + _mm256_cvtsi256_si32(s)));
+  // Bytes 1..3 of every lane select nothing (top bit set): they come out 0.
+  const __m256i picks = _mm256_or_si256(_mm256_sub_epi32(_mm256_add_epi32(s, backward), first),
+                                        _mm256_set1_epi32(static_cast<int32_t>(0x80808000u)));
+  return _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(window), picks);
+}
+
+// Returns false, drawing nothing, when the frame does not allow the tables.
+__attribute__((target("avx2"))) bool waveWarpAvx2(uint32_t* target, int32_t width, int32_t height,
+                                                  const uint32_t* source, const int8_t* wave, const WaveFrame& f) {
+  AxisTable tableX;
+  AxisTable tableY;
+  if (!buildAxisTable(tableX, wave, f.strength, f.phaseX, f.rowU, f.rowStepU, f.columnStepU, width, height) ||
+      !buildAxisTable(tableY, wave, f.strength, f.phaseY, f.rowV, f.rowStepV, f.columnStepV, width, height)) {
+    return false;
+  }
+  const int32_t backwardX = f.columnStepU < 0 ? kWindowBytes - 1 : 0;
+  const int32_t backwardY = f.columnStepV < 0 ? kWindowBytes - 1 : 0;
+  // Window start for a group whose first column has s: table index
+  // s - first - backward.
+  const uint8_t* windowX = tableX.biased.data() - (static_cast<int64_t>(tableX.first) + backwardX);
+  const uint8_t* windowY = tableY.biased.data() - (static_cast<int64_t>(tableY.first) + backwardY);
+  const __m256i backwardXv = _mm256_set1_epi32(backwardX);
+  const __m256i backwardYv = _mm256_set1_epi32(backwardY);
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i laneU = _mm256_mullo_epi32(_mm256_set1_epi32(f.columnStepU), lanes);
+  const __m256i laneV = _mm256_mullo_epi32(_mm256_set1_epi32(f.columnStepV), lanes);
+  const __m256i stepU = _mm256_set1_epi32(wrapMul(f.columnStepU, kWaveGroup));
+  const __m256i stepV = _mm256_set1_epi32(wrapMul(f.columnStepV, kWaveGroup));
+  const __m256i columnMask = _mm256_set1_epi32(kWaveSourceWidth - 1);
+  const __m256i rowMask = _mm256_set1_epi32(kWaveSourceHeight - 1);
+  const int32_t vectorEnd = width & ~(kWaveGroup - 1);
   int32_t rowU = f.rowU;
   int32_t rowV = f.rowV;
   for (int32_t r = 0; r < height; ++r) {
     rowU = wrapAdd(rowU, f.rowStepU);
     rowV = wrapAdd(rowV, f.rowStepV);
-    int32_t u = wrapAdd(rowU, wrapMul(f.columnStepU, vectorEnd));
-    int32_t v = wrapAdd(rowV, wrapMul(f.columnStepV, vectorEnd));
+    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(rowU), laneU);
+    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(rowV), laneV);
+    // Row and columns less the bias of 16 that the tables add.
+    __m256i columns = _mm256_sub_epi32(lanes, _mm256_set1_epi32(16));
+    const __m256i row = _mm256_set1_epi32(r - 16);
+    uint32_t* out = target + static_cast<int64_t>(r) * width;
+    for (int32_t q = 0; q < vectorEnd; q += kWaveGroup) {
+      const __m256i dx = groupDisplacements(windowX, _mm256_srai_epi32(u, 12), backwardXv);
+      const __m256i dy = groupDisplacements(windowY, _mm256_srai_epi32(v, 12), backwardYv);
+      const __m256i sourceRow = _mm256_and_si256(_mm256_add_epi32(row, dy), rowMask);
+      const __m256i sourceColumn = _mm256_and_si256(_mm256_add_epi32(columns, dx), columnMask);
+      const __m256i index = _mm256_or_si256(_mm256_slli_epi32(sourceRow, 9), sourceColumn);
+      // Two indices per 64-bit half, read from registers.
+      const __m128i front = _mm256_castsi256_si128(index);
+      const __m128i back = _mm256_extracti128_si256(index, 1);
+      const auto i01 = static_cast<uint64_t>(_mm_cvtsi128_si64(front));
+      const auto i23 = static_cast<uint64_t>(_mm_extract_epi64(front, 1));
+      const auto i45 = static_cast<uint64_t>(_mm_cvtsi128_si64(back));
+      const auto i67 = static_cast<uint64_t>(_mm_extract_epi64(back, 1));
+      out[q] = source[static_cast<uint32_t>(i01)];
+      out[q + 1] = source[i01 >> 32];
+      out[q + 2] = source[static_cast<uint32_t>(i23)];
+      out[q + 3] = source[i23 >> 32];
+      out[q + 4] = source[static_cast<uint32_t>(i45)];
+      out[q + 5] = source[i45 >> 32];
+      out[q + 6] = source[static_cast<uint32_t>(i67)];
+      out[q + 7] = source[i67 >> 32];
+      u = _mm256_add_epi32(u, stepU);
+      v = _mm256_add_epi32(v, stepV);
+      columns = _mm256_add_epi32(columns, _mm256_set1_epi32(kWaveGroup));
+    }
+    // The last few columns.
+    int32_t su = wrapAdd(rowU, wrapMul(f.columnStepU, vectorEnd));
+    int32_t sv = wrapAdd(rowV, wrapMul(f.columnStepV, vectorEnd));
     for (int32_t q = vectorEnd; q < width; ++q) {
-      target[static_cast<int64_t>(r) * width + q] = wavePixel(source, wave, f, r, q, u, v);
-      u = wrapAdd(u, f.columnStepU);
-      v = wrapAdd(v, f.columnStepV);
+      out[q] = wavePixel(source, wave, f, r, q, su, sv);
+      su = wrapAdd(su, f.columnStepU);
+      sv = wrapAdd(sv, f.columnStepV);
     }
   }
+  return true;
 }
 #endif
 
@@ -222,8 +297,8 @@ void VLM_BoxSprite::waveWarp(VLM_Surface& out, const VLM_Surface& source, float 
 #if defined(VELMOR_WAVE_WARP_AVX2)
   // Drawn in place, the warp reads pixels it has already rewritten, so only
   // the loop below, in memory order, gives the same picture then.
-  if (cpu_features::hasAvx2() && out.pixels != source.pixels) {
-    waveWarpAvx2(out.pixels, out.width, out.height, source.pixels, wave, f);
+  if (cpu_features::hasAvx2() && out.pixels != source.pixels &&
+      waveWarpAvx2(out.pixels, out.width, out.height, source.pixels, wave, f)) {
     return;
   }
 #endif
