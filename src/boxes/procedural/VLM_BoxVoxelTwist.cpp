@@ -1,7 +1,6 @@
 #include "boxes/procedural/VLM_BoxVoxelTwist.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -93,7 +92,9 @@ void VLM_BoxVoxelTwist::buildTables() {
 
 void VLM_BoxVoxelTwist::buildNormals() {
   const size_t texels = static_cast<size_t>(kMapSize) * kMapSize;
-  normals_.assign(texels * 3, 0.0f);
+  // One spare float after the last normal: the fast frame loads a normal
+  // as four floats.
+  normals_.assign(texels * 3 + 1, 0.0f);
   for (int32_t row = 0; row < kMapSize; ++row) {
     for (int32_t col = 0; col < kMapSize; ++col) {
       const double dx = height_[wrapIndex(row, col - 1)] - height_[wrapIndex(row, col + 1)];
@@ -249,35 +250,67 @@ int32_t VLM_BoxVoxelTwist::divideBySpanWidth(int32_t numerator, int32_t n) {
 namespace {
 
 // The fast frame. Every row first places all its samples (their columns
-// only), then walks the spans in reverse drawing order with a 512-bit mask
-// of the columns already drawn: a pixel that a later span would overwrite
-// is never computed, and a span wholly hidden behind later ones costs
-// neither its divisions nor its samples' light. Pixel j of a span is
-// uf + j * du (and lf + j * dl) in wrapped arithmetic, exactly what j steps
-// of the plain loop add up to, so a span can start anywhere inside itself.
+// only), then walks the spans in reverse drawing order and draws only what
+// no later span overwrites: a hidden pixel is never computed, and a hidden
+// span costs neither its divisions nor its samples' light. Pixel j of a
+// span is uf + j * du (and lf + j * dl) in wrapped arithmetic, exactly what
+// j steps of the plain loop add up to, so a span can start anywhere inside
+// itself.
+//
+// What the later spans of a sweep cover is a single range: consecutive
+// spans share a sample, so spans k + 1 .. last (joining samples k .. last)
+// cover every column from the lowest to the highest of those samples,
+// the highest excluded. Span k (samples k - 1 and k, sample k inside that
+// range) therefore shows only where sample k - 1 extends the range, and the
+// range grows by exactly that part. The right sweep is drawn after the left
+// one, so the left sweep's parts also lose the right sweep's whole range.
 
+// Room for the two sweeps, a multiple of four so that the samples can be
+// placed four at a time; the entries past the last sample are harmless
+// padding.
 constexpr int32_t kMaxSamples = 128;
 
 // The samples of a frame in drawing order (the left sweep, then the right
 // one) with everything about them that does not depend on the row.
 struct FrameAngles {
   int32_t count = 0;
-  int32_t rightStart = 0;        // first sample of the right sweep
-  double cosine[kMaxSamples];    // table cosine of phi
-  double lightCos[kMaxSamples];  // light direction
-  double lightSin[kMaxSamples];
-  int32_t u[kMaxSamples];        // texture column, scroll included
-  int32_t column[kMaxSamples];   // u & 255: the sample's texel in its row
+  int32_t rightStart = 0;           // first sample of the right sweep
+  double cosine[kMaxSamples] = {};  // table cosine of phi
+  double lightCos[kMaxSamples] = {};  // light direction
+  double lightSin[kMaxSamples] = {};
+  int32_t u[kMaxSamples] = {};       // texture column, scroll included
+  int32_t column[kMaxSamples] = {};  // u & 255: the sample's texel in its row
 };
 
+// The row a frame is drawing, with its samples once placed.
+struct TwistRow {
+  int32_t i;
+  double g;
+  int32_t rowBase;
+  alignas(32) int32_t x[kMaxSamples];
+  alignas(32) int32_t light[kMaxSamples];
+};
+
+// The box's tables; the normal map has a spare float after its last normal.
 struct TwistTables {
   const uint8_t* height;
   const float* normals;
 };
 
-// Pixels first .. first + count - 1 of a row, from the span's uf and lf at
-// pixel first; the plain per-pixel loop.
-struct PlainRuns {
+// The plain loops: samples one by one, pixels one by one.
+struct PlainKernels {
+  static void placeSamples(const TwistTables& tables, const FrameAngles& angles, TwistRow& row) {
+    const uint8_t* heights = tables.height + row.rowBase;
+    for (int32_t k = 0; k < angles.count; ++k) {
+      const double radius = 0.25 * heights[angles.column[k]] + 64.0;
+      row.x[k] = std::clamp(truncateToInt32(row.g * angles.cosine[k] * radius + 256.0), 0, 511);
+      row.light[k] = sampleLight(tables.normals + static_cast<size_t>(row.rowBase + angles.column[k]) * 3,
+                                 angles.lightCos[k], angles.lightSin[k], row.x[k], row.i);
+    }
+  }
+
+  // Pixels first .. first + count - 1 of a row, from the span's uf and lf
+  // at pixel first.
   static void draw(uint32_t* row, const uint32_t* texture, int32_t rowBase, int32_t first, int32_t count,
                    int32_t uf, int32_t du, int32_t lf, int32_t dl) {
     uint32_t* pixel = row + first;
@@ -290,12 +323,59 @@ struct PlainRuns {
 };
 
 #if defined(VELMOR_VOXEL_TWIST_AVX2)
-// Eight pixels at a time. Lanes past the run still index inside the texture
-// (the index is masked like the plain one) and are not stored.
-struct Avx2Runs {
-  __attribute__((target("avx2"))) static void draw(uint32_t* row, const uint32_t* texture, int32_t rowBase,
-                                                   int32_t first, int32_t count, int32_t uf, int32_t du,
-                                                   int32_t lf, int32_t dl) {
+struct Avx2Kernels {
+  // Four samples at a time, with the very double operations of the plain
+  // loop in the same order (each lane rounds as the scalar would).
+  __attribute__((target("avx2"))) static inline void placeSamples(const TwistTables& tables,
+                                                                  const FrameAngles& angles, TwistRow& row) {
+    const __m256d g = _mm256_set1_pd(row.g);
+    const __m128i across = _mm_set1_epi32(row.i - 128);
+    const uint8_t* heights = tables.height + row.rowBase;
+    const float* normals = tables.normals + static_cast<size_t>(row.rowBase) * 3;
+    for (int32_t k = 0; k < angles.count; k += 4) {
+      const int32_t* column = angles.column + k;
+      const __m128i height = _mm_setr_epi32(heights[column[0]], heights[column[1]], heights[column[2]], heights[column[3]]);
+      const __m256d radius =
+          _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(0.25), _mm256_cvtepi32_pd(height)), _mm256_set1_pd(64.0));
+      const __m256d gc = _mm256_mul_pd(g, _mm256_loadu_pd(angles.cosine + k));
+      const __m128i placed =
+          _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(gc, radius), _mm256_set1_pd(256.0)));
+      const __m128i x = _mm_min_epi32(_mm_max_epi32(placed, _mm_setzero_si128()), _mm_set1_epi32(511));
+      _mm_store_si128(reinterpret_cast<__m128i*>(row.x + k), x);
+
+      // Four normals (x, y, z and one float beyond) turned into x, y and z
+      // of the four samples.
+      __m128 n0f = _mm_loadu_ps(normals + column[0] * 3);
+      __m128 n1f = _mm_loadu_ps(normals + column[1] * 3);
+      __m128 n2f = _mm_loadu_ps(normals + column[2] * 3);
+      __m128 spare = _mm_loadu_ps(normals + column[3] * 3);
+      _MM_TRANSPOSE4_PS(n0f, n1f, n2f, spare);
+      const __m256d n0 = _mm256_cvtps_pd(n0f);
+      const __m256d n1 = _mm256_cvtps_pd(n1f);
+      const __m256d n2 = _mm256_cvtps_pd(n2f);
+      const __m256d c1 = _mm256_loadu_pd(angles.lightCos + k);
+      const __m256d c2 = _mm256_loadu_pd(angles.lightSin + k);
+      const __m128i nA = _mm256_cvttpd_epi32(
+          _mm256_mul_pd(_mm256_set1_pd(-400.0), _mm256_sub_pd(_mm256_mul_pd(c1, n0), _mm256_mul_pd(c2, n2))));
+      const __m128i nB = _mm256_cvttpd_epi32(
+          _mm256_mul_pd(_mm256_set1_pd(400.0), _mm256_add_pd(_mm256_mul_pd(c1, n2), _mm256_mul_pd(c2, n0))));
+      const __m128i nC = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_set1_pd(-400.0), n1));
+      const __m128i raw = _mm_sub_epi32(
+          _mm_sub_epi32(_mm_mullo_epi32(_mm_set1_epi32(-160), nB),
+                        _mm_mullo_epi32(nA, _mm_sub_epi32(x, _mm_set1_epi32(256)))),
+          _mm_mullo_epi32(nC, across));
+      // -(raw >> 8) where that is positive, else 0.
+      const __m128i light = _mm_max_epi32(_mm_sub_epi32(_mm_setzero_si128(), _mm_srai_epi32(raw, 8)),
+                                          _mm_setzero_si128());
+      _mm_store_si128(reinterpret_cast<__m128i*>(row.light + k), light);
+    }
+  }
+
+  // Eight pixels at a time. Lanes past the run still index inside the
+  // texture (the index is masked like the plain one) and are not stored.
+  __attribute__((target("avx2"))) static inline void draw(uint32_t* row, const uint32_t* texture, int32_t rowBase,
+                                                          int32_t first, int32_t count, int32_t uf, int32_t du,
+                                                          int32_t lf, int32_t dl) {
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i u = _mm256_add_epi32(_mm256_set1_epi32(uf), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(du)));
     __m256i l = _mm256_add_epi32(_mm256_set1_epi32(lf), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(dl)));
@@ -308,8 +388,12 @@ struct Avx2Runs {
     for (int32_t j = 0; j < count; j += 8) {
       const __m256i index =
           _mm256_and_si256(_mm256_add_epi32(_mm256_and_si256(_mm256_srai_epi32(u, 8), byte), base), texels);
-      const __m256i w = _mm256_i32gather_epi32(source, index, 4);
-      const __m256i red = _mm256_min_epu32(_mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(w, 16), l), 16), byte);
+      alignas(32) int32_t at[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+      const __m256i w = _mm256_setr_epi32(source[at[0]], source[at[1]], source[at[2]], source[at[3]], source[at[4]],
+                                          source[at[5]], source[at[6]], source[at[7]]);
+      const __m256i red =
+          _mm256_min_epu32(_mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(w, 16), l), 16), byte);
       const __m256i green = _mm256_min_epu32(
           _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(w, 8), byte), l), 16), byte);
       const __m256i blue =
@@ -331,73 +415,58 @@ struct Avx2Runs {
 };
 #endif
 
-// Bits first .. last - 1 of a 64-bit word (0 <= first < last <= 64).
-inline uint64_t bitRange(int32_t first, int32_t last) {
-  const uint64_t below = last == 64 ? ~uint64_t{0} : (uint64_t{1} << last) - 1;
-  return below & ~((uint64_t{1} << first) - 1);
-}
-
 // Rows of the frame, with g and ro of each row worked out beforehand.
-template <class Runs>
+template <class Kernels>
 [[gnu::always_inline]] inline void renderRows(const TwistTables& tables, const FrameAngles& angles,
                                               const double* widths, const int32_t* textureRows, uint32_t* pixels,
                                               const uint32_t* texture) {
-  int32_t x[kMaxSamples];
-  int32_t light[kMaxSamples];
+  TwistRow row;
   for (int32_t i = 0; i < 256; ++i) {
-    const double g = widths[i];
-    const int32_t rowBase = (textureRows[i] & 255) * 256;
-    const uint8_t* heights = tables.height + rowBase;
-    for (int32_t k = 0; k < angles.count; ++k) {
-      const double radius = 0.25 * heights[angles.column[k]] + 64.0;
-      x[k] = std::clamp(truncateToInt32(g * angles.cosine[k] * radius + 256.0), 0, 511);
-      light[k] = -1;  // worked out when a visible span needs it
-    }
-    const auto lightOf = [&](int32_t k) {
-      if (light[k] < 0) {
-        light[k] = sampleLight(tables.normals + static_cast<size_t>(rowBase + angles.column[k]) * 3,
-                               angles.lightCos[k], angles.lightSin[k], x[k], i);
-      }
-      return light[k];
-    };
-    uint64_t drawn[8] = {};
-    uint32_t* row = pixels + static_cast<size_t>(i) * 512;
-    // Span k joins samples k - 1 and k of one sweep; the walk runs from the
-    // last span drawn to the first.
-    for (int32_t k = angles.count - 1; k > 0; --k) {
-      if (k == angles.rightStart || x[k - 1] == x[k]) continue;
+    row.i = i;
+    row.g = widths[i];
+    row.rowBase = (textureRows[i] & 255) * 256;
+    Kernels::placeSamples(tables, angles, row);
+    const int32_t* x = row.x;
+    uint32_t* line = pixels + static_cast<size_t>(i) * 512;
+    // Columns lo .. hi - 1 of span k, minus the columns hideLo .. hideHi - 1.
+    const auto drawVisible = [&](int32_t k, int32_t lo, int32_t hi, int32_t hideLo, int32_t hideHi)
+                                 __attribute__((always_inline)) {
       const int32_t left = x[k - 1] < x[k] ? k - 1 : k;
       const int32_t right = 2 * k - 1 - left;
-      const int32_t lo = x[left];
-      const int32_t hi = x[right];
-      bool stepsKnown = false;
-      int32_t uf = 0;
-      int32_t du = 0;
-      int32_t lf = 0;
-      int32_t dl = 0;
-      for (int32_t word = lo >> 6; word <= (hi - 1) >> 6; ++word) {
-        const int32_t base = word * 64;
-        const uint64_t range = bitRange(std::max(lo, base) - base, std::min(hi, base + 64) - base);
-        uint64_t open = range & ~drawn[word];
-        drawn[word] |= range;
-        while (open != 0) {
-          const int32_t first = std::countr_zero(open);
-          const int32_t count = std::countr_one(open >> first);
-          open &= ~bitRange(first, first + count);
-          if (!stepsKnown) {
-            const int32_t n = hi - lo;
-            uf = wrapShiftLeft(angles.u[left], 8);
-            lf = wrapShiftLeft(lightOf(left), 8);
-            du = VLM_BoxVoxelTwist::divideBySpanWidth(wrapShiftLeft(wrapSub(angles.u[right], angles.u[left]), 8), n);
-            dl = VLM_BoxVoxelTwist::divideBySpanWidth(wrapShiftLeft(wrapSub(lightOf(right), lightOf(left)), 8), n);
-            stepsKnown = true;
-          }
-          const int32_t j = base + first - lo;
-          Runs::draw(row, texture, rowBase, base + first, count, wrapAdd(uf, wrapMul(j, du)), du,
-                     wrapAdd(lf, wrapMul(j, dl)), dl);
+      const int32_t n = x[right] - x[left];
+      const int32_t uf = wrapShiftLeft(angles.u[left], 8);
+      const int32_t lf = wrapShiftLeft(row.light[left], 8);
+      const int32_t du =
+          VLM_BoxVoxelTwist::divideBySpanWidth(wrapShiftLeft(wrapSub(angles.u[right], angles.u[left]), 8), n);
+      const int32_t dl =
+          VLM_BoxVoxelTwist::divideBySpanWidth(wrapShiftLeft(wrapSub(row.light[right], row.light[left]), 8), n);
+      for (const auto& [first, end] : {std::pair{lo, std::min(hi, hideLo)}, std::pair{std::max(lo, hideHi), hi}}) {
+        if (first >= end) continue;
+        const int32_t j = first - x[left];
+        Kernels::draw(line, texture, row.rowBase, first, end - first, wrapAdd(uf, wrapMul(j, du)), du,
+                      wrapAdd(lf, wrapMul(j, dl)), dl);
+      }
+    };
+    // Samples first .. last of one sweep; returns the range its spans cover.
+    const auto walkSweep = [&](int32_t first, int32_t last, int32_t hideLo, int32_t hideHi)
+                               __attribute__((always_inline)) {
+      int32_t lowest = x[last];
+      int32_t highest = x[last];
+      for (int32_t k = last; k > first; --k) {
+        const int32_t p = x[k - 1];
+        if (p < lowest) {
+          drawVisible(k, p, lowest, hideLo, hideHi);
+          lowest = p;
+        } else if (p > highest) {
+          drawVisible(k, highest, p, hideLo, hideHi);
+          highest = p;
         }
       }
-    }
+      return std::pair{lowest, highest};
+    };
+    // Nothing is hidden from the right sweep (columns stay below 512).
+    const auto [coveredLo, coveredHi] = walkSweep(angles.rightStart, angles.count - 1, 512, 512);
+    walkSweep(0, angles.rightStart - 1, coveredLo, coveredHi);
   }
 }
 
@@ -405,7 +474,7 @@ template <class Runs>
 __attribute__((target("avx2"))) void renderRowsAvx2(const TwistTables& tables, const FrameAngles& angles,
                                                     const double* widths, const int32_t* textureRows,
                                                     uint32_t* pixels, const uint32_t* texture) {
-  renderRows<Avx2Runs>(tables, angles, widths, textureRows, pixels, texture);
+  renderRows<Avx2Kernels>(tables, angles, widths, textureRows, pixels, texture);
 }
 #endif
 
@@ -442,5 +511,5 @@ void VLM_BoxVoxelTwist::render(VLM_Surface& out, const uint32_t* texture, float 
     return;
   }
 #endif
-  renderRows<PlainRuns>(tables, angles, widths, textureRows, out.pixels, texture);
+  renderRows<PlainKernels>(tables, angles, widths, textureRows, out.pixels, texture);
 }

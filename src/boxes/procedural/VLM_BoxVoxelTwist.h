@@ -86,7 +86,7 @@ class VLM_BoxVoxelTwist : public VLM_Box {
   static int32_t rowTexture(const FrameShape& shape, int32_t i);
 
   std::vector<float> cosine_;
-  std::vector<float> normals_;  // x, y, z per texel
+  std::vector<float> normals_;  // x, y, z per texel, then one spare float
   std::vector<uint8_t> height_;
   std::vector<SweepAngle> left_;
   std::vector<SweepAngle> right_;
