@@ -6,7 +6,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VELMOR_DISPERSE_AVX2 1
+#endif
 
+#include "raster/cpu_features.h"
 #include "raster/fixed_point.h"
 #include "script/box_contract.h"
 
@@ -45,6 +50,47 @@ uint32_t longestPull(uint32_t k) {
   return UINT32_MAX >> 11;  // the product may wrap: any 21-bit d
 }
 
+#if defined(VELMOR_DISPERSE_AVX2)
+// Eight unclamped pulls of one row at a time (columns x .. end - 1):
+// offsets in a vector, with k and width + 1 below 32768 as for
+// the SSE2 loop, then the source pixels read one by one from the offsets
+// in registers (cheaper than a gather here) and written in turn, as the
+// plain loop does; the map values of all eight are read first, and none of
+// the pulls lies before its own column, so an output that is also the
+// source or the map sees what the plain loop sees. Returns the first column
+// not done.
+__attribute__((target("avx2"))) int32_t pullRowAvx2(uint32_t* target, const uint32_t* mapRow,
+                                                    const uint32_t* sourceRow, int32_t x, int32_t end, uint32_t k,
+                                                    int64_t diagonal) {
+  const __m256i byteMask = _mm256_set1_epi32(0xFF);
+  const __m256i pull = _mm256_set1_epi32(static_cast<int32_t>(k));
+  const __m256i step = _mm256_set1_epi32(static_cast<int32_t>(diagonal));
+  __m256i columns = _mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  for (; x + 8 <= end; x += 8) {
+    const __m256i m =
+        _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(mapRow + x)), byteMask);
+    const __m256i d = _mm256_srli_epi32(_mm256_madd_epi16(m, pull), 11);
+    const __m256i offsets = _mm256_add_epi32(_mm256_madd_epi16(d, step), columns);
+    columns = _mm256_add_epi32(columns, _mm256_set1_epi32(8));
+    const __m128i front = _mm256_castsi256_si128(offsets);
+    const __m128i back = _mm256_extracti128_si256(offsets, 1);
+    const auto o01 = static_cast<uint64_t>(_mm_cvtsi128_si64(front));
+    const auto o23 = static_cast<uint64_t>(_mm_extract_epi64(front, 1));
+    const auto o45 = static_cast<uint64_t>(_mm_cvtsi128_si64(back));
+    const auto o67 = static_cast<uint64_t>(_mm_extract_epi64(back, 1));
+    target[x] = sourceRow[static_cast<uint32_t>(o01)];
+    target[x + 1] = sourceRow[o01 >> 32];
+    target[x + 2] = sourceRow[static_cast<uint32_t>(o23)];
+    target[x + 3] = sourceRow[o23 >> 32];
+    target[x + 4] = sourceRow[static_cast<uint32_t>(o45)];
+    target[x + 5] = sourceRow[o45 >> 32];
+    target[x + 6] = sourceRow[static_cast<uint32_t>(o67)];
+    target[x + 7] = sourceRow[o67 >> 32];
+  }
+  return x;
+}
+#endif
+
 }  // namespace
 
 void VLM_BoxDispersion::disperse(VLM_Surface& out, const VLM_Surface& source, const VLM_Surface& map, float amount) {
@@ -60,31 +106,42 @@ void VLM_BoxDispersion::disperse(VLM_Surface& out, const VLM_Surface& source, co
   const int64_t reach = longestPull(k);
   // Columns before this one cannot be pulled past the last column, nor rows
   // before firstClampedRow past the last row; there the pull is a plain
-  // offset of d rows and d columns. Read order is the plain loop's, so an
-  // output that is also the source or the map still works.
+  // offset of d rows and d columns.
   const int64_t firstClampedColumn = std::clamp<int64_t>(width - reach, 0, width);
   const int64_t firstClampedRow = std::clamp<int64_t>(height - reach, 0, height);
   const int64_t diagonal = static_cast<int64_t>(width) + 1;
   const uint32_t* mapPixels = map.pixels;
   const uint32_t* sourcePixels = source.pixels;
   uint32_t* target = out.pixels;
+  // With k and width + 1 below 32768 both products of the vector loops fit
+  // the signed 16 x 16 -> 32-bit multiply-add (the map value and d sit in
+  // the low half of their lane, 0 above).
+  const bool vectors = k < 32768u && diagonal < 32768;
+#if defined(VELMOR_DISPERSE_AVX2)
+  const bool useAvx2 = vectors && cpu_features::hasAvx2();
+#endif
+  // Row after row in memory order; every pixel comes after all those it
+  // could read (none lies above or to the left of it), so an output that
+  // is also the source or the map sees what the plain loop sees.
   for (int32_t y = 0; y < height; ++y) {
     const int64_t rowStart = static_cast<int64_t>(y) * width;
     int32_t x = 0;
     if (y < firstClampedRow) {
       const uint32_t* sourceRow = sourcePixels + rowStart;
+      const auto fastEnd = static_cast<int32_t>(firstClampedColumn);
+#if defined(VELMOR_DISPERSE_AVX2)
+      if (useAvx2) x = pullRowAvx2(target + rowStart, mapPixels + rowStart, sourceRow, x, fastEnd, k, diagonal);
+#endif
 #if defined(__SSE2__)
-      // Four offsets at a time: with k and width + 1 below 32768 both
-      // products fit the signed 16 x 16 -> 32-bit multiply-add (the map
-      // value and d sit in the low half of their lane, 0 above).
-      if (k < 32768u && diagonal < 32768) {
+      // Four offsets at a time.
+      if (vectors) {
         const __m128i byteMask = _mm_set1_epi32(0xFF);
         const __m128i pull = _mm_set1_epi32(static_cast<int32_t>(k));
         const __m128i step = _mm_set1_epi32(static_cast<int32_t>(diagonal));
         const __m128i four = _mm_set1_epi32(4);
-        __m128i columns = _mm_setr_epi32(0, 1, 2, 3);
+        __m128i columns = _mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3));
         alignas(16) int32_t offsets[4];
-        for (; x + 4 <= firstClampedColumn; x += 4) {
+        for (; x + 4 <= fastEnd; x += 4) {
           const __m128i m = _mm_and_si128(
               _mm_loadu_si128(reinterpret_cast<const __m128i*>(mapPixels + rowStart + x)), byteMask);
           const __m128i d = _mm_srli_epi32(_mm_madd_epi16(m, pull), 11);
@@ -102,7 +159,7 @@ void VLM_BoxDispersion::disperse(VLM_Surface& out, const VLM_Surface& source, co
         }
       }
 #endif
-      for (; x < firstClampedColumn; ++x) {
+      for (; x < fastEnd; ++x) {
         const uint32_t d = ((mapPixels[rowStart + x] & 0xFFu) * k) >> 11;
         target[rowStart + x] = sourceRow[x + d * diagonal];
       }

@@ -7,6 +7,7 @@
 
 #include "boxes/image/VLM_BoxDispersion.h"
 #include "boxes/image/VLM_BoxParasitize.h"
+#include "raster/cpu_features.h"
 #include "support/test_support.h"
 
 namespace {
@@ -72,32 +73,40 @@ TEST(Dispersion, OutputMayBeItsOwnSourceAndMap) {
 }
 
 TEST(Dispersion, FastLoopDrawsWhatThePlainLoopDraws) {
-  // Sizes narrower and shorter than the longest pull, odd ones, the frame;
-  // amounts up to where the pull product wraps; also in place.
-  const std::pair<int32_t, int32_t> sizes[] = {{1, 1}, {5, 3}, {31, 40}, {33, 33}, {64, 40}, {512, 256}};
+  // Sizes narrower and shorter than the longest pull, odd ones (eight, then
+  // four, then single columns), the frame; amounts up to where the pull
+  // product wraps; also in place. The AVX2 loop where the processor has
+  // it, then the SSE2 one.
+  const std::pair<int32_t, int32_t> sizes[] = {{1, 1}, {5, 3}, {31, 40}, {33, 33}, {64, 40}, {73, 50}, {512, 256}};
   const float amounts[] = {0.0f, 0.13f, 0.5f, 1.0f, 1.7f, 300.0f, 2.0e7f, 1.0e30f, -1.0f, NAN};
-  for (const auto& [width, height] : sizes) {
-    VLM_Surface source(width, height);
-    VLM_Surface map(width, height);
-    fillPattern(source, 3);
-    fillPattern(map, 17);
-    // Runs of the brightest and darkest map values.
-    for (int64_t i = 0; i < map.pixelCount(); i += 7) map.pixels[i] = (i % 2 == 0) ? 0xFFu : 0u;
-    for (float amount : amounts) {
-      VLM_Surface plain(width, height);
-      VLM_Surface fast(width, height);
-      VLM_BoxDispersion::dispersePlain(plain, source, map, amount);
-      VLM_BoxDispersion::disperse(fast, source, map, amount);
-      EXPECT_EQ(pixelsOf(fast), pixelsOf(plain)) << width << "x" << height << " amount " << amount;
-      VLM_Surface inPlacePlain(width, height);
-      VLM_Surface inPlaceFast(width, height);
-      inPlacePlain.copy(source);
-      inPlaceFast.copy(source);
-      VLM_BoxDispersion::dispersePlain(inPlacePlain, inPlacePlain, inPlacePlain, amount);
-      VLM_BoxDispersion::disperse(inPlaceFast, inPlaceFast, inPlaceFast, amount);
-      EXPECT_EQ(pixelsOf(inPlaceFast), pixelsOf(inPlacePlain)) << width << "x" << height << " amount " << amount;
+  for (const bool baseline : {false, true}) {
+    cpu_features::forceBaseline(baseline);
+    for (const auto& [width, height] : sizes) {
+      VLM_Surface source(width, height);
+      VLM_Surface map(width, height);
+      fillPattern(source, 3);
+      fillPattern(map, 17);
+      // Runs of the brightest and darkest map values.
+      for (int64_t i = 0; i < map.pixelCount(); i += 7) map.pixels[i] = (i % 2 == 0) ? 0xFFu : 0u;
+      for (float amount : amounts) {
+        VLM_Surface plain(width, height);
+        VLM_Surface fast(width, height);
+        VLM_BoxDispersion::dispersePlain(plain, source, map, amount);
+        VLM_BoxDispersion::disperse(fast, source, map, amount);
+        EXPECT_EQ(pixelsOf(fast), pixelsOf(plain))
+            << width << "x" << height << " amount " << amount << " baseline " << baseline;
+        VLM_Surface inPlacePlain(width, height);
+        VLM_Surface inPlaceFast(width, height);
+        inPlacePlain.copy(source);
+        inPlaceFast.copy(source);
+        VLM_BoxDispersion::dispersePlain(inPlacePlain, inPlacePlain, inPlacePlain, amount);
+        VLM_BoxDispersion::disperse(inPlaceFast, inPlaceFast, inPlaceFast, amount);
+        EXPECT_EQ(pixelsOf(inPlaceFast), pixelsOf(inPlacePlain))
+            << width << "x" << height << " amount " << amount << " baseline " << baseline;
+      }
     }
   }
+  cpu_features::forceBaseline(false);
 }
 
 TEST(Dispersion, SmallerSourceOrMapDoesNothingAndTheSwitchGates) {
