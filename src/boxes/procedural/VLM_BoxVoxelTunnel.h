@@ -38,11 +38,26 @@ class VLM_BoxVoxelTunnel : public VLM_Box {
 
   // The tables alone, without a height map (init builds them after loading).
   void buildTables();
+  // Takes a 512 x 512 height map directly (tests; init loads it from the
+  // parameter file) and rebuilds the tables.
+  void useHeightMap(std::vector<uint8_t> heights);
+
+  // One frame into `out` (512 x 256) from a texture of 512 x 512 texels:
+  // render is what process draws; renderPlain is the same frame as the
+  // plain column-by-column loop, kept as its statement.
+  void render(VLM_Surface& out, const uint32_t* texture, float t);
+  void renderPlain(VLM_Surface& out, const uint32_t* texture, float t);
 
  private:
-  void renderLandscape(float t, const uint32_t* texture);
+  // What a frame's phase t fixes for every landscape row: the wobble table
+  // and the map offset of each row.
+  void prepareRows(float t);
+  void renderLandscape(const uint32_t* texture);
+  void renderLandscapePlain(const uint32_t* texture);
+  void wrapAroundCentre(VLM_Surface& out) const;
 
   std::array<int8_t, 256> wobble_{};
+  std::array<int32_t, 256> rowOffset_{};  // wobble + depth + scroll per landscape row
   // Stored column after column (column * 256 + row) so that the vertical
   // spans of the landscape are contiguous runs; the polar table holds
   // indices in the same layout.

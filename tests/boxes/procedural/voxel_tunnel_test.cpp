@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "procedural_test_support.h"
@@ -178,4 +181,73 @@ TEST(VoxelTunnel, RendersThroughAScriptAndRefusesAMapOfTheWrongSize) {
       dir, procedural_test::scriptWith("VLM_BoxVoxelTunnel tun small.jpg\n", functions, surfaces, ""), "0", unused);
   EXPECT_EQ(refused.exitCode, 9999 & 0xFF);
   EXPECT_NE(refused.err.find("FICHIER NON TROUVE"), std::string::npos) << refused.err;
+}
+
+namespace {
+
+// "" when both surfaces hold the same pixels, else where they first differ.
+std::string firstDifference(const VLM_Surface& a, const VLM_Surface& b) {
+  for (int64_t k = 0; k < a.pixelCount(); ++k) {
+    if (a.pixels[k] != b.pixels[k]) {
+      return "pixel (" + std::to_string(k % a.width) + ", " + std::to_string(k / a.width) + "): " +
+             std::to_string(a.pixels[k]) + " vs " + std::to_string(b.pixels[k]);
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+// The work image carries over from frame to frame, so each map runs a
+// sequence of phases on two boxes, one drawing the fast way and one the
+// plain way, and every frame must match: scrolls of every sign and size
+// (also one whose 200 t leaves the 32-bit range), wobbles, and maps whose
+// rows run off the map's end. The texture's spare bytes are set: rows in
+// between keep them.
+TEST(VoxelTunnel, FastFrameDrawsWhatThePlainLoopDraws) {
+  struct Map {
+    const char* name;
+    std::function<uint8_t(int32_t row, int32_t col, uint32_t& random)> height;
+  };
+  const auto next = [](uint32_t& state) {
+    state = state * 1664525u + 1013904223u;
+    return state;
+  };
+  const Map maps[] = {
+      {"flat 0", [](int32_t, int32_t, uint32_t&) { return uint8_t{0}; }},
+      {"flat 255", [](int32_t, int32_t, uint32_t&) { return uint8_t{255}; }},
+      {"random", [&](int32_t, int32_t, uint32_t& random) { return static_cast<uint8_t>(next(random) >> 24); }},
+      {"stripes 0 / 255", [](int32_t, int32_t col, uint32_t&) { return static_cast<uint8_t>(col % 7 < 3 ? 0 : 255); }},
+      {"rolling",
+       [](int32_t row, int32_t col, uint32_t&) {
+         return static_cast<uint8_t>(128.0 + 100.0 * std::sin(col * 0.1) * std::cos(row * 0.07));
+       }},
+  };
+  const float phases[] = {0.0f, 1.3f, 0.77f, -5.2f, 3.0f, 1000.3f, -12345.6f, 2.0e7f, 4.4f};
+  VLM_Surface texture(512, 512);
+  uint32_t random = 21u;
+  for (int64_t k = 0; k < texture.pixelCount(); ++k) texture.pixels[k] = next(random);
+  for (const Map& map : maps) {
+    std::vector<uint8_t> heights(512 * 512);
+    for (int32_t row = 0; row < 512; ++row) {
+      for (int32_t col = 0; col < 512; ++col) heights[static_cast<size_t>(row * 512 + col)] = map.height(row, col, random);
+    }
+    VLM_BoxVoxelTunnel fast;
+    VLM_BoxVoxelTunnel plain;
+    fast.useHeightMap(heights);
+    plain.useHeightMap(heights);
+    VLM_Surface fastOut(512, 256);
+    VLM_Surface plainOut(512, 256);
+    for (const float t : phases) {
+      fast.render(fastOut, texture.pixels, t);
+      plain.renderPlain(plainOut, texture.pixels, t);
+      ASSERT_EQ(firstDifference(fastOut, plainOut), "") << map.name << ", t = " << t;
+      for (int32_t column = 0; column < 512; ++column) {
+        for (int32_t row = 0; row < 256; ++row) {
+          ASSERT_EQ(fast.workPixel(column, row), plain.workPixel(column, row))
+              << map.name << ", t = " << t << ", work " << column << "," << row;
+        }
+      }
+    }
+  }
 }
