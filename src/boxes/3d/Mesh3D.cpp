@@ -1,5 +1,6 @@
 #include "boxes/3d/Mesh3D.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -69,6 +70,42 @@ void quicksort(float* keys, int32_t* order, int32_t lo, int32_t hi) {
 
 void sortKeysWithOrder(float* keys, int32_t* order, int32_t count) {
   if (count > 1) quicksort(keys, order, 0, count - 1);
+}
+
+bool sortDistinctKeys(uint32_t* keys, int32_t* items, uint32_t* scratchKeys, int32_t* scratchItems, int32_t count) {
+  // Least significant byte first, four stable counting passes; a pass whose
+  // byte is the same in every key moves nothing and is skipped (the high
+  // bytes of depths of one object usually are).
+  uint32_t* fromKeys = keys;
+  int32_t* fromItems = items;
+  uint32_t* toKeys = scratchKeys;
+  int32_t* toItems = scratchItems;
+  for (int shift = 0; shift < 32; shift += 8) {
+    int32_t start[256] = {};
+    for (int32_t k = 0; k < count; ++k) ++start[(fromKeys[k] >> shift) & 0xFFu];
+    if (count == 0 || start[(fromKeys[0] >> shift) & 0xFFu] == count) continue;
+    int32_t sum = 0;
+    for (int32_t& s : start) {
+      const int32_t n = s;
+      s = sum;
+      sum += n;
+    }
+    for (int32_t k = 0; k < count; ++k) {
+      const int32_t to = start[(fromKeys[k] >> shift) & 0xFFu]++;
+      toKeys[to] = fromKeys[k];
+      toItems[to] = fromItems[k];
+    }
+    std::swap(fromKeys, toKeys);
+    std::swap(fromItems, toItems);
+  }
+  if (fromKeys != keys) {
+    std::copy(fromKeys, fromKeys + count, keys);
+    std::copy(fromItems, fromItems + count, items);
+  }
+  for (int32_t k = 1; k < count; ++k) {
+    if (keys[k] == keys[k - 1]) return false;
+  }
+  return true;
 }
 
 void Mesh3D::computeFaceNormals() {

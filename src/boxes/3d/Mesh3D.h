@@ -77,3 +77,11 @@ ViewBasis buildViewBasis(const Vec3& direction);
 // stable, and faces with equal keys must end up exactly where it puts them,
 // since that decides which one is painted last.
 void sortKeysWithOrder(float* keys, int32_t* order, int32_t count);
+
+// Ascending sort of the depth keys of faces, given as the bit patterns of
+// non-negative floats (which order like the unsigned words), moving items[]
+// along; scratch arrays of the same size take the passes. Returns false,
+// leaving the arrays in no particular order, when two keys are equal: only
+// for distinct keys is every ascending order the one sortKeysWithOrder
+// gives, so callers then sort with it instead.
+bool sortDistinctKeys(uint32_t* keys, int32_t* items, uint32_t* scratchKeys, int32_t* scratchItems, int32_t count);

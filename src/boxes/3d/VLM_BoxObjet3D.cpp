@@ -1,6 +1,7 @@
 #include "boxes/3d/VLM_BoxObjet3D.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -56,8 +57,32 @@ int32_t VLM_BoxObjet3D::init(const std::string& params) {
   mesh_.computeFaceNormals();
   mesh_.computeVertexNormals();
   mesh_.allocateFrameArrays();
-  if (mode_ == kWireframe) buildEdgeTable();
+  if (mode_ == kWireframe) {
+    buildEdgeTable();
+  } else {
+    buildFaceTables();
+  }
   return 0;
+}
+
+void VLM_BoxObjet3D::buildFaceTables() {
+  // The centroid of a face never changes (the object does not move); the
+  // sums and the product are the ones the back-face test would form.
+  const size_t count = mesh_.triangles.size();
+  centroids_.resize(count);
+  for (size_t t = 0; t < count; ++t) {
+    const Triangle& tri = mesh_.triangles[t];
+    const Vec3& pa = mesh_.points[tri.a];
+    const Vec3& pb = mesh_.points[tri.b];
+    const Vec3& pc = mesh_.points[tri.c];
+    centroids_[t] = {(pa.x + pb.x + pc.x) * kOneThird, (pa.y + pb.y + pc.y) * kOneThird,
+                     (pa.z + pb.z + pc.z) * kOneThird};
+  }
+  drawable_.assign(count, 0);
+  drawnKeys_.assign(count, 0);
+  drawnFaces_.assign(count, 0);
+  scratchKeys_.assign(count, 0);
+  scratchFaces_.assign(count, 0);
 }
 
 void VLM_BoxObjet3D::buildEdgeTable() {
@@ -110,21 +135,21 @@ void VLM_BoxObjet3D::process(VLM_Surface& out, const FunctionArgs& functions, co
   const ViewBasis basis = buildViewBasis(direction);
   centre_ = mesh_.transformAndProject(basis, eye);
   mesh_.computeEnvMapCoords();
-  mesh_.sortFacesByDepth();
-
   if (mode_ == kWireframe) {
+    mesh_.sortFacesByDepth();
     // A new stamp clears every edge at once; only when the counter wraps
     // must the stamps really be wiped.
     if (++frameStamp_ == 0) {
       std::fill(edgeDrawnStamp_.begin(), edgeDrawnStamp_.end(), 0u);
       frameStamp_ = 1;
     }
+    for (int32_t k = mesh_.triangleCount() - 1; k >= 0; --k) drawWireFace(out, mesh_.order[k]);
+  } else {
+    drawSolidFaces(out, texture, eye);
   }
-  for (int32_t k = mesh_.triangleCount() - 1; k >= 0; --k) drawFace(out, texture, mesh_.order[k], eye);
 
   // Light streaks from the object's origin; the blur clamps the centre.
   if (blur_ == 1) out.radialBlur(centre_.x, centre_.y);
-
 }
 
 void VLM_BoxObjet3D::drawEdge(VLM_Surface& out, int32_t slot, int32_t from, int32_t to) {
@@ -138,36 +163,66 @@ void VLM_BoxObjet3D::drawEdge(VLM_Surface& out, int32_t slot, int32_t from, int3
   drawGlowLine(out, mesh_.screenX[from], mesh_.screenY[from], mesh_.screenX[to], mesh_.screenY[to], intensity);
 }
 
-void VLM_BoxObjet3D::drawFace(VLM_Surface& out, const VLM_Surface& texture, int32_t face, const Vec3& eye) {
-  const Triangle& tri = mesh_.triangles[face];
-  const int32_t corners[3] = {tri.a, tri.b, tri.c};
+bool VLM_BoxObjet3D::inFrontAndInsideBand(int32_t face) const {
   // No clipping against the eye plane: a face with a corner at or behind
   // the eye, or far outside the frame, is left out whole.
+  const Triangle& tri = mesh_.triangles[face];
+  const int32_t corners[3] = {tri.a, tri.b, tri.c};
   for (const int32_t p : corners) {
-    if (!(mesh_.cameraPoints[p].z > 0.0f)) return;
+    if (!(mesh_.cameraPoints[p].z > 0.0f)) return false;
   }
   for (const int32_t p : corners) {
-    if (!insideGuardBand(mesh_.screenX[p], mesh_.screenY[p])) return;
+    if (!insideGuardBand(mesh_.screenX[p], mesh_.screenY[p])) return false;
   }
+  return true;
+}
 
-  if (mode_ == kWireframe) {
-    // No back-face test here: hidden edges glow too.
-    drawEdge(out, face * 3, tri.a, tri.b);
-    drawEdge(out, face * 3 + 1, tri.b, tri.c);
-    drawEdge(out, face * 3 + 2, tri.c, tri.a);
+bool VLM_BoxObjet3D::faceDrawable(int32_t face, const Vec3& eye) const {
+  if (!inFrontAndInsideBand(face)) return false;
+  // Back-face test in object coordinates, from the face's centroid.
+  const Vec3& m = centroids_[face];
+  const Vec3& n = mesh_.faceNormals[face];
+  const float facing = (m.x - eye.x) * n.x + (m.y - eye.y) * n.y + (m.z - eye.z) * n.z;
+  return facing < 0.0f;
+}
+
+void VLM_BoxObjet3D::drawSolidFaces(VLM_Surface& out, const VLM_Surface& texture, const Vec3& eye) {
+  // The faces to draw and their depth keys, formed as sortFacesByDepth
+  // forms them. A drawn face has three corners in front of the eye, so its
+  // key is not negative and its bit pattern orders like the key.
+  const int32_t count = mesh_.triangleCount();
+  const std::vector<Vec3>& camera = mesh_.cameraPoints;
+  int32_t drawn = 0;
+  for (int32_t t = 0; t < count; ++t) {
+    const bool visible = faceDrawable(t, eye);
+    drawable_[t] = visible ? 1 : 0;
+    if (!visible) continue;
+    const Triangle& tri = mesh_.triangles[t];
+    drawnKeys_[drawn] = std::bit_cast<uint32_t>((camera[tri.a].z + camera[tri.b].z + camera[tri.c].z) * kOneThird);
+    drawnFaces_[drawn] = t;
+    ++drawn;
+  }
+  // The whole mesh's quicksort orders the drawn faces by their keys only
+  // while no key is NaN (a NaN would upset its comparisons) and no two drawn
+  // faces share a key (their order then depends on every other face). A
+  // depth that is not finite could make a NaN key; otherwise the short sort
+  // gives the same painting order.
+  bool finite = true;
+  for (const Vec3& k : camera) finite = finite && std::isfinite(k.z);
+  if (finite && sortDistinctKeys(drawnKeys_.data(), drawnFaces_.data(), scratchKeys_.data(), scratchFaces_.data(),
+                                 drawn)) {
+    for (int32_t k = drawn - 1; k >= 0; --k) fillFace(out, texture, drawnFaces_[k]);
     return;
   }
+  mesh_.sortFacesByDepth();
+  for (int32_t k = count - 1; k >= 0; --k) {
+    const int32_t face = mesh_.order[k];
+    if (drawable_[face] != 0) fillFace(out, texture, face);
+  }
+}
 
-  // Back-face test in object coordinates, from the face's centroid.
-  const Vec3& pa = mesh_.points[tri.a];
-  const Vec3& pb = mesh_.points[tri.b];
-  const Vec3& pc = mesh_.points[tri.c];
-  const Vec3 centroid{(pa.x + pb.x + pc.x) * kOneThird, (pa.y + pb.y + pc.y) * kOneThird,
-                      (pa.z + pb.z + pc.z) * kOneThird};
-  const Vec3& n = mesh_.faceNormals[face];
-  const float facing = (centroid.x - eye.x) * n.x + (centroid.y - eye.y) * n.y + (centroid.z - eye.z) * n.z;
-  if (!(facing < 0.0f)) return;
-
+void VLM_BoxObjet3D::fillFace(VLM_Surface& out, const VLM_Surface& texture, int32_t face) const {
+  const Triangle& tri = mesh_.triangles[face];
   const std::vector<float>& sx = mesh_.screenX;
   const std::vector<float>& sy = mesh_.screenY;
   if (mode_ == kFlat) {
@@ -180,4 +235,13 @@ void VLM_BoxObjet3D::drawFace(VLM_Surface& out, const VLM_Surface& texture, int3
     fillTexturedTriangle(texture, out, sx[tri.a], sy[tri.a], sx[tri.b], sy[tri.b], sx[tri.c], sy[tri.c], u[tri.a],
                          v[tri.a], u[tri.b], v[tri.b], u[tri.c], v[tri.c]);
   }
+}
+
+void VLM_BoxObjet3D::drawWireFace(VLM_Surface& out, int32_t face) {
+  if (!inFrontAndInsideBand(face)) return;
+  // No back-face test here: hidden edges glow too.
+  const Triangle& tri = mesh_.triangles[face];
+  drawEdge(out, face * 3, tri.a, tri.b);
+  drawEdge(out, face * 3 + 1, tri.b, tri.c);
+  drawEdge(out, face * 3 + 2, tri.c, tri.a);
 }

@@ -29,9 +29,14 @@ class VLM_BoxObjet3D : public VLM_Box {
   ScreenCentre centre() const { return centre_; }
 
  private:
-  void drawFace(VLM_Surface& out, const VLM_Surface& texture, int32_t face, const Vec3& eye);
+  void drawWireFace(VLM_Surface& out, int32_t face);
   void drawEdge(VLM_Surface& out, int32_t slot, int32_t from, int32_t to);
   void buildEdgeTable();
+  void buildFaceTables();
+  bool inFrontAndInsideBand(int32_t face) const;
+  bool faceDrawable(int32_t face, const Vec3& eye) const;
+  void drawSolidFaces(VLM_Surface& out, const VLM_Surface& texture, const Vec3& eye);
+  void fillFace(VLM_Surface& out, const VLM_Surface& texture, int32_t face) const;
 
   Mesh3D mesh_;
   int32_t mode_ = kWireframe;
@@ -44,4 +49,16 @@ class VLM_BoxObjet3D : public VLM_Box {
   std::vector<int32_t> edgeOfSlot_;
   std::vector<uint32_t> edgeDrawnStamp_;
   uint32_t frameStamp_ = 0;
+
+  // Flat and textured modes. Only the faces that pass the depth, guard-band
+  // and back-face tests are sorted, by the same depth keys: with distinct
+  // keys they end up in the order the whole mesh's sort gives them. Sized
+  // once; the mesh's own order and depth keys are filled only when two
+  // drawn faces share a key and the whole mesh must be sorted.
+  std::vector<Vec3> centroids_;
+  std::vector<uint8_t> drawable_;
+  std::vector<uint32_t> drawnKeys_;
+  std::vector<int32_t> drawnFaces_;
+  std::vector<uint32_t> scratchKeys_;
+  std::vector<int32_t> scratchFaces_;
 };

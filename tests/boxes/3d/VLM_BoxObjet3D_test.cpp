@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <utility>
 
 #include "boxes/3d/glow_line.h"
 #include "boxes/3d/lwo2_builder.h"
+#include "boxes/3d/triangle_fill.h"
 #include "raster/VLM_Surface.h"
 #include "script/shared_state.h"
 #include "support/test_support.h"
@@ -85,7 +87,122 @@ void referenceWireframe(const Mesh3D& mesh, VLM_Surface& out) {
   }
 }
 
+// Flat or textured frame drawn the plain way: the whole mesh sorted by the
+// engine's quicksort, faces from the last of the drawing order to the
+// first, each tested for depth, guard band and facing where it is drawn.
+void referenceSolidFaces(const Mesh3D& frameMesh, int32_t mode, const Vec3& eye, const VLM_Surface& texture,
+                         VLM_Surface& out) {
+  Mesh3D mesh = frameMesh;
+  mesh.sortFacesByDepth();
+  for (int32_t k = mesh.triangleCount() - 1; k >= 0; --k) {
+    const int32_t face = mesh.order[k];
+    const Triangle& t = mesh.triangles[face];
+    bool visible = true;
+    for (const int32_t p : {t.a, t.b, t.c}) {
+      visible = visible && mesh.cameraPoints[p].z > 0.0f && mesh.screenX[p] > -150.0f && mesh.screenX[p] < 662.0f &&
+                mesh.screenY[p] > -150.0f && mesh.screenY[p] < 406.0f;
+    }
+    if (!visible) continue;
+    const Vec3& a = mesh.points[t.a];
+    const Vec3& b = mesh.points[t.b];
+    const Vec3& c = mesh.points[t.c];
+    const float third = 0.33333334f;
+    const Vec3 m{(a.x + b.x + c.x) * third, (a.y + b.y + c.y) * third, (a.z + b.z + c.z) * third};
+    const Vec3& n = mesh.faceNormals[face];
+    if (!((m.x - eye.x) * n.x + (m.y - eye.y) * n.y + (m.z - eye.z) * n.z < 0.0f)) continue;
+    const std::vector<float>& x = mesh.screenX;
+    const std::vector<float>& y = mesh.screenY;
+    if (mode == 1) {
+      fillFlatTriangle(out, x[t.a], y[t.a], x[t.b], y[t.b], x[t.c], y[t.c],
+                       (static_cast<uint32_t>(face) * 7000u) & 0xFFFFFFu);
+    } else {
+      fillTexturedTrianglePlain(texture, out, x[t.a], y[t.a], x[t.b], y[t.b], x[t.c], y[t.c], mesh.mapU[t.a],
+                                mesh.mapV[t.a], mesh.mapU[t.b], mesh.mapV[t.b], mesh.mapU[t.c], mesh.mapV[t.c]);
+    }
+  }
+}
+
+// A bumpy sphere of radius about 1 (no two faces at the same mean depth),
+// rings x segments quads of two triangles.
+void bumpySphere(int32_t rings, int32_t segments, std::vector<Vec3>& points, std::vector<Triangle>& triangles) {
+  for (int32_t r = 0; r <= rings; ++r) {
+    const double theta = 3.14159265358979 * (r + 0.5) / (rings + 1);
+    for (int32_t s = 0; s < segments; ++s) {
+      const double phi = 6.28318530717959 * s / segments;
+      const double radius = 1.0 + 0.08 * std::sin(5 * phi) * std::sin(3 * theta);
+      points.push_back({static_cast<float>(radius * std::sin(theta) * std::cos(phi)),
+                        static_cast<float>(radius * std::cos(theta)),
+                        static_cast<float>(radius * std::sin(theta) * std::sin(phi))});
+    }
+  }
+  for (int32_t r = 0; r < rings; ++r) {
+    for (int32_t s = 0; s < segments; ++s) {
+      const int32_t a = r * segments + s;
+      const int32_t b = r * segments + (s + 1) % segments;
+      triangles.push_back({a, b, a + segments});
+      triangles.push_back({b, b + segments, a + segments});
+    }
+  }
+}
+
+// A flat square grid in the plane z = 0, facing +z: seen straight on, all
+// its faces share one depth.
+void flatGrid(int32_t side, std::vector<Vec3>& points, std::vector<Triangle>& triangles) {
+  for (int32_t y = 0; y <= side; ++y) {
+    for (int32_t x = 0; x <= side; ++x) points.push_back({x * 0.25f - 1.0f, y * 0.25f - 1.0f, 0.0f});
+  }
+  for (int32_t y = 0; y < side; ++y) {
+    for (int32_t x = 0; x < side; ++x) {
+      const int32_t p = y * (side + 1) + x;
+      triangles.push_back({p, p + 1, p + side + 1});
+      triangles.push_back({p + 1, p + side + 2, p + side + 1});
+    }
+  }
+}
+
 }  // namespace
+
+TEST(BoxObjet3D, SolidFacesArePaintedInTheWholeMeshOrder) {
+  // The box sorts only the faces it draws; the frames must be those of
+  // sorting every face and testing each at its turn, with distinct depths
+  // and with many equal ones, near and far, for both solid modes.
+  struct Case {
+    const char* name;
+    bool sphere;
+    Vec3 eye;
+  };
+  const Case cases[] = {
+      {"sphere from afar", true, {2.2f, 1.1f, -1.6f}},
+      {"sphere, faces beyond the band", true, {0.9f, 0.4f, -1.1f}},
+      {"sphere, eye close to it", true, {0.4f, 0.25f, -1.3f}},
+      {"grid straight on", false, {0.0f, 0.0f, 2.0f}},
+      {"grid straight on, close", false, {0.0f, 0.0f, 0.6f}},
+      {"grid at an angle", false, {0.7f, -0.4f, 1.5f}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Vec3> points;
+    std::vector<Triangle> triangles;
+    if (c.sphere) {
+      bumpySphere(12, 24, points, triangles);
+    } else {
+      flatGrid(8, points, triangles);
+    }
+    for (const char* mode : {"1", "2"}) {
+      Rig rig(points, triangles, mode);
+      uint32_t state = 5u;
+      for (int64_t k = 0; k < rig.texture.pixelCount(); ++k) {
+        state = state * 1664525u + 1013904223u;
+        rig.texture.pixels[k] = state >> 8;
+      }
+      rig.camera(c.eye, {0, 0, 0});
+      rig.run();
+      VLM_Surface expected(512, 256);
+      referenceSolidFaces(rig.box.mesh(), mode[0] - '0', c.eye, rig.texture, expected);
+      EXPECT_FALSE(isBlank(expected)) << c.name << ", mode " << mode;
+      EXPECT_TRUE(sameFrame(rig.out, expected)) << c.name << ", mode " << mode;
+    }
+  }
+}
 
 TEST(BoxObjet3D, ParameterText) {
   TempDir dir;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <vector>
 
 #include "boxes/3d/lwo2_builder.h"
 
@@ -168,4 +170,55 @@ TEST(Mesh3D, DepthSortKeepsTheQuicksortOrderOfEqualKeys) {
   EXPECT_EQ(mesh.order[1], 2);
   EXPECT_EQ(mesh.order[2], 0);
   EXPECT_EQ(mesh.depthKeys[2], 15.0f * 0.33333334f);
+}
+
+TEST(Mesh3D, DistinctKeySortAgreesWithTheQuicksort) {
+  // Depth keys as non-negative floats: spread over many magnitudes, close
+  // together (only the low bytes differ), and with two equal keys, which
+  // the short sort must report instead of ordering.
+  uint32_t state = 77u;
+  const auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  struct Case {
+    const char* name;
+    float base;
+    float spread;
+    bool repeatAKey;
+  };
+  const Case cases[] = {
+      {"wide range", 0.0f, 1.0e6f, false},
+      {"close together", 2.5f, 1.0e-4f, false},
+      {"one equal pair", 2.5f, 1.0f, true},
+      {"tiny and huge", 0.0f, 3.0e38f, false},
+  };
+  for (const Case& c : cases) {
+    for (const int32_t count : {0, 1, 2, 7, 300, 2000}) {
+      std::vector<float> keys(count);
+      std::vector<int32_t> order(count);
+      for (int32_t k = 0; k < count; ++k) {
+        keys[k] = c.base + c.spread * static_cast<float>(next()) / 16777216.0f;
+        order[k] = k;
+      }
+      if (c.repeatAKey && count > 1) keys[count - 1] = keys[count / 3];
+      std::vector<uint32_t> bits(count);
+      for (int32_t k = 0; k < count; ++k) bits[k] = std::bit_cast<uint32_t>(keys[k]);
+      std::vector<int32_t> items = order;
+      std::vector<uint32_t> scratchKeys(count);
+      std::vector<int32_t> scratchItems(count);
+      const bool distinct = sortDistinctKeys(bits.data(), items.data(), scratchKeys.data(), scratchItems.data(), count);
+      bool expectDistinct = true;
+      for (int32_t i = 0; i < count; ++i) {
+        for (int32_t j = i + 1; j < count && expectDistinct; ++j) expectDistinct = keys[i] != keys[j];
+      }
+      ASSERT_EQ(distinct, expectDistinct) << c.name << ", " << count << " keys";
+      if (!distinct) continue;
+      sortKeysWithOrder(keys.data(), order.data(), count);
+      for (int32_t k = 0; k < count; ++k) {
+        ASSERT_EQ(items[k], order[k]) << c.name << ", " << count << " keys, place " << k;
+        ASSERT_EQ(bits[k], std::bit_cast<uint32_t>(keys[k])) << c.name << ", " << count << " keys, place " << k;
+      }
+    }
+  }
 }
