@@ -207,16 +207,18 @@ VELMOR_AVX2 inline WideWeight wideWeight(uint32_t p0, uint32_t p1, uint32_t p2, 
 
 // kPackedNext: the result goes straight into a saturating pack to bytes,
 // which clamps any positive 16-bit sum to 255 by itself.
-template <Span kSpan, bool kPackedNext>
+// Each weight's span may differ (the brightening pass has 16-bit weights
+// for the pixel's own value and wider ones for the pixel above): only a
+// weight with a high half needs its multiply.
+template <Span kSpanA, Span kSpanB, bool kPackedNext>
 VELMOR_AVX2 inline __m256i blendWide(__m256i a, const WideWeight& wa, __m256i b, const WideWeight& wb) {
+  constexpr Span kSpan = static_cast<int>(kSpanA) > static_cast<int>(kSpanB) ? kSpanA : kSpanB;
   const __m256i lowA = _mm256_mullo_epi16(a, wa.low);
   const __m256i lowB = _mm256_mullo_epi16(b, wb.low);
   __m256i highA = _mm256_mulhi_epu16(a, wa.low);
   __m256i highB = _mm256_mulhi_epu16(b, wb.low);
-  if constexpr (kSpan != Span::kNarrow) {
-    highA = _mm256_add_epi16(highA, _mm256_mullo_epi16(a, wa.high));
-    highB = _mm256_add_epi16(highB, _mm256_mullo_epi16(b, wb.high));
-  }
+  if constexpr (kSpanA != Span::kNarrow) highA = _mm256_add_epi16(highA, _mm256_mullo_epi16(a, wa.high));
+  if constexpr (kSpanB != Span::kNarrow) highB = _mm256_add_epi16(highB, _mm256_mullo_epi16(b, wb.high));
   if constexpr (kSpan == Span::kFull) {
     const __m256i low = _mm256_add_epi16(lowA, lowB);
     const __m256i noCarry = _mm256_cmpeq_epi16(_mm256_adds_epu16(lowA, lowB), low);
@@ -268,10 +270,10 @@ VELMOR_AVX2 int32_t smearRowsAvx2(uint32_t* pixels, int32_t width, int32_t heigh
         const __m256i bd = loadTwo(quad[1] + x, quad[3] + x);
         const __m256i front = _mm256_unpacklo_epi32(ac, bd);
         const __m256i back = _mm256_unpackhi_epi32(ac, bd);
-        const __m256i r0 = blendWide<kSpan, false>(left[i], wl, _mm256_unpacklo_epi8(front, zero), wc);
-        const __m256i r1 = blendWide<kSpan, false>(r0, wl, _mm256_unpackhi_epi8(front, zero), wc);
-        const __m256i r2 = blendWide<kSpan, false>(r1, wl, _mm256_unpacklo_epi8(back, zero), wc);
-        const __m256i r3 = blendWide<kSpan, false>(r2, wl, _mm256_unpackhi_epi8(back, zero), wc);
+        const __m256i r0 = blendWide<kSpan, kSpan, false>(left[i], wl, _mm256_unpacklo_epi8(front, zero), wc);
+        const __m256i r1 = blendWide<kSpan, kSpan, false>(r0, wl, _mm256_unpackhi_epi8(front, zero), wc);
+        const __m256i r2 = blendWide<kSpan, kSpan, false>(r1, wl, _mm256_unpacklo_epi8(back, zero), wc);
+        const __m256i r3 = blendWide<kSpan, kSpan, false>(r2, wl, _mm256_unpackhi_epi8(back, zero), wc);
         left[i] = r3;
         const __m256i p01 = _mm256_shuffle_epi32(_mm256_packus_epi16(r0, r1), _MM_SHUFFLE(3, 1, 2, 0));
         const __m256i p23 = _mm256_shuffle_epi32(_mm256_packus_epi16(r2, r3), _MM_SHUFFLE(3, 1, 2, 0));
@@ -292,7 +294,7 @@ VELMOR_AVX2 int32_t smearRowsAvx2(uint32_t* pixels, int32_t width, int32_t heigh
 
 // Eight columns per step: the two vectors of a step hold columns
 // x, x+1, x+4, x+5 and x+2, x+3, x+6, x+7 (the unpack works per half).
-template <Span kSpan>
+template <Span kSpanOwn, Span kSpanUp>
 VELMOR_AVX2 void smearColumnsAvx2(uint32_t* pixels, int32_t width, int32_t height, const uint32_t* weightOwn,
                                   const uint32_t* weightUp) {
   std::array<WideWeight, kMaxFastWidth / 8> ownFront;
@@ -315,9 +317,9 @@ VELMOR_AVX2 void smearColumnsAvx2(uint32_t* pixels, int32_t width, int32_t heigh
     for (int32_t x = 0; x < vectorEnd; x += 8) {
       const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
       const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + x));
-      const __m256i front = blendWide<kSpan, true>(_mm256_unpacklo_epi8(a, zero), ownFront[x / 8],
+      const __m256i front = blendWide<kSpanOwn, kSpanUp, true>(_mm256_unpacklo_epi8(a, zero), ownFront[x / 8],
                                                    _mm256_unpacklo_epi8(b, zero), upFront[x / 8]);
-      const __m256i back = blendWide<kSpan, true>(_mm256_unpackhi_epi8(a, zero), ownBack[x / 8],
+      const __m256i back = blendWide<kSpanOwn, kSpanUp, true>(_mm256_unpackhi_epi8(a, zero), ownBack[x / 8],
                                                   _mm256_unpackhi_epi8(b, zero), upBack[x / 8]);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), _mm256_packus_epi16(front, back));
     }
@@ -377,15 +379,24 @@ void smearColumns(uint32_t* pixels, int32_t width, int32_t height, const uint32_
                   const uint32_t* weightUp) {
 #if defined(__SSE2__)
   if (width > 0 && width <= kMaxFastWidth) {
-    Span span = Span::kNarrow;
-    for (int32_t x = 0; x < width; ++x) span = widerSpan(span, widerSpan(spanOf(weightOwn[x]), spanOf(weightUp[x])));
-    withSpan(span, [&](auto kSpan) {
+    Span spanOwn = Span::kNarrow;
+    Span spanUp = Span::kNarrow;
+    for (int32_t x = 0; x < width; ++x) {
+      spanOwn = widerSpan(spanOwn, spanOf(weightOwn[x]));
+      spanUp = widerSpan(spanUp, spanOf(weightUp[x]));
+    }
 #if defined(VELMOR_BLUR_AVX2)
-      if (cpu_features::hasAvx2()) {
-        smearColumnsAvx2<decltype(kSpan)::value>(pixels, width, height, weightOwn, weightUp);
-        return;
-      }
+    if (cpu_features::hasAvx2()) {
+      withSpan(spanOwn, [&](auto kSpanOwn) {
+        withSpan(spanUp, [&](auto kSpanUp) {
+          smearColumnsAvx2<decltype(kSpanOwn)::value, decltype(kSpanUp)::value>(pixels, width, height, weightOwn,
+                                                                                weightUp);
+        });
+      });
+      return;
+    }
 #endif
+    withSpan(widerSpan(spanOwn, spanUp), [&](auto kSpan) {
       smearColumnsFast<decltype(kSpan)::value>(pixels, width, height, weightOwn, weightUp);
     });
     return;
