@@ -246,11 +246,14 @@ void quadrantPassFast(uint32_t* pixels, int32_t cx, int32_t cy, int32_t signX, i
         const __m128i own = _mm_setr_epi32(static_cast<int32_t>(p[0]), static_cast<int32_t>(p[rowStride]),
                                            static_cast<int32_t>(p[2 * rowStride]),
                                            static_cast<int32_t>(p[3 * rowStride]));
-        store(current + dy, octantFour(load(previous + dy), load(previous + dy - 1), own, fractionsOf(table, dx, dy)));
-        p[0] = current[dy];
-        p[rowStride] = current[dy + 1];
-        p[2 * rowStride] = current[dy + 2];
-        p[3 * rowStride] = current[dy + 3];
+        const __m128i result = octantFour(load(previous + dy), load(previous + dy - 1), own, fractionsOf(table, dx, dy));
+        store(current + dy, result);
+        // Taken from the register: reading them back from the store just
+        // made would wait for it.
+        p[0] = static_cast<uint32_t>(_mm_cvtsi128_si32(result));
+        p[rowStride] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(result, 4)));
+        p[2 * rowStride] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(result, 8)));
+        p[3 * rowStride] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(result, 12)));
       }
       for (; dy <= flatEnd; ++dy) {
         uint32_t* pixel = column + dy * rowStride;
