@@ -205,12 +205,13 @@ VELMOR_AVX2 inline WideWeight wideWeight(uint32_t p0, uint32_t p1, uint32_t p2, 
   return {wideHalves(p0, p1, p2, p3), wideHalves(p0 >> 16, p1 >> 16, p2 >> 16, p3 >> 16)};
 }
 
-// kPackedNext: the result goes straight into a saturating pack to bytes,
-// which clamps any positive 16-bit sum to 255 by itself.
+// kSkipClamp: no clamp to 255 for 16-bit and moderate weights, where the
+// result either goes straight into a saturating pack to bytes (which clamps
+// any positive 16-bit sum by itself) or cannot pass 255 anyway.
 // Each weight's span may differ (the brightening pass has 16-bit weights
 // for the pixel's own value and wider ones for the pixel above): only a
 // weight with a high half needs its multiply.
-template <Span kSpanA, Span kSpanB, bool kPackedNext>
+template <Span kSpanA, Span kSpanB, bool kSkipClamp>
 VELMOR_AVX2 inline __m256i blendWide(__m256i a, const WideWeight& wa, __m256i b, const WideWeight& wb) {
   constexpr Span kSpan = static_cast<int>(kSpanA) > static_cast<int>(kSpanB) ? kSpanA : kSpanB;
   const __m256i lowA = _mm256_mullo_epi16(a, wa.low);
@@ -229,7 +230,7 @@ VELMOR_AVX2 inline __m256i blendWide(__m256i a, const WideWeight& wa, __m256i b,
     const __m256i carry = _mm256_cmpgt_epi16(_mm256_xor_si256(lowA, _mm256_set1_epi16(INT16_MIN)),
                                              _mm256_xor_si256(lowB, _mm256_set1_epi16(INT16_MAX)));
     const __m256i sum = _mm256_sub_epi16(_mm256_add_epi16(highA, highB), carry);
-    if constexpr (kPackedNext) return sum;  // below 32768: the pack clamps it
+    if constexpr (kSkipClamp) return sum;
     return _mm256_min_epi16(sum, _mm256_set1_epi16(255));
   }
 }
@@ -247,7 +248,8 @@ VELMOR_AVX2 inline void storeTwo(uint32_t* low, uint32_t* high, __m256i v) {
   store(high, _mm256_extracti128_si256(v, 1));
 }
 
-template <Span kSpan>
+// kBounded: the weights sum to at most 65536, so no blend passes 255.
+template <Span kSpan, bool kBounded>
 VELMOR_AVX2 int32_t smearRowsAvx2(uint32_t* pixels, int32_t width, int32_t height, uint32_t weightLeft,
                                   uint32_t weightCurrent) {
   const WideWeight wl = wideWeight(weightLeft, weightLeft, weightLeft, weightLeft);
@@ -270,10 +272,10 @@ VELMOR_AVX2 int32_t smearRowsAvx2(uint32_t* pixels, int32_t width, int32_t heigh
         const __m256i bd = loadTwo(quad[1] + x, quad[3] + x);
         const __m256i front = _mm256_unpacklo_epi32(ac, bd);
         const __m256i back = _mm256_unpackhi_epi32(ac, bd);
-        const __m256i r0 = blendWide<kSpan, kSpan, false>(left[i], wl, _mm256_unpacklo_epi8(front, zero), wc);
-        const __m256i r1 = blendWide<kSpan, kSpan, false>(r0, wl, _mm256_unpackhi_epi8(front, zero), wc);
-        const __m256i r2 = blendWide<kSpan, kSpan, false>(r1, wl, _mm256_unpacklo_epi8(back, zero), wc);
-        const __m256i r3 = blendWide<kSpan, kSpan, false>(r2, wl, _mm256_unpackhi_epi8(back, zero), wc);
+        const __m256i r0 = blendWide<kSpan, kSpan, kBounded>(left[i], wl, _mm256_unpacklo_epi8(front, zero), wc);
+        const __m256i r1 = blendWide<kSpan, kSpan, kBounded>(r0, wl, _mm256_unpackhi_epi8(front, zero), wc);
+        const __m256i r2 = blendWide<kSpan, kSpan, kBounded>(r1, wl, _mm256_unpacklo_epi8(back, zero), wc);
+        const __m256i r3 = blendWide<kSpan, kSpan, kBounded>(r2, wl, _mm256_unpackhi_epi8(back, zero), wc);
         left[i] = r3;
         const __m256i p01 = _mm256_shuffle_epi32(_mm256_packus_epi16(r0, r1), _MM_SHUFFLE(3, 1, 2, 0));
         const __m256i p23 = _mm256_shuffle_epi32(_mm256_packus_epi16(r2, r3), _MM_SHUFFLE(3, 1, 2, 0));
@@ -353,9 +355,13 @@ void smearRows(uint32_t* pixels, int32_t width, int32_t height, uint32_t weightL
   // last few one by one.
 #if defined(VELMOR_BLUR_AVX2)
   if (cpu_features::hasAvx2()) {
-    withSpan(span, [&](auto kSpan) {
-      y = smearRowsAvx2<decltype(kSpan)::value>(pixels, width, height, weightLeft, weightCurrent);
-    });
+    if (span == Span::kNarrow && uint64_t{weightLeft} + weightCurrent <= 65536u) {
+      y = smearRowsAvx2<Span::kNarrow, true>(pixels, width, height, weightLeft, weightCurrent);
+    } else {
+      withSpan(span, [&](auto kSpan) {
+        y = smearRowsAvx2<decltype(kSpan)::value, false>(pixels, width, height, weightLeft, weightCurrent);
+      });
+    }
   }
 #endif
   withSpan(span, [&](auto kSpan) {

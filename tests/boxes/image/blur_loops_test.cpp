@@ -25,12 +25,14 @@ struct WeightCase {
   uint32_t first, second;
 };
 
-// 16-bit weights, the 1.03 brightening weight above 65535, both sides of
-// 2^22 (where the sums may no longer be kept in 16 bits), a negative
-// (wrapped) weight from an unclamped sharpness, and the value of an
-// out-of-range conversion.
+// 16-bit weights (summing to below, exactly and just above 65536, where a
+// blend may first pass 255), the 1.03 brightening weight above 65535, both
+// sides of 2^22 (where the sums may no longer be kept in 16 bits), a
+// negative (wrapped) weight from an unclamped sharpness, and the value of
+// an out-of-range conversion.
 constexpr WeightCase kWeights[] = {
     {0, 0},          {65535, 0},         {0, 65535},           {19660, 45874},       {65535, 65535},
+    {32768, 32768},  {1, 65535},         {32769, 32768},
     {1966, 67501},   {67501, 67501},     {4194303, 4194303},   {4194304, 5},         {5, 4194304},     {0xFFFF3CB0u, 131070}, {0x80000000u, 0x80000000u},
     {0x12345678u, 0xFEDCBA98u},
 };
