@@ -8,13 +8,26 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VELMOR_VOXEL_TUNNEL_AVX2 1
+#endif
 
 #include "boxes/procedural/height_map.h"
 #include "platform/messages.h"
+#include "raster/cpu_features.h"
 #include "raster/fixed_point.h"
 #include "raster/pixel.h"
 #include "script/TextReader.h"
 #include "script/box_contract.h"
+
+namespace {
+
+constexpr int32_t kCentreColumn = 255;
+// Work-image words of the angles 0 .. 255 (256 rows each).
+constexpr int32_t kRightAngles = 256 * VLM_BoxVoxelTunnel::kHeight;
+
+}  // namespace
 
 int32_t VLM_BoxVoxelTunnel::init(const std::string& params) {
   height_ = loadHeightMapOfBox(params, kMapSize);
@@ -37,6 +50,15 @@ void VLM_BoxVoxelTunnel::buildTables() {
       const int32_t ang = std::clamp(truncateToInt32(256.0 * theta / std::numbers::pi + 256.0), 0, 511);
       polar_[static_cast<size_t>(row * kWidth + col)] = ang * kHeight + dist;
     }
+  }
+  polarHalves_.assign(polar_.size(), 0);
+  for (size_t k = 0; k < polar_.size(); ++k) {
+    const bool rightHalf = static_cast<int32_t>(k % kWidth) >= kCentreColumn;
+    if ((polar_[k] >= kRightAngles) != rightHalf) {
+      polarHalves_.clear();
+      break;
+    }
+    polarHalves_[k] = static_cast<uint16_t>(polar_[k] & 0xFFFF);
   }
   // Perspective: landscape row r shows the map row 2 000 000 * 0.02 / r
   // away, with 0.02 taken in single precision as the scale factor is.
@@ -75,6 +97,21 @@ void VLM_BoxVoxelTunnel::renderPlain(VLM_Surface& out, const uint32_t* texture, 
 }
 
 void VLM_BoxVoxelTunnel::wrapAroundCentre(VLM_Surface& out) const {
+  if (polarHalves_.empty()) {
+    wrapAroundCentrePlain(out);
+    return;
+  }
+  const uint16_t* polar = polarHalves_.data();
+  const uint32_t* left = work_.data();
+  const uint32_t* right = left + kRightAngles;
+  uint32_t* pixels = out.pixels;
+  for (int32_t row = 0; row < kHeight; ++row, polar += kWidth, pixels += kWidth) {
+    for (int32_t col = 0; col < kCentreColumn; ++col) pixels[col] = left[polar[col]];
+    for (int32_t col = kCentreColumn; col < kWidth; ++col) pixels[col] = right[polar[col]];
+  }
+}
+
+void VLM_BoxVoxelTunnel::wrapAroundCentrePlain(VLM_Surface& out) const {
   const int32_t* polar = polar_.data();
   const uint32_t* work = work_.data();
   uint32_t* pixels = out.pixels;
@@ -208,49 +245,90 @@ inline void sampleBand(const uint8_t* height, const uint32_t* texture, int32_t f
 // rows from the lower end are rewritten at once, each keeping its old word
 // unless it lies in the span. The eight rows stay inside the column: spans
 // end at row 219 at most.
-inline void fillSpan(uint32_t* column, int32_t before, int32_t h, uint32_t colour) {
-  uint32_t* start = column + std::min(h, before);
-  const int32_t length = std::abs(h - before);
+struct PlainFill {
+  static void fill(uint32_t* column, int32_t before, int32_t h, uint32_t colour) {
+    uint32_t* start = column + std::min(h, before);
+    const int32_t length = std::abs(h - before);
 #if defined(__SSE2__)
-  const __m128i count = _mm_set1_epi32(length);
-  const __m128i fill = _mm_set1_epi32(static_cast<int32_t>(colour));
-  for (int32_t half = 0; half < 8; half += 4) {
-    const __m128i inside = _mm_cmpgt_epi32(count, _mm_setr_epi32(half, half + 1, half + 2, half + 3));
-    auto* words = reinterpret_cast<__m128i*>(start + half);
-    const __m128i old = _mm_loadu_si128(words);
-    _mm_storeu_si128(words, _mm_or_si128(_mm_and_si128(inside, fill), _mm_andnot_si128(inside, old)));
-  }
-  if (length > 8) std::fill(start + 8, start + length, colour);
+    const __m128i count = _mm_set1_epi32(length);
+    const __m128i words = _mm_set1_epi32(static_cast<int32_t>(colour));
+    for (int32_t half = 0; half < 8; half += 4) {
+      const __m128i inside = _mm_cmpgt_epi32(count, _mm_setr_epi32(half, half + 1, half + 2, half + 3));
+      auto* target = reinterpret_cast<__m128i*>(start + half);
+      const __m128i old = _mm_loadu_si128(target);
+      _mm_storeu_si128(target, _mm_or_si128(_mm_and_si128(inside, words), _mm_andnot_si128(inside, old)));
+    }
+    if (length > 8) std::fill(start + 8, start + length, colour);
 #else
-  std::fill(start, start + length, colour);
+    std::fill(start, start + length, colour);
 #endif
-}
+  }
+};
 
-}  // namespace
+#if defined(VELMOR_VOXEL_TUNNEL_AVX2)
+struct Avx2Fill {
+  __attribute__((target("avx2"))) static inline void fill(uint32_t* column, int32_t before, int32_t h,
+                                                          uint32_t colour) {
+    uint32_t* start = column + std::min(h, before);
+    const int32_t length = std::abs(h - before);
+    const __m256i inside =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(length), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    auto* target = reinterpret_cast<__m256i*>(start);
+    _mm256_storeu_si256(target, _mm256_blendv_epi8(_mm256_loadu_si256(target),
+                                                   _mm256_set1_epi32(static_cast<int32_t>(colour)), inside));
+    if (length > 8) std::fill(start + 8, start + length, colour);
+  }
+};
+#endif
 
-void VLM_BoxVoxelTunnel::renderLandscape(const uint32_t* texture) {
-  uint32_t* work = work_.data();
-  const uint8_t* height = height_.data();
-  for (int32_t x0 = 0; x0 < kWidth; x0 += kBand) {
+// Bands of the landscape, each over all its rows.
+template <class Fill>
+[[gnu::always_inline]] inline void renderBands(uint32_t* work, const uint8_t* height, const uint32_t* texture,
+                                               const int32_t* rowOffset) {
+  constexpr int32_t kHeight = VLM_BoxVoxelTunnel::kHeight;
+  constexpr int32_t kFirstRow = VLM_BoxVoxelTunnel::kFirstRow;
+  constexpr int32_t kMapWords = VLM_BoxVoxelTunnel::kMapSize * VLM_BoxVoxelTunnel::kMapSize;
+  for (int32_t x0 = 0; x0 < VLM_BoxVoxelTunnel::kWidth; x0 += kBand) {
     uint32_t* band = work + x0 * kHeight;
-    for (int32_t b = 0; b < kBand; ++b) std::fill(band + b * kHeight, band + b * kHeight + kClearedRows, 0u);
+    for (int32_t b = 0; b < kBand; ++b) {
+      std::fill(band + b * kHeight, band + b * kHeight + VLM_BoxVoxelTunnel::kClearedRows, 0u);
+    }
     int32_t prev[kBand];
     std::fill(prev, prev + kBand, kFirstRow);
-    for (int32_t i = kFirstRow; i <= kLastRow; ++i) {
+    for (int32_t i = kFirstRow; i <= VLM_BoxVoxelTunnel::kLastRow; ++i) {
       const RowLight light(i);
-      const int32_t first = wrapAdd(rowOffset_[static_cast<size_t>(i)], x0) & 0x3FFFF;
+      const int32_t first = wrapAdd(rowOffset[i], x0) & 0x3FFFF;
       alignas(16) int32_t h[kBand];
       alignas(16) uint32_t colour[kBand];
-      if (first + kBand <= kMapSize * kMapSize) {
+      if (first + kBand <= kMapWords) {
         sampleBand(height, texture, first, i, light, h, colour);
       } else {
         // The band runs off the map's end and wraps to its start.
         for (int32_t b = 0; b < kBand; ++b) sampleOne(height, texture, (first + b) & 0x3FFFF, i, light, h[b], colour[b]);
       }
       for (int32_t b = 0; b < kBand; ++b) {
-        fillSpan(band + b * kHeight, prev[b], h[b], colour[b]);
+        Fill::fill(band + b * kHeight, prev[b], h[b], colour[b]);
         prev[b] = h[b];
       }
     }
   }
+}
+
+#if defined(VELMOR_VOXEL_TUNNEL_AVX2)
+__attribute__((target("avx2"))) void renderBandsAvx2(uint32_t* work, const uint8_t* height, const uint32_t* texture,
+                                                     const int32_t* rowOffset) {
+  renderBands<Avx2Fill>(work, height, texture, rowOffset);
+}
+#endif
+
+}  // namespace
+
+void VLM_BoxVoxelTunnel::renderLandscape(const uint32_t* texture) {
+#if defined(VELMOR_VOXEL_TUNNEL_AVX2)
+  if (cpu_features::hasAvx2()) {
+    renderBandsAvx2(work_.data(), height_.data(), texture, rowOffset_.data());
+    return;
+  }
+#endif
+  renderBands<PlainFill>(work_.data(), height_.data(), texture, rowOffset_.data());
 }

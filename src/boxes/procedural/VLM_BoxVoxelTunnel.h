@@ -55,6 +55,7 @@ class VLM_BoxVoxelTunnel : public VLM_Box {
   void renderLandscape(const uint32_t* texture);
   void renderLandscapePlain(const uint32_t* texture);
   void wrapAroundCentre(VLM_Surface& out) const;
+  void wrapAroundCentrePlain(VLM_Surface& out) const;
 
   std::array<int8_t, 256> wobble_{};
   std::array<int32_t, 256> rowOffset_{};  // wobble + depth + scroll per landscape row
@@ -64,5 +65,10 @@ class VLM_BoxVoxelTunnel : public VLM_Box {
   std::vector<uint32_t> work_;
   std::vector<uint8_t> height_;
   std::vector<int32_t> polar_;
+  // The polar table in half the memory: the angles of columns 0 .. 254 are
+  // 0 .. 255 and those of columns 255 .. 511 are 256 .. 511, so each half
+  // keeps the low 16 bits of its entries. Empty if a table ever breaks
+  // that rule (the wrap then reads polar_).
+  std::vector<uint16_t> polarHalves_;
   std::vector<int32_t> depth_;
 };

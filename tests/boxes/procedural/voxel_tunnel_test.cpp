@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "procedural_test_support.h"
+#include "raster/cpu_features.h"
 
 using procedural_test::fillBusy;
 
@@ -196,6 +197,18 @@ std::string firstDifference(const VLM_Surface& a, const VLM_Surface& b) {
   return "";
 }
 
+// The same for the work images, which also hold what no output pixel shows.
+std::string firstWorkDifference(const VLM_BoxVoxelTunnel& a, const VLM_BoxVoxelTunnel& b) {
+  for (int32_t column = 0; column < 512; ++column) {
+    for (int32_t row = 0; row < 256; ++row) {
+      if (a.workPixel(column, row) != b.workPixel(column, row)) {
+        return "work (" + std::to_string(column) + ", " + std::to_string(row) + ")";
+      }
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 // The work image carries over from frame to frame, so each map runs a
@@ -232,22 +245,22 @@ TEST(VoxelTunnel, FastFrameDrawsWhatThePlainLoopDraws) {
     for (int32_t row = 0; row < 512; ++row) {
       for (int32_t col = 0; col < 512; ++col) heights[static_cast<size_t>(row * 512 + col)] = map.height(row, col, random);
     }
-    VLM_BoxVoxelTunnel fast;
-    VLM_BoxVoxelTunnel plain;
-    fast.useHeightMap(heights);
-    plain.useHeightMap(heights);
-    VLM_Surface fastOut(512, 256);
-    VLM_Surface plainOut(512, 256);
-    for (const float t : phases) {
-      fast.render(fastOut, texture.pixels, t);
-      plain.renderPlain(plainOut, texture.pixels, t);
-      ASSERT_EQ(firstDifference(fastOut, plainOut), "") << map.name << ", t = " << t;
-      for (int32_t column = 0; column < 512; ++column) {
-        for (int32_t row = 0; row < 256; ++row) {
-          ASSERT_EQ(fast.workPixel(column, row), plain.workPixel(column, row))
-              << map.name << ", t = " << t << ", work " << column << "," << row;
-        }
+    // The AVX2 fills where the processor has them, then the baseline ones.
+    for (const bool baseline : {false, true}) {
+      cpu_features::forceBaseline(baseline);
+      VLM_BoxVoxelTunnel fast;
+      VLM_BoxVoxelTunnel plain;
+      fast.useHeightMap(heights);
+      plain.useHeightMap(heights);
+      VLM_Surface fastOut(512, 256);
+      VLM_Surface plainOut(512, 256);
+      for (const float t : phases) {
+        fast.render(fastOut, texture.pixels, t);
+        plain.renderPlain(plainOut, texture.pixels, t);
+        EXPECT_EQ(firstDifference(fastOut, plainOut), "") << map.name << ", t = " << t << ", baseline " << baseline;
+        EXPECT_EQ(firstWorkDifference(fast, plain), "") << map.name << ", t = " << t << ", baseline " << baseline;
       }
     }
+    cpu_features::forceBaseline(false);
   }
 }
