@@ -226,25 +226,13 @@ void VLM_BoxVoxelTwist::renderPlain(VLM_Surface& out, const uint32_t* texture, f
   }
 }
 
-namespace {
-
-// ceil(2^63 / n) for n = 1 .. 511. With m * n = 2^63 + e, 0 <= e < n, a
-// magnitude a < 2^32 gives a * m / 2^63 = a / n + a * e / (n * 2^63), and
-// a * e < 2^41 keeps the second term below 1 / n: it cannot lift a / n past
-// the next integer, so the shifted product is exactly a / n rounded down.
-constexpr std::array<uint64_t, 512> kSpanReciprocals = [] {
-  std::array<uint64_t, 512> table{};
-  for (uint64_t n = 1; n < 512; ++n) table[n] = ((uint64_t{1} << 63) + n - 1) / n;
-  return table;
-}();
-
-}  // namespace
-
+// In double precision the quotient is rounded once, by less than
+// 2^31 * 2^-53 = 2^-22, while a quotient that is not an integer lies at
+// least 1 / n >= 1 / 511 from the nearest one: the rounding can never reach
+// or cross an integer, so truncating it gives the exact truncated quotient
+// (and an integer quotient is exact already).
 int32_t VLM_BoxVoxelTwist::divideBySpanWidth(int32_t numerator, int32_t n) {
-  const uint32_t magnitude = numerator < 0 ? 0u - static_cast<uint32_t>(numerator) : static_cast<uint32_t>(numerator);
-  const auto product = static_cast<unsigned __int128>(magnitude) * kSpanReciprocals[static_cast<size_t>(n)];
-  const int32_t quotient = static_cast<int32_t>(static_cast<uint32_t>(product >> 63));
-  return numerator < 0 ? wrapNeg(quotient) : quotient;
+  return truncateToInt32(static_cast<double>(numerator) / n);
 }
 
 namespace {
@@ -289,6 +277,13 @@ struct TwistRow {
   int32_t rowBase;
   alignas(32) int32_t x[kMaxSamples];
   alignas(32) int32_t light[kMaxSamples];
+  // Span k (joining samples k - 1 and k): its 8.8 texture column and light
+  // at column c are origin + c * step, wrapped, where the plain loop steps
+  // from its left sample.
+  alignas(32) int32_t originU[kMaxSamples];
+  alignas(32) int32_t stepU[kMaxSamples];
+  alignas(32) int32_t originL[kMaxSamples];
+  alignas(32) int32_t stepL[kMaxSamples];
 };
 
 // The box's tables; the normal map has a spare float after its last normal.
@@ -306,6 +301,23 @@ struct PlainKernels {
       row.x[k] = std::clamp(truncateToInt32(row.g * angles.cosine[k] * radius + 256.0), 0, 511);
       row.light[k] = sampleLight(tables.normals + static_cast<size_t>(row.rowBase + angles.column[k]) * 3,
                                  angles.lightCos[k], angles.lightSin[k], row.x[k], row.i);
+    }
+  }
+
+  static void placeSpans(const FrameAngles& angles, TwistRow& row) {
+    for (int32_t k = 1; k < angles.count; ++k) {
+      const int32_t left = row.x[k - 1] < row.x[k] ? k - 1 : k;
+      const int32_t right = 2 * k - 1 - left;
+      // Equal columns make no span; any width will do for its unused steps.
+      const int32_t n = std::max(row.x[right] - row.x[left], 1);
+      const int32_t du =
+          VLM_BoxVoxelTwist::divideBySpanWidth(wrapShiftLeft(wrapSub(angles.u[right], angles.u[left]), 8), n);
+      const int32_t dl =
+          VLM_BoxVoxelTwist::divideBySpanWidth(wrapShiftLeft(wrapSub(row.light[right], row.light[left]), 8), n);
+      row.stepU[k] = du;
+      row.stepL[k] = dl;
+      row.originU[k] = wrapSub(wrapShiftLeft(angles.u[left], 8), wrapMul(row.x[left], du));
+      row.originL[k] = wrapSub(wrapShiftLeft(row.light[left], 8), wrapMul(row.x[left], dl));
     }
   }
 
@@ -371,6 +383,41 @@ struct Avx2Kernels {
     }
   }
 
+  // Four spans at a time; the division is the double one of
+  // divideBySpanWidth, lane by lane.
+  __attribute__((target("avx2"))) static inline void placeSpans(const FrameAngles& angles, TwistRow& row) {
+    const __m128i one = _mm_set1_epi32(1);
+    for (int32_t k = 1; k < angles.count; k += 4) {
+      const auto load = [](const int32_t* p) __attribute__((target("avx2"))) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      };
+      const __m128i xa = load(row.x + k - 1);
+      const __m128i xb = load(row.x + k);
+      const __m128i leftIsA = _mm_cmplt_epi32(xa, xb);
+      const __m128i xLeft = _mm_min_epi32(xa, xb);
+      const __m128i n = _mm_max_epi32(_mm_sub_epi32(_mm_max_epi32(xa, xb), xLeft), one);
+      const __m128i ua = load(angles.u + k - 1);
+      const __m128i ub = load(angles.u + k);
+      const __m128i la = load(row.light + k - 1);
+      const __m128i lb = load(row.light + k);
+      const __m128i uLeft = _mm_blendv_epi8(ub, ua, leftIsA);
+      const __m128i uRight = _mm_blendv_epi8(ua, ub, leftIsA);
+      const __m128i lLeft = _mm_blendv_epi8(lb, la, leftIsA);
+      const __m128i lRight = _mm_blendv_epi8(la, lb, leftIsA);
+      const __m256d width = _mm256_cvtepi32_pd(n);
+      const __m128i du = _mm256_cvttpd_epi32(
+          _mm256_div_pd(_mm256_cvtepi32_pd(_mm_slli_epi32(_mm_sub_epi32(uRight, uLeft), 8)), width));
+      const __m128i dl = _mm256_cvttpd_epi32(
+          _mm256_div_pd(_mm256_cvtepi32_pd(_mm_slli_epi32(_mm_sub_epi32(lRight, lLeft), 8)), width));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row.stepU + k), du);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row.stepL + k), dl);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row.originU + k),
+                       _mm_sub_epi32(_mm_slli_epi32(uLeft, 8), _mm_mullo_epi32(xLeft, du)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row.originL + k),
+                       _mm_sub_epi32(_mm_slli_epi32(lLeft, 8), _mm_mullo_epi32(xLeft, dl)));
+    }
+  }
+
   // Eight pixels at a time. Lanes past the run still index inside the
   // texture (the index is masked like the plain one) and are not stored.
   __attribute__((target("avx2"))) static inline void draw(uint32_t* row, const uint32_t* texture, int32_t rowBase,
@@ -420,31 +467,24 @@ template <class Kernels>
 [[gnu::always_inline]] inline void renderRows(const TwistTables& tables, const FrameAngles& angles,
                                               const double* widths, const int32_t* textureRows, uint32_t* pixels,
                                               const uint32_t* texture) {
-  TwistRow row;
+  TwistRow row{};
   for (int32_t i = 0; i < 256; ++i) {
     row.i = i;
     row.g = widths[i];
     row.rowBase = (textureRows[i] & 255) * 256;
     Kernels::placeSamples(tables, angles, row);
+    Kernels::placeSpans(angles, row);
     const int32_t* x = row.x;
     uint32_t* line = pixels + static_cast<size_t>(i) * 512;
     // Columns lo .. hi - 1 of span k, minus the columns hideLo .. hideHi - 1.
     const auto drawVisible = [&](int32_t k, int32_t lo, int32_t hi, int32_t hideLo, int32_t hideHi)
                                  __attribute__((always_inline)) {
-      const int32_t left = x[k - 1] < x[k] ? k - 1 : k;
-      const int32_t right = 2 * k - 1 - left;
-      const int32_t n = x[right] - x[left];
-      const int32_t uf = wrapShiftLeft(angles.u[left], 8);
-      const int32_t lf = wrapShiftLeft(row.light[left], 8);
-      const int32_t du =
-          VLM_BoxVoxelTwist::divideBySpanWidth(wrapShiftLeft(wrapSub(angles.u[right], angles.u[left]), 8), n);
-      const int32_t dl =
-          VLM_BoxVoxelTwist::divideBySpanWidth(wrapShiftLeft(wrapSub(row.light[right], row.light[left]), 8), n);
+      const int32_t du = row.stepU[k];
+      const int32_t dl = row.stepL[k];
       for (const auto& [first, end] : {std::pair{lo, std::min(hi, hideLo)}, std::pair{std::max(lo, hideHi), hi}}) {
         if (first >= end) continue;
-        const int32_t j = first - x[left];
-        Kernels::draw(line, texture, row.rowBase, first, end - first, wrapAdd(uf, wrapMul(j, du)), du,
-                      wrapAdd(lf, wrapMul(j, dl)), dl);
+        Kernels::draw(line, texture, row.rowBase, first, end - first, wrapAdd(row.originU[k], wrapMul(first, du)),
+                      du, wrapAdd(row.originL[k], wrapMul(first, dl)), dl);
       }
     };
     // Samples first .. last of one sweep; returns the range its spans cover.
@@ -481,7 +521,9 @@ __attribute__((target("avx2"))) void renderRowsAvx2(const TwistTables& tables, c
 }  // namespace
 
 void VLM_BoxVoxelTwist::render(VLM_Surface& out, const uint32_t* texture, float t) const {
-  if (left_.size() + right_.size() > static_cast<size_t>(kMaxSamples)) {
+  // Spans are placed four at a time, reading up to three samples past the
+  // last.
+  if (left_.size() + right_.size() + 3 > static_cast<size_t>(kMaxSamples)) {
     renderPlain(out, texture, t);  // sweeps longer than the fast frame holds
     return;
   }
