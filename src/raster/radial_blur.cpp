@@ -20,6 +20,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define VELMOR_RADIAL_BLUR_AVX2 1
+#endif
+
+#include "raster/cpu_features.h"
 
 namespace {
 
@@ -268,6 +274,153 @@ void quadrantPassFast(uint32_t* pixels, int32_t cx, int32_t cy, int32_t signX, i
 }
 #endif
 
+#if defined(VELMOR_RADIAL_BLUR_AVX2)
+// The same passes eight pixels at a time. Each 128-bit half of a vector is
+// laid out as in octantFour: the channel unpacks work per half, so the
+// first vector of a step holds pixels 0, 1, 4, 5 and the second 2, 3, 6, 7,
+// and the final pack puts them back in order.
+#define VELMOR_AVX2 __attribute__((target("avx2")))
+
+// Byte shuffles spreading eight 16-bit fractions (both halves hold all
+// eight) over the channel lanes of the pixels named above, 0 in the spare
+// lanes; `reversed` gives pixel j the fraction 7 - j.
+struct FractionSpread {
+  __m256i front;
+  __m256i back;
+};
+
+VELMOR_AVX2 inline __m256i spreadMask(int32_t p0, int32_t p1, int32_t p2, int32_t p3) {
+  auto word = [](int32_t fraction, int32_t channel) {
+    // Bytes 2f, 2f + 1 of the fraction into one 16-bit lane; -128 selects 0.
+    return channel < 3 ? static_cast<int16_t>((2 * fraction) | ((2 * fraction + 1) << 8))
+                       : static_cast<int16_t>(-32640);  // 0x8080
+  };
+  return _mm256_setr_epi16(word(p0, 0), word(p0, 1), word(p0, 2), word(p0, 3), word(p1, 0), word(p1, 1), word(p1, 2),
+                           word(p1, 3), word(p2, 0), word(p2, 1), word(p2, 2), word(p2, 3), word(p3, 0), word(p3, 1),
+                           word(p3, 2), word(p3, 3));
+}
+
+VELMOR_AVX2 inline FractionSpread fractionSpread(bool reversed) {
+  auto f = [reversed](int32_t pixel) { return reversed ? 7 - pixel : pixel; };
+  return {spreadMask(f(0), f(1), f(4), f(5)), spreadMask(f(2), f(3), f(6), f(7))};
+}
+
+// octantPixel for eight pixels; fractions: the eight 16-bit F in both
+// halves. As in octantFour, 65536 - F is 0 - F in 16 bits and the pack
+// clamps the sums (at most 515) to 255.
+[[gnu::always_inline]] VELMOR_AVX2 inline __m256i octantEight(__m256i straight, __m256i diagonal, __m256i own,
+                                                              __m256i fractions, const FractionSpread& spread) {
+  const __m256i zero = _mm256_setzero_si256();
+  constexpr auto g = static_cast<int16_t>(kGlowFactor);
+  const __m256i glowFactor = _mm256_setr_epi16(g, g, g, 0, g, g, g, 0, g, g, g, 0, g, g, g, 0);
+  const __m256i fractionFront = _mm256_shuffle_epi8(fractions, spread.front);
+  const __m256i fractionBack = _mm256_shuffle_epi8(fractions, spread.back);
+  const __m256i restFront = _mm256_sub_epi16(zero, fractionFront);
+  const __m256i restBack = _mm256_sub_epi16(zero, fractionBack);
+  const __m256i front =
+      _mm256_add_epi16(_mm256_add_epi16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(diagonal, zero), fractionFront),
+                                        _mm256_mulhi_epu16(_mm256_unpacklo_epi8(straight, zero), restFront)),
+                       _mm256_mulhi_epu16(_mm256_unpacklo_epi8(own, zero), glowFactor));
+  const __m256i back =
+      _mm256_add_epi16(_mm256_add_epi16(_mm256_mulhi_epu16(_mm256_unpackhi_epi8(diagonal, zero), fractionBack),
+                                        _mm256_mulhi_epu16(_mm256_unpackhi_epi8(straight, zero), restBack)),
+                       _mm256_mulhi_epu16(_mm256_unpackhi_epi8(own, zero), glowFactor));
+  return _mm256_packus_epi16(front, back);
+}
+
+VELMOR_AVX2 inline __m256i load8(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+// F for the minors first..first + 7 (all below major), in both halves.
+VELMOR_AVX2 inline __m256i eightFractions(const FractionTable& table, int32_t major, int32_t first) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&table.entries[major][first])));
+}
+
+VELMOR_AVX2 void quadrantPassAvx2(uint32_t* pixels, int32_t cx, int32_t cy, int32_t signX, int32_t signY) {
+  const int32_t columnsOut = signX > 0 ? kGridWidth - 1 - cx : cx;
+  const int32_t rowsOut = signY > 0 ? kGridHeight - 1 - cy : cy;
+  const int32_t inwardRow = -signY * kGridWidth;
+  uint32_t* centre = pixels + cy * kGridWidth + cx;
+  const FractionTable& table = fractionTable();
+  const FractionSpread rowSpread = fractionSpread(signX < 0);
+  const FractionSpread columnSpread = fractionSpread(false);
+  // Steep part, row after row, eight pixels, then four, then one at a time.
+  for (int32_t dy = 2; dy <= rowsOut; ++dy) {
+    uint32_t* row = centre + signY * dy * kGridWidth;
+    const int32_t steepEnd = std::min(dy - 1, columnsOut);
+    int32_t dx = 1;
+    for (; dx + 7 <= steepEnd; dx += 8) {
+      uint32_t* block = signX > 0 ? row + dx : row - (dx + 7);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(block),
+                          octantEight(load8(block + inwardRow), load8(block + inwardRow - signX), load8(block),
+                                      eightFractions(table, dy, dx), rowSpread));
+    }
+    for (; dx + 3 <= steepEnd; dx += 4) {
+      uint32_t* block = signX > 0 ? row + dx : row - (dx + 3);
+      const __m128i forward = fractionsOf(table, dy, dx);
+      const __m128i fractions = signX > 0 ? forward : reversed(forward);
+      store(block, octantFour(load(block + inwardRow), load(block + inwardRow - signX), load(block), fractions));
+    }
+    for (; dx <= steepEnd; ++dx) {
+      uint32_t* pixel = row + signX * dx;
+      *pixel = octantPixel(pixel[inwardRow], pixel[inwardRow - signX], *pixel, crossingFraction(dx, dy));
+    }
+  }
+  // Flat part, as in quadrantPassFast, in strips of sixteen rows done eight
+  // at a time.
+  std::array<uint32_t, kGridHeight + 8> columnA{};
+  std::array<uint32_t, kGridHeight + 8> columnB{};
+  uint32_t* previous = columnA.data();
+  uint32_t* current = columnB.data();
+  const int32_t rowStride = -inwardRow;
+  constexpr int32_t kStripRows = 16;
+  for (int32_t first = 1; first <= rowsOut && first < columnsOut; first += kStripRows) {
+    const int32_t last = std::min(first + kStripRows - 1, rowsOut);
+    previous[first - 1] = centre[signX * first + (first - 1) * rowStride];
+    previous[first] = centre[signX * first + first * rowStride];
+    for (int32_t dx = first + 1; dx <= columnsOut; ++dx) {
+      uint32_t* column = centre + signX * dx;
+      const int32_t flatEnd = std::min(dx - 1, last);
+      current[first - 1] = column[(first - 1) * rowStride];
+      int32_t dy = first;
+      for (; dy + 7 <= flatEnd; dy += 8) {
+        uint32_t* p = column + dy * rowStride;
+        const __m256i own = _mm256_setr_epi32(
+            static_cast<int32_t>(p[0]), static_cast<int32_t>(p[rowStride]), static_cast<int32_t>(p[2 * rowStride]),
+            static_cast<int32_t>(p[3 * rowStride]), static_cast<int32_t>(p[4 * rowStride]),
+            static_cast<int32_t>(p[5 * rowStride]), static_cast<int32_t>(p[6 * rowStride]),
+            static_cast<int32_t>(p[7 * rowStride]));
+        const __m256i result = octantEight(load8(previous + dy), load8(previous + dy - 1), own,
+                                           eightFractions(table, dx, dy), columnSpread);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(current + dy), result);
+        // Taken from the register, two pixels per 64-bit half.
+        const __m128i low = _mm256_castsi256_si128(result);
+        const __m128i high = _mm256_extracti128_si256(result, 1);
+        const auto p01 = static_cast<uint64_t>(_mm_cvtsi128_si64(low));
+        const auto p23 = static_cast<uint64_t>(_mm_extract_epi64(low, 1));
+        const auto p45 = static_cast<uint64_t>(_mm_cvtsi128_si64(high));
+        const auto p67 = static_cast<uint64_t>(_mm_extract_epi64(high, 1));
+        p[0] = static_cast<uint32_t>(p01);
+        p[rowStride] = static_cast<uint32_t>(p01 >> 32);
+        p[2 * rowStride] = static_cast<uint32_t>(p23);
+        p[3 * rowStride] = static_cast<uint32_t>(p23 >> 32);
+        p[4 * rowStride] = static_cast<uint32_t>(p45);
+        p[5 * rowStride] = static_cast<uint32_t>(p45 >> 32);
+        p[6 * rowStride] = static_cast<uint32_t>(p67);
+        p[7 * rowStride] = static_cast<uint32_t>(p67 >> 32);
+      }
+      for (; dy <= flatEnd; ++dy) {
+        uint32_t* pixel = column + dy * rowStride;
+        *pixel = octantPixel(previous[dy], previous[dy - 1], *pixel, crossingFraction(dy, dx));
+        current[dy] = *pixel;
+      }
+      if (dx <= last) current[dx] = column[dx * rowStride];
+      std::swap(previous, current);
+    }
+  }
+}
+#undef VELMOR_AVX2
+#endif
+
 }  // namespace
 
 namespace radial_blur {
@@ -285,6 +438,15 @@ void blurFrame(uint32_t* pixels, int32_t cx, int32_t cy) {
   rayPass(pixels, cx, cy);
   // The quadrants touch disjoint pixels and read only ray pixels of each
   // other's, so their order does not matter either.
+#if defined(VELMOR_RADIAL_BLUR_AVX2)
+  if (cpu_features::hasAvx2()) {
+    quadrantPassAvx2(pixels, cx, cy, 1, 1);
+    quadrantPassAvx2(pixels, cx, cy, -1, 1);
+    quadrantPassAvx2(pixels, cx, cy, 1, -1);
+    quadrantPassAvx2(pixels, cx, cy, -1, -1);
+    return;
+  }
+#endif
   quadrantPassFast(pixels, cx, cy, 1, 1);
   quadrantPassFast(pixels, cx, cy, -1, 1);
   quadrantPassFast(pixels, cx, cy, 1, -1);

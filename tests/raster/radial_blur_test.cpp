@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "raster/VLM_Surface.h"
+#include "raster/cpu_features.h"
 #include "raster/radial_blur.h"
 #include "raster/pixel.h"
 
@@ -84,7 +85,8 @@ TEST(RadialBlurTest, MatchesTheLiteralProcedureForCentresInsideAndOnTheClampedEd
 TEST(RadialBlurTest, FastPassDrawsWhatThePlainLoopDraws) {
   // Busy pixels with the spare byte set, runs of white (the 255 clamp) and
   // black; centres on and near every clamped edge, so quadrants and parts
-  // of every size (below, at and above whole groups of four) occur.
+  // of every size (below, at and above whole groups of four and eight, and
+  // strips of rows) occur.
   std::vector<uint32_t> input(512 * 256);
   uint32_t seed = 4242u;
   for (uint32_t& p : input) {
@@ -92,15 +94,20 @@ TEST(RadialBlurTest, FastPassDrawsWhatThePlainLoopDraws) {
     const uint32_t kind = seed >> 29;
     p = kind == 0 ? 0xFFFFFFFFu : kind == 1 ? 0u : seed;
   }
-  for (const int32_t cx : {2, 3, 5, 6, 255, 256, 505, 509, 510}) {
-    for (const int32_t cy : {2, 3, 4, 7, 128, 250, 253, 254}) {
-      std::vector<uint32_t> plain = input;
-      std::vector<uint32_t> fast = input;
-      radial_blur::blurFramePlain(plain.data(), cx, cy);
-      radial_blur::blurFrame(fast.data(), cx, cy);
-      ASSERT_EQ(plain, fast) << "centre " << cx << ", " << cy;
+  // The AVX2 passes where the processor has them, then the SSE2 ones.
+  for (const bool baseline : {false, true}) {
+    cpu_features::forceBaseline(baseline);
+    for (const int32_t cx : {2, 3, 5, 6, 10, 255, 256, 501, 505, 509, 510}) {
+      for (const int32_t cy : {2, 3, 4, 7, 11, 18, 128, 237, 250, 253, 254}) {
+        std::vector<uint32_t> plain = input;
+        std::vector<uint32_t> fast = input;
+        radial_blur::blurFramePlain(plain.data(), cx, cy);
+        radial_blur::blurFrame(fast.data(), cx, cy);
+        ASSERT_EQ(plain, fast) << "centre " << cx << ", " << cy << " baseline " << baseline;
+      }
     }
   }
+  cpu_features::forceBaseline(false);
 }
 
 TEST(RadialBlurTest, RayFormulaEqualsItsIntegerFormForEveryChannelPair) {
