@@ -89,6 +89,46 @@ __attribute__((target("avx2"))) int32_t pullRowAvx2(uint32_t* target, const uint
   }
   return x;
 }
+
+// The same for pulls that may pass the last column or row (columns x ..
+// width - 1 of row y): both ends clamped, eight at a time. The clamped
+// source row and column are below 32768 like the width, so the index is
+// one more multiply-add.
+__attribute__((target("avx2"))) int32_t pullClampedRowAvx2(uint32_t* target, const uint32_t* mapRow,
+                                                           const uint32_t* source, int32_t y, int32_t x,
+                                                           int32_t width, int32_t height, uint32_t k) {
+  const __m256i byteMask = _mm256_set1_epi32(0xFF);
+  const __m256i pull = _mm256_set1_epi32(static_cast<int32_t>(k));
+  const __m256i rowLength = _mm256_set1_epi32(width);
+  const __m256i lastColumn = _mm256_set1_epi32(width - 1);
+  const __m256i lastRow = _mm256_set1_epi32(height - 1);
+  const __m256i row = _mm256_set1_epi32(y);
+  __m256i columns = _mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  for (; x + 8 <= width; x += 8) {
+    const __m256i m =
+        _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(mapRow + x)), byteMask);
+    const __m256i d = _mm256_srli_epi32(_mm256_madd_epi16(m, pull), 11);
+    const __m256i sourceColumn = _mm256_min_epu32(_mm256_add_epi32(columns, d), lastColumn);
+    const __m256i sourceRow = _mm256_min_epu32(_mm256_add_epi32(row, d), lastRow);
+    const __m256i index = _mm256_add_epi32(_mm256_madd_epi16(sourceRow, rowLength), sourceColumn);
+    columns = _mm256_add_epi32(columns, _mm256_set1_epi32(8));
+    const __m128i front = _mm256_castsi256_si128(index);
+    const __m128i back = _mm256_extracti128_si256(index, 1);
+    const auto i01 = static_cast<uint64_t>(_mm_cvtsi128_si64(front));
+    const auto i23 = static_cast<uint64_t>(_mm_extract_epi64(front, 1));
+    const auto i45 = static_cast<uint64_t>(_mm_cvtsi128_si64(back));
+    const auto i67 = static_cast<uint64_t>(_mm_extract_epi64(back, 1));
+    target[x] = source[static_cast<uint32_t>(i01)];
+    target[x + 1] = source[i01 >> 32];
+    target[x + 2] = source[static_cast<uint32_t>(i23)];
+    target[x + 3] = source[i23 >> 32];
+    target[x + 4] = source[static_cast<uint32_t>(i45)];
+    target[x + 5] = source[i45 >> 32];
+    target[x + 6] = source[static_cast<uint32_t>(i67)];
+    target[x + 7] = source[i67 >> 32];
+  }
+  return x;
+}
 #endif
 
 }  // namespace
@@ -164,6 +204,9 @@ void VLM_BoxDispersion::disperse(VLM_Surface& out, const VLM_Surface& source, co
         target[rowStart + x] = sourceRow[x + d * diagonal];
       }
     }
+#if defined(VELMOR_DISPERSE_AVX2)
+    if (useAvx2) x = pullClampedRowAvx2(target + rowStart, mapPixels + rowStart, sourcePixels, y, x, width, height, k);
+#endif
     for (; x < width; ++x) {
       const uint32_t d = ((mapPixels[rowStart + x] & 0xFFu) * k) >> 11;
       const uint32_t sx = std::min(static_cast<uint32_t>(x) + d, lastColumn);
