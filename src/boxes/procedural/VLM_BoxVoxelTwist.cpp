@@ -237,13 +237,14 @@ int32_t VLM_BoxVoxelTwist::divideBySpanWidth(int32_t numerator, int32_t n) {
 
 namespace {
 
-// The fast frame. Every row first places all its samples (their columns
-// only), then walks the spans in reverse drawing order and draws only what
-// no later span overwrites: a hidden pixel is never computed, and a hidden
-// span costs neither its divisions nor its samples' light. Pixel j of a
-// span is uf + j * du (and lf + j * dl) in wrapped arithmetic, exactly what
-// j steps of the plain loop add up to, so a span can start anywhere inside
-// itself.
+// The fast frame. Every row first places and lights all its samples and
+// works out every span's steps, then walks the spans in reverse drawing
+// order to find where each one shows, no later span overwriting it: there
+// it spreads its texture column and light over a row of columns, and the
+// row is then shaded in one pass over the columns the spans cover, so a
+// hidden pixel is never computed. Pixel j of a span is uf + j * du (and
+// lf + j * dl) in wrapped arithmetic, exactly what j steps of the plain
+// loop add up to, so a span can start anywhere inside itself.
 //
 // What the later spans of a sweep cover is a single range: consecutive
 // spans share a sample, so spans k + 1 .. last (joining samples k .. last)
@@ -284,6 +285,11 @@ struct TwistRow {
   alignas(32) int32_t stepU[kMaxSamples];
   alignas(32) int32_t originL[kMaxSamples];
   alignas(32) int32_t stepL[kMaxSamples];
+  // Per column, the 8.8 texture column and light of the span that shows
+  // there (eight spare columns let the last pixels be shaded eight at a
+  // time).
+  alignas(32) int32_t u[512 + 8];
+  alignas(32) int32_t l[512 + 8];
 };
 
 // The box's tables; the normal map has a spare float after its last normal.
@@ -321,15 +327,19 @@ struct PlainKernels {
     }
   }
 
-  // Pixels first .. first + count - 1 of a row, from the span's uf and lf
-  // at pixel first.
-  static void draw(uint32_t* row, const uint32_t* texture, int32_t rowBase, int32_t first, int32_t count,
-                   int32_t uf, int32_t du, int32_t lf, int32_t dl) {
-    uint32_t* pixel = row + first;
-    for (int32_t j = 0; j < count; ++j, ++pixel) {
-      *pixel = litTexel(texture[((arithmeticShiftRight(uf, 8) & 255) + rowBase) & 0xFFFF], lf);
-      uf = wrapAdd(uf, du);
-      lf = wrapAdd(lf, dl);
+  // Columns first .. first + count - 1 take span k's texture column and
+  // light.
+  static void spread(TwistRow& row, int32_t k, int32_t first, int32_t count) {
+    for (int32_t c = first; c < first + count; ++c) {
+      row.u[c] = wrapAdd(row.originU[k], wrapMul(c, row.stepU[k]));
+      row.l[c] = wrapAdd(row.originL[k], wrapMul(c, row.stepL[k]));
+    }
+  }
+
+  // Pixels first .. end - 1 of the output row from the spread columns.
+  static void shade(uint32_t* line, const uint32_t* texture, const TwistRow& row, int32_t first, int32_t end) {
+    for (int32_t c = first; c < end; ++c) {
+      line[c] = litTexel(texture[((arithmeticShiftRight(row.u[c], 8) & 255) + row.rowBase) & 0xFFFF], row.l[c]);
     }
   }
 };
@@ -418,27 +428,45 @@ struct Avx2Kernels {
     }
   }
 
-  // Eight pixels at a time. Lanes past the run still index inside the
-  // texture (the index is masked like the plain one) and are not stored.
-  __attribute__((target("avx2"))) static inline void draw(uint32_t* row, const uint32_t* texture, int32_t rowBase,
-                                                          int32_t first, int32_t count, int32_t uf, int32_t du,
-                                                          int32_t lf, int32_t dl) {
+  // Eight columns at a time; lanes past the part are not stored.
+  __attribute__((target("avx2"))) static inline void spread(TwistRow& row, int32_t k, int32_t first,
+                                                            int32_t count) {
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(uf), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(du)));
-    __m256i l = _mm256_add_epi32(_mm256_set1_epi32(lf), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(dl)));
-    const __m256i uStep = _mm256_set1_epi32(wrapMul(du, 8));
-    const __m256i lStep = _mm256_set1_epi32(wrapMul(dl, 8));
-    const __m256i base = _mm256_set1_epi32(rowBase);
+    const __m256i du = _mm256_set1_epi32(row.stepU[k]);
+    const __m256i dl = _mm256_set1_epi32(row.stepL[k]);
+    const __m256i originU = _mm256_set1_epi32(row.originU[k]);
+    const __m256i originL = _mm256_set1_epi32(row.originL[k]);
+    for (int32_t j = 0; j < count; j += 8) {
+      const __m256i column = _mm256_add_epi32(_mm256_set1_epi32(first + j), lanes);
+      const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - j), lanes);
+      _mm256_maskstore_epi32(row.u + first + j, inside, _mm256_add_epi32(originU, _mm256_mullo_epi32(column, du)));
+      _mm256_maskstore_epi32(row.l + first + j, inside, _mm256_add_epi32(originL, _mm256_mullo_epi32(column, dl)));
+    }
+  }
+
+  // Eight pixels at a time. Lanes past the end read spread columns that
+  // may hold anything, but their texture index is masked like the plain
+  // one, and they are not stored (masked lanes touch no memory, not even
+  // past the surface's end).
+  __attribute__((target("avx2"))) static inline void shade(uint32_t* line, const uint32_t* texture,
+                                                           const TwistRow& row, int32_t first, int32_t end) {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i base = _mm256_set1_epi32(row.rowBase);
     const __m256i byte = _mm256_set1_epi32(255);
     const __m256i texels = _mm256_set1_epi32(0xFFFF);
-    const int* const source = reinterpret_cast<const int*>(texture);
-    for (int32_t j = 0; j < count; j += 8) {
+    for (int32_t c = first; c < end; c += 8) {
+      const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row.u + c));
+      const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row.l + c));
       const __m256i index =
           _mm256_and_si256(_mm256_add_epi32(_mm256_and_si256(_mm256_srai_epi32(u, 8), byte), base), texels);
+      // Eight loads beat a gather on the processors measured.
       alignas(32) int32_t at[8];
       _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-      const __m256i w = _mm256_setr_epi32(source[at[0]], source[at[1]], source[at[2]], source[at[3]], source[at[4]],
-                                          source[at[5]], source[at[6]], source[at[7]]);
+      const __m256i w = _mm256_setr_epi32(
+          static_cast<int32_t>(texture[at[0]]), static_cast<int32_t>(texture[at[1]]),
+          static_cast<int32_t>(texture[at[2]]), static_cast<int32_t>(texture[at[3]]),
+          static_cast<int32_t>(texture[at[4]]), static_cast<int32_t>(texture[at[5]]),
+          static_cast<int32_t>(texture[at[6]]), static_cast<int32_t>(texture[at[7]]));
       const __m256i red =
           _mm256_min_epu32(_mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(w, 16), l), 16), byte);
       const __m256i green = _mm256_min_epu32(
@@ -447,16 +475,8 @@ struct Avx2Kernels {
           _mm256_min_epu32(_mm256_srli_epi32(_mm256_mullo_epi32(_mm256_and_si256(w, byte), l), 16), byte);
       const __m256i lit =
           _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(red, 16), _mm256_slli_epi32(green, 8)), blue);
-      auto* target = reinterpret_cast<__m256i*>(row + first + j);
-      if (count - j >= 8) {
-        _mm256_storeu_si256(target, lit);
-      } else {
-        // Masked lanes touch no memory, not even past the surface's end.
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(target), _mm256_cmpgt_epi32(_mm256_set1_epi32(count - j), lanes),
-                               lit);
-      }
-      u = _mm256_add_epi32(u, uStep);
-      l = _mm256_add_epi32(l, lStep);
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(line + c),
+                             _mm256_cmpgt_epi32(_mm256_set1_epi32(end - c), lanes), lit);
     }
   }
 };
@@ -476,15 +496,12 @@ template <class Kernels>
     Kernels::placeSpans(angles, row);
     const int32_t* x = row.x;
     uint32_t* line = pixels + static_cast<size_t>(i) * 512;
-    // Columns lo .. hi - 1 of span k, minus the columns hideLo .. hideHi - 1.
+    // Columns lo .. hi - 1 of span k, minus the columns hideLo .. hideHi - 1,
+    // are where it shows.
     const auto drawVisible = [&](int32_t k, int32_t lo, int32_t hi, int32_t hideLo, int32_t hideHi)
                                  __attribute__((always_inline)) {
-      const int32_t du = row.stepU[k];
-      const int32_t dl = row.stepL[k];
       for (const auto& [first, end] : {std::pair{lo, std::min(hi, hideLo)}, std::pair{std::max(lo, hideHi), hi}}) {
-        if (first >= end) continue;
-        Kernels::draw(line, texture, row.rowBase, first, end - first, wrapAdd(row.originU[k], wrapMul(first, du)),
-                      du, wrapAdd(row.originL[k], wrapMul(first, dl)), dl);
+        if (first < end) Kernels::spread(row, k, first, end - first);
       }
     };
     // Samples first .. last of one sweep; returns the range its spans cover.
@@ -506,7 +523,14 @@ template <class Kernels>
     };
     // Nothing is hidden from the right sweep (columns stay below 512).
     const auto [coveredLo, coveredHi] = walkSweep(angles.rightStart, angles.count - 1, 512, 512);
-    walkSweep(0, angles.rightStart - 1, coveredLo, coveredHi);
+    const auto [leftLo, leftHi] = walkSweep(0, angles.rightStart - 1, coveredLo, coveredHi);
+    // Every column of the two ranges now holds the span that shows there.
+    if (leftHi < coveredLo || leftLo > coveredHi) {
+      Kernels::shade(line, texture, row, leftLo, leftHi);
+      Kernels::shade(line, texture, row, coveredLo, coveredHi);
+    } else {
+      Kernels::shade(line, texture, row, std::min(leftLo, coveredLo), std::max(leftHi, coveredHi));
+    }
   }
 }
 

@@ -66,7 +66,7 @@ class VLM_BoxVoxelTwist : public VLM_Box {
   // guarantees a 512 x 256 output, a 65 536-texel texture and x in 0..511).
   static void drawSpan(VLM_Surface& out, const uint32_t* texture, int32_t i, const Sample& a, const Sample& b);
   // numerator / n truncated toward zero for n = 1 .. 511 (a span's width),
-  // by a multiply with a reciprocal from a table instead of a division.
+  // through a double division, which the fast frame does four at a time.
   static int32_t divideBySpanWidth(int32_t numerator, int32_t n);
 
  private:
