@@ -182,14 +182,15 @@ bool buildAxisTable(AxisTable& table, const int8_t* wave, int32_t strength, int3
 // The eight biased displacements of a group: the window starts at the
 // first column's s (the last's when the step is negative, 15 below the
 // first), and lane j picks byte s_j - start of it into its low byte.
+// `offset` is the backward shift plus 0x80 in bytes 1..3 of every lane:
+// those bytes then select nothing (top bit set) and come out 0, and as
+// s_j - start is 0..15 no carry reaches them.
 __attribute__((target("avx2"))) inline __m256i groupDisplacements(const uint8_t* windowBase, __m256i s,
-                                                                  __m256i backward) {
+                                                                  __m256i offset) {
   const __m256i first = _mm256_broadcastd_epi32(_mm256_castsi256_si128(s));
   const __m128i window =
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(windowBase + _mm256_cvtsi256_si32(s)));
-  // Bytes 1..3 of every lane select nothing (top bit set): they come out 0.
-  const __m256i picks = _mm256_or_si256(_mm256_sub_epi32(_mm256_add_epi32(s, backward), first),
-                                        _mm256_set1_epi32(static_cast<int32_t>(0x80808000u)));
+  const __m256i picks = _mm256_sub_epi32(_mm256_add_epi32(s, offset), first);
   return _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(window), picks);
 }
 
@@ -208,8 +209,9 @@ __attribute__((target("avx2"))) bool waveWarpAvx2(uint32_t* target, int32_t widt
   // s - first - backward.
   const uint8_t* windowX = tableX.biased.data() - (static_cast<int64_t>(tableX.first) + backwardX);
   const uint8_t* windowY = tableY.biased.data() - (static_cast<int64_t>(tableY.first) + backwardY);
-  const __m256i backwardXv = _mm256_set1_epi32(backwardX);
-  const __m256i backwardYv = _mm256_set1_epi32(backwardY);
+  constexpr uint32_t kNoPick = 0x80808000u;
+  const __m256i offsetX = _mm256_set1_epi32(static_cast<int32_t>(kNoPick + static_cast<uint32_t>(backwardX)));
+  const __m256i offsetY = _mm256_set1_epi32(static_cast<int32_t>(kNoPick + static_cast<uint32_t>(backwardY)));
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i laneU = _mm256_mullo_epi32(_mm256_set1_epi32(f.columnStepU), lanes);
   const __m256i laneV = _mm256_mullo_epi32(_mm256_set1_epi32(f.columnStepV), lanes);
@@ -230,8 +232,8 @@ __attribute__((target("avx2"))) bool waveWarpAvx2(uint32_t* target, int32_t widt
     const __m256i row = _mm256_set1_epi32(r - 16);
     uint32_t* out = target + static_cast<int64_t>(r) * width;
     for (int32_t q = 0; q < vectorEnd; q += kWaveGroup) {
-      const __m256i dx = groupDisplacements(windowX, _mm256_srai_epi32(u, 12), backwardXv);
-      const __m256i dy = groupDisplacements(windowY, _mm256_srai_epi32(v, 12), backwardYv);
+      const __m256i dx = groupDisplacements(windowX, _mm256_srai_epi32(u, 12), offsetX);
+      const __m256i dy = groupDisplacements(windowY, _mm256_srai_epi32(v, 12), offsetY);
       const __m256i sourceRow = _mm256_and_si256(_mm256_add_epi32(row, dy), rowMask);
       const __m256i sourceColumn = _mm256_and_si256(_mm256_add_epi32(columns, dx), columnMask);
       const __m256i index = _mm256_or_si256(_mm256_slli_epi32(sourceRow, 9), sourceColumn);
