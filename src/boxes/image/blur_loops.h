@@ -1,7 +1,7 @@
 #pragma once
 // The recursive blur passes over whole frames. Each has a plain loop, which
-// states the arithmetic (blurBlend per pixel), and a fast version (SSE2
-// where the processor has it) that a test holds to the same pixels.
+// states the arithmetic (blurBlend per pixel), and a fast version (AVX2 or
+// SSE2, whichever the processor has) that a test holds to the same pixels.
 
 #include <cstdint>
 
