@@ -286,9 +286,11 @@ struct FetchMode {
   bool eightAtOnce;
 };
 
+// Inlined into the row loop: a call per span costs as much as its set-up.
 template <int32_t TW>
-inline void texturedSpanFast(const uint32_t* texels, uint32_t* row, int32_t s, Fixed16 su, Fixed16 sv, int32_t l,
-                             Fixed16 lu, Fixed16 lv, FetchMode mode) {
+__attribute__((always_inline)) inline void texturedSpanFast(const uint32_t* texels, uint32_t* row, int32_t s,
+                                                            Fixed16 su, Fixed16 sv, int32_t l, Fixed16 lu, Fixed16 lv,
+                                                            FetchMode mode) {
   if (s == l) return;
   int32_t left = s, right = l;
   Fixed16 u = su, v = sv, uRight = lu, vRight = lv;
