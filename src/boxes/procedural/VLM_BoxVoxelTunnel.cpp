@@ -220,19 +220,17 @@ inline void sampleBand(const uint8_t* height, const uint32_t* texture, int32_t f
   _mm_storeu_si128(reinterpret_cast<__m128i*>(h + 4), _mm_unpackhi_epi16(low, zero));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(h + 8), _mm_unpacklo_epi16(high, zero));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(h + 12), _mm_unpackhi_epi16(high, zero));
-  // Saturating byte arithmetic is the per-channel clamp; the rebuilt word
-  // has no spare byte.
-  const __m128i channels = _mm_set1_epi32(0x00FFFFFF);
-  const uint32_t amount = light.darkens() ? light.m : static_cast<uint32_t>(std::max(light.j, 0));
-  const __m128i step = _mm_set1_epi32(static_cast<int32_t>(amount * 0x010101u));
+  // Saturating byte arithmetic is the per-channel clamp, and a rebuilt
+  // word has no spare byte; rows in between add and subtract nothing and
+  // keep the whole word.
+  const auto channels = [](uint32_t amount) { return _mm_set1_epi32(static_cast<int32_t>(amount * 0x010101u)); };
+  const __m128i raise = channels(light.brightens() ? static_cast<uint32_t>(light.j) : 0u);
+  const __m128i lower = channels(light.darkens() ? light.m : 0u);
+  const __m128i kept = _mm_set1_epi32(light.darkens() || light.brightens() ? 0x00FFFFFF : -1);
   for (int32_t q = 0; q < kBand; q += 4) {
-    __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texture + first + q));
-    if (light.darkens()) {
-      words = _mm_and_si128(_mm_subs_epu8(words, step), channels);
-    } else if (light.brightens()) {
-      words = _mm_and_si128(_mm_adds_epu8(words, step), channels);
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(colour + q), words);
+    const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texture + first + q));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(colour + q),
+                     _mm_and_si128(_mm_subs_epu8(_mm_adds_epu8(words, raise), lower), kept));
   }
 #else
   for (int32_t b = 0; b < kBand; ++b) sampleOne(height, texture, first + b, i, light, h[b], colour[b]);
@@ -273,9 +271,9 @@ struct Avx2Fill {
     const int32_t length = std::abs(h - before);
     const __m256i inside =
         _mm256_cmpgt_epi32(_mm256_set1_epi32(length), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    auto* target = reinterpret_cast<__m256i*>(start);
-    _mm256_storeu_si256(target, _mm256_blendv_epi8(_mm256_loadu_si256(target),
-                                                   _mm256_set1_epi32(static_cast<int32_t>(colour)), inside));
+    // A masked store leaves the rows past the span untouched without
+    // reading them back (a read would wait for the column's last store).
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(start), inside, _mm256_set1_epi32(static_cast<int32_t>(colour)));
     if (length > 8) std::fill(start + 8, start + length, colour);
   }
 };
