@@ -231,7 +231,8 @@ void fillTexturedPlain(const VLM_Surface& texture, VLM_Surface& dst, Corner c[3]
 //   first pixel to its last is fetched without clamps: u and v move linearly,
 //   so when both ends lie inside (and no step wraps, which the 64-bit ends
 //   show) every pixel between does too;
-// - long unclamped runs fetch eight texels at once with AVX2 gathers.
+// - unclamped runs of three pixels or more fetch eight texels at once with
+//   AVX2 gathers.
 
 // True when u + k * du stays in [0, limit) for k = 0 .. count - 1 without
 // wrapping: the ends decide it, the positions being linear in k.
@@ -242,23 +243,21 @@ inline bool staysWithin(Fixed16 start, Fixed16 step, int32_t count, int64_t limi
 
 #if defined(VELMOR_TRIANGLE_FILL_AVX2)
 
-// Runs of at least eight pixels inside the texture: lane k holds pixel k
-// of the current group of eight, u + k * du with the same wrapped
-// arithmetic as the repeated additions (none of which wraps here anyway).
-// The last group is moved back to end on the run's last pixel; its lanes
-// rewrite some pixels of the group before with the very same texels.
+// Runs inside the texture, eight pixels at a time: lane k holds pixel k of
+// the current group, u + k * du with the same wrapped arithmetic as the
+// repeated additions (none of which wraps here anyway). The group that
+// holds the run's last pixels fetches and stores only its first lanes; the
+// masked lanes touch no memory at all.
 template <int32_t TW>
 __attribute__((target("avx2"))) void unclampedRunAvx2(const uint32_t* texels, uint32_t* out, int32_t count, Fixed16 u,
                                                       Fixed16 v, Fixed16 du, Fixed16 dv) {
   constexpr int kRowShift = TW == 512 ? 9 : 8;
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i uLanes = _mm256_mullo_epi32(_mm256_set1_epi32(du), lanes);
-  const __m256i vLanes = _mm256_mullo_epi32(_mm256_set1_epi32(dv), lanes);
   const __m256i uEight = _mm256_set1_epi32(wrapMul(du, 8));
   const __m256i vEight = _mm256_set1_epi32(wrapMul(dv, 8));
   const int* const base = reinterpret_cast<const int*>(texels);
-  __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(u), uLanes);
-  __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(v), vLanes);
+  __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(_mm256_set1_epi32(du), lanes));
+  __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(_mm256_set1_epi32(dv), lanes));
   int32_t k = 0;
   for (; k + 8 <= count; k += 8) {
     const __m256i index = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srli_epi32(vv, 16), kRowShift),
@@ -268,12 +267,11 @@ __attribute__((target("avx2"))) void unclampedRunAvx2(const uint32_t* texels, ui
     vv = _mm256_add_epi32(vv, vEight);
   }
   if (k < count) {
-    const int32_t back = count - 8;
-    uu = _mm256_add_epi32(_mm256_set1_epi32(wrapAdd(u, wrapMul(du, back))), uLanes);
-    vv = _mm256_add_epi32(_mm256_set1_epi32(wrapAdd(v, wrapMul(dv, back))), vLanes);
+    const __m256i wanted = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - k), lanes);
     const __m256i index = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srli_epi32(vv, 16), kRowShift),
                                            _mm256_srli_epi32(uu, 16));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + back), _mm256_i32gather_epi32(base, index, 4));
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(out + k), wanted,
+                           _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, wanted, 4));
   }
 }
 
@@ -324,7 +322,8 @@ __attribute__((always_inline)) inline void texturedSpanFast(const uint32_t* texe
     return;
   }
 #if defined(VELMOR_TRIANGLE_FILL_AVX2)
-  if (mode.eightAtOnce && count >= 8) {
+  // One or two pixels are not worth the vector set-up.
+  if (mode.eightAtOnce && count >= 3) {
     unclampedRunAvx2<TW>(texels, out, count, u, v, du, dv);
     return;
   }
