@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "boxes/3d/glow_line.h"
@@ -256,6 +257,38 @@ TEST(TexturedTriangle, FastFillerGivesThePlainPixels) {
     for (const TriangleCase& c : cases) {
       expectFastFillerMatchesPlain(c, 256, baseline ? "baseline" : "widest");
       expectFastFillerMatchesPlain(c, 512, baseline ? "baseline" : "widest");
+    }
+  }
+  cpu_features::forceBaseline(false);
+}
+
+TEST(TexturedTriangle, RunEndingOnTheTexturesRightEdgeIsClamped) {
+  // The middle row runs 256 columns from u = 0 to u = TW - 0.5: its last
+  // pixel lands exactly on u = TW, one texel past the last column, which
+  // only the clamp keeps in the row. Texel (column, row) holds row * 1000 +
+  // column + 1.
+  for (const bool baseline : {false, true}) {
+    cpu_features::forceBaseline(baseline);
+    for (const int32_t width : {256, 512}) {
+      VLM_Surface texture(width, 256);
+      for (int32_t v = 0; v < 256; ++v) {
+        for (int32_t u = 0; u < width; ++u) texture.at(u, v) = static_cast<uint32_t>(v * 1000 + u + 1);
+      }
+      const float uRight = static_cast<float>(width) - 0.5f;
+      VLM_Surface plain(512, 256);
+      VLM_Surface fast(512, 256);
+      if (width == 512) {
+        fillTexturedTriangle512Plain(texture, plain, 100.5f, 40.5f, 356.5f, 50.2f, 100.5f, 60.5f, 0, 10, uRight, 10, 0,
+                                     10);
+        fillTexturedTriangle512(texture, fast, 100.5f, 40.5f, 356.5f, 50.2f, 100.5f, 60.5f, 0, 10, uRight, 10, 0, 10);
+      } else {
+        fillTexturedTrianglePlain(texture, plain, 100.5f, 40.5f, 356.5f, 50.2f, 100.5f, 60.5f, 0, 10, uRight, 10, 0,
+                                  10);
+        fillTexturedTriangle(texture, fast, 100.5f, 40.5f, 356.5f, 50.2f, 100.5f, 60.5f, 0, 10, uRight, 10, 0, 10);
+      }
+      EXPECT_EQ(plain.at(357, 50), static_cast<uint32_t>(10 * 1000 + width)) << width;
+      EXPECT_TRUE(std::equal(plain.pixels, plain.pixels + plain.pixelCount(), fast.pixels))
+          << "texture width " << width << (baseline ? ", baseline" : ", widest");
     }
   }
   cpu_features::forceBaseline(false);
