@@ -166,7 +166,8 @@ void BM_ExplosionAfterBlast(benchmark::State& state) {
 BENCHMARK(BM_ExplosionAfterBlast);
 
 // Loading grows with the file, not with points x triangles: compare the
-// two sizes (about 25 000 and 100 000 triangles).
+// two sizes (about 25 000 and 100 000 triangles). Timed in the default
+// unit, like the memcpy, so that the ratios printed at the end are right.
 void BM_LoadObject(benchmark::State& state) {
   const std::string file = gridObject(static_cast<int32_t>(state.range(0)));
   int32_t triangles = 0;
@@ -183,7 +184,6 @@ BENCHMARK(BM_LoadObject)
     ->ArgNames({"side", "mode"})
     ->Args({113, 2})
     ->Args({225, 2})
-    ->Args({225, 0})
-    ->Unit(benchmark::kMillisecond);
+    ->Args({225, 0});
 
 }  // namespace
