@@ -78,6 +78,7 @@ void VLM_BoxObjet3D::buildFaceTables() {
     centroids_[t] = {(pa.x + pb.x + pc.x) * kOneThird, (pa.y + pb.y + pc.y) * kOneThird,
                      (pa.z + pb.z + pc.z) * kOneThird};
   }
+  pointUsable_.assign(mesh_.points.size(), 0);
   drawable_.assign(count, 0);
   drawnKeys_.assign(count, 0);
   drawnFaces_.assign(count, 0);
@@ -178,7 +179,8 @@ bool VLM_BoxObjet3D::inFrontAndInsideBand(int32_t face) const {
 }
 
 bool VLM_BoxObjet3D::faceDrawable(int32_t face, const Vec3& eye) const {
-  if (!inFrontAndInsideBand(face)) return false;
+  const Triangle& tri = mesh_.triangles[face];
+  if ((pointUsable_[tri.a] & pointUsable_[tri.b] & pointUsable_[tri.c]) == 0) return false;
   // Back-face test in object coordinates, from the face's centroid.
   const Vec3& m = centroids_[face];
   const Vec3& n = mesh_.faceNormals[face];
@@ -192,6 +194,11 @@ void VLM_BoxObjet3D::drawSolidFaces(VLM_Surface& out, const VLM_Surface& texture
   // key is not negative and its bit pattern orders like the key.
   const int32_t count = mesh_.triangleCount();
   const std::vector<Vec3>& camera = mesh_.cameraPoints;
+  // The depth and guard-band tests of a face are those of its corners,
+  // each point tested once instead of once per face that names it.
+  for (size_t p = 0; p < camera.size(); ++p) {
+    pointUsable_[p] = camera[p].z > 0.0f && insideGuardBand(mesh_.screenX[p], mesh_.screenY[p]) ? 1 : 0;
+  }
   int32_t drawn = 0;
   for (int32_t t = 0; t < count; ++t) {
     const bool visible = faceDrawable(t, eye);

@@ -56,6 +56,7 @@ class VLM_BoxObjet3D : public VLM_Box {
   // once; the mesh's own order and depth keys are filled only when two
   // drawn faces share a key and the whole mesh must be sorted.
   std::vector<Vec3> centroids_;
+  std::vector<uint8_t> pointUsable_;
   std::vector<uint8_t> drawable_;
   std::vector<uint32_t> drawnKeys_;
   std::vector<int32_t> drawnFaces_;

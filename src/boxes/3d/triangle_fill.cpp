@@ -226,13 +226,34 @@ void fillTexturedPlain(const VLM_Surface& texture, VLM_Surface& dst, Corner c[3]
 // with three changes of method:
 // - the long edge's slopes are divided out once per triangle, not once per
 //   part (the quotients are the same; only the start positions depend on
-//   the part's first row);
+//   the part's first row), and two of an edge's three quotients share one
+//   two-lane division;
 // - a run of pixels whose texel coordinates stay inside the texture from its
 //   first pixel to its last is fetched without clamps: u and v move linearly,
 //   so when both ends lie inside (and no step wraps, which the 64-bit ends
 //   show) every pixel between does too;
 // - unclamped runs of three pixels or more fetch eight texels at once with
 //   AVX2 gathers.
+
+// The three slopes of an edge, each the quotient slopeOf forms; the x and u
+// quotients share one two-lane division.
+inline TexturedEdge edgeSlopes(const Corner& a, const Corner& b) {
+  TexturedEdge e{};
+  const double dy = static_cast<double>(b.y) - a.y;
+  if (dy == 0.0) return e;
+#if defined(__SSE2__)
+  const __m128d rises = _mm_set_pd((static_cast<double>(b.u) - a.u) * 65536.0,
+                                   (static_cast<double>(b.x) - a.x) * 65536.0);
+  const __m128d quotients = _mm_div_pd(rises, _mm_set1_pd(dy));
+  e.dx = truncateToInt32(_mm_cvtsd_f64(quotients));
+  e.du = truncateToInt32(_mm_cvtsd_f64(_mm_unpackhi_pd(quotients, quotients)));
+#else
+  e.dx = slopeOf(a.x, b.x, a.y, b.y);
+  e.du = slopeOf(a.u, b.u, a.y, b.y);
+#endif
+  e.dv = slopeOf(a.v, b.v, a.y, b.y);
+  return e;
+}
 
 // True when u + k * du stays in [0, limit) for k = 0 .. count - 1 without
 // wrapping: the ends decide it, the positions being linear in k.
@@ -375,15 +396,13 @@ void fillTexturedFast(const VLM_Surface& texture, VLM_Surface& dst, Corner c[3])
   const uint32_t* texels = texture.pixels;
   uint32_t* pixels = dst.pixels;
   const FetchMode mode{cpu_features::hasAvx2() && !sharesMemory(texture, dst)};
-  TexturedEdge longSlopes;
-  longSlopes.dx = slopeOf(c[0].x, c[2].x, c[0].y, c[2].y);
-  longSlopes.du = slopeOf(c[0].u, c[2].u, c[0].y, c[2].y);
-  longSlopes.dv = slopeOf(c[0].v, c[2].v, c[0].y, c[2].y);
+  const TexturedEdge longSlopes = edgeSlopes(c[0], c[2]);
 
   const int64_t upperFirst = truncated(static_cast<double>(c[0].y) + 1.5);
   const int64_t upperLast = truncated(static_cast<double>(c[1].y) - 0.5);
   if (upperFirst <= upperLast) {
-    texturedRowsFast<TW>(texels, pixels, upperFirst, upperLast, TexturedEdge::from(c[0], c[1], upperFirst),
+    texturedRowsFast<TW>(texels, pixels, upperFirst, upperLast,
+                         TexturedEdge::at(c[0], edgeSlopes(c[0], c[1]), upperFirst),
                          TexturedEdge::at(c[0], longSlopes, upperFirst), mode);
   }
 
@@ -399,7 +418,8 @@ void fillTexturedFast(const VLM_Surface& texture, VLM_Surface& dst, Corner c[3])
   const int64_t lowerFirst = middle + 1;
   const int64_t lowerLast = truncated(static_cast<double>(c[2].y) + 0.5) - 1;
   if (lowerFirst <= lowerLast) {
-    texturedRowsFast<TW>(texels, pixels, lowerFirst, lowerLast, TexturedEdge::from(c[1], c[2], lowerFirst),
+    texturedRowsFast<TW>(texels, pixels, lowerFirst, lowerLast,
+                         TexturedEdge::at(c[1], edgeSlopes(c[1], c[2]), lowerFirst),
                          TexturedEdge::at(c[0], longSlopes, lowerFirst), mode);
   }
 }
