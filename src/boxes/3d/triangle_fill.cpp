@@ -233,7 +233,10 @@ void fillTexturedPlain(const VLM_Surface& texture, VLM_Surface& dst, Corner c[3]
 //   so when both ends lie inside (and no step wraps, which the 64-bit ends
 //   show) every pixel between does too;
 // - unclamped runs of three pixels or more fetch eight texels at once with
-//   AVX2 gathers.
+//   AVX2 gathers;
+// - the per-pixel steps of a span are divided by a multiplication with the
+//   width's reciprocal, whose latency the division's would otherwise add to
+//   every span.
 
 // The three slopes of an edge, each the quotient slopeOf forms; the x and u
 // quotients share one two-lane division.
@@ -254,6 +257,19 @@ inline TexturedEdge edgeSlopes(const Corner& a, const Corner& b) {
   e.dv = slopeOf(a.v, b.v, a.y, b.y);
   return e;
 }
+
+// Reciprocals of the span widths below kWidthsWithReciprocal: ceil(2^64 / w),
+// with which the high word of a 32 x 64-bit product is the quotient of any
+// 32-bit magnitude by w (Lemire, Kaser and Kurz, "Faster remainder by
+// direct computation", 2019). 8 KiB, made by the compiler.
+constexpr int32_t kWidthsWithReciprocal = 1024;
+struct SpanReciprocals {
+  uint64_t of[kWidthsWithReciprocal];
+  constexpr SpanReciprocals() : of{} {
+    for (uint32_t w = 2; w < kWidthsWithReciprocal; ++w) of[w] = UINT64_MAX / w + 1;
+  }
+};
+constexpr SpanReciprocals kSpanReciprocals;
 
 // True when u + k * du stays in [0, limit) for k = 0 .. count - 1 without
 // wrapping: the ends decide it, the positions being linear in k.
@@ -321,8 +337,8 @@ __attribute__((always_inline)) inline void texturedSpanFast(const uint32_t* texe
     vRight = sv;
   }
   const int32_t w = right - left;
-  const Fixed16 du = wrapSub(uRight, u) / w;
-  const Fixed16 dv = wrapSub(vRight, v) / w;
+  const Fixed16 du = divideBySpanWidth(wrapSub(uRight, u), w);
+  const Fixed16 dv = divideBySpanWidth(wrapSub(vRight, v), w);
   u = wrapAdd(u, kHalfPixel);
   v = wrapAdd(v, kHalfPixel);
   const int32_t first = std::max(left, 0);
@@ -425,6 +441,15 @@ void fillTexturedFast(const VLM_Surface& texture, VLM_Surface& dst, Corner c[3])
 }
 
 }  // namespace
+
+int32_t divideBySpanWidth(int32_t n, int32_t w) {
+  if (w == 1) return n;
+  if (w >= kWidthsWithReciprocal) return n / w;
+  const uint32_t magnitude = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+  const uint32_t quotient =
+      static_cast<uint32_t>((static_cast<unsigned __int128>(kSpanReciprocals.of[w]) * magnitude) >> 64);
+  return n < 0 ? static_cast<int32_t>(0u - quotient) : static_cast<int32_t>(quotient);
+}
 
 void fillFlatTriangle(VLM_Surface& dst, float x0, float y0, float x1, float y1, float x2, float y2,
                       uint32_t colour) {

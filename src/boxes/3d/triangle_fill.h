@@ -22,6 +22,10 @@ void fillTexturedTriangle(const VLM_Surface& texture, VLM_Surface& dst, float x0
 void fillTexturedTriangle512(const VLM_Surface& texture, VLM_Surface& dst, float x0, float y0, float x1, float y1,
                              float x2, float y2, float u0, float v0, float u1, float v1, float u2, float v2);
 
+// n / w for a span width w >= 1, truncated toward zero exactly as the
+// integer division: the per-pixel texel steps of the fast textured fillers.
+int32_t divideBySpanWidth(int32_t n, int32_t w);
+
 // The two textured fillers written out plainly, one clamped texel fetch per
 // pixel and every slope divided where it is used: the reference that the
 // faster ones above must match pixel for pixel.

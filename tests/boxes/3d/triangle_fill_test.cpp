@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <vector>
 
 #include "boxes/3d/glow_line.h"
 #include "raster/VLM_Surface.h"
@@ -292,6 +294,26 @@ TEST(TexturedTriangle, RunEndingOnTheTexturesRightEdgeIsClamped) {
     }
   }
   cpu_features::forceBaseline(false);
+}
+
+TEST(TexturedTriangle, SpanStepDivisionTruncatesLikeTheIntegerDivision) {
+  // Every width with a reciprocal and some beyond, with the extreme
+  // numerators, exact multiples and their neighbours, and noise.
+  Noise noise(31u);
+  for (int32_t w = 1; w <= 1100; ++w) {
+    std::vector<int32_t> numerators = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX, INT32_MAX - 1};
+    for (const int32_t k : {1, 2, 3, 255, 4096, 65535, 2000000}) {
+      const int64_t multiple = static_cast<int64_t>(k) * w;
+      for (const int64_t n : {multiple - 1, multiple, multiple + 1, -multiple - 1, -multiple, -multiple + 1}) {
+        if (n >= INT32_MIN && n <= INT32_MAX) numerators.push_back(static_cast<int32_t>(n));
+      }
+    }
+    for (int32_t r = 0; r < 20; ++r) numerators.push_back(static_cast<int32_t>(noise.next()));
+    for (const int32_t n : numerators) ASSERT_EQ(divideBySpanWidth(n, w), n / w) << n << " / " << w;
+  }
+  for (const int32_t w : {2048, 65535}) {
+    for (const int32_t n : {INT32_MIN, -65536, 65535, INT32_MAX}) EXPECT_EQ(divideBySpanWidth(n, w), n / w) << n;
+  }
 }
 
 TEST(GlowLine, HorizontalProfileLiesHalfAPixelBelow) {
