@@ -280,35 +280,98 @@ inline bool staysWithin(Fixed16 start, Fixed16 step, int32_t count, int64_t limi
 
 #if defined(VELMOR_TRIANGLE_FILL_AVX2)
 
+// Eight texels of a group, read with two plain loads instead of a gather
+// when the group's texels lie within eight columns of one texel row and the
+// next (at 1:1 scale and small turns, nearly every group of a run): `base`
+// is the group's lowest row and column, and lane k's texel sits `offset`
+// texels after it, that is in row offset / TW, column offset % TW of the
+// 2 x 8 window. Offsets of unwanted lanes must be zero. Returns false, and
+// leaves *texelsOut alone, when the group does not fit the window or the
+// window would reach past the texture's last texel.
+template <int32_t TW>
+__attribute__((target("avx2"), always_inline)) inline bool windowFetchAvx2(const uint32_t* texels,
+                                                                          uint32_t texelCount, __m256i base,
+                                                                          __m256i offset, __m256i* texelsOut) {
+  constexpr int kRowBitShift = TW == 512 ? 9 : 8;
+  // Offsets are unsigned: a lane left of or above the base shows as a huge
+  // one, and fails like a lane too far away.
+  const uint32_t first = static_cast<uint32_t>(_mm256_cvtsi256_si32(base));
+  if (_mm256_testz_si256(offset, _mm256_set1_epi32(~7))) {
+    if (first > texelCount - 8) return false;
+    const __m256i row = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + first));
+    *texelsOut = _mm256_permutevar8x32_epi32(row, offset);
+    return true;
+  }
+  if (!_mm256_testz_si256(offset, _mm256_set1_epi32(~(TW | 7))) || first > texelCount - 8 - TW) return false;
+  const __m256i upper = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + first));
+  const __m256i lower = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + first + TW));
+  // The row bit moved to each lane's sign picks the lower row's texel.
+  const __m256 fromLower = _mm256_castsi256_ps(_mm256_slli_epi32(offset, 31 - kRowBitShift));
+  *texelsOut = _mm256_castps_si256(
+      _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(upper, offset)),
+                       _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(lower, offset)), fromLower));
+  return true;
+}
+
+// The texel index of a group's lowest row and column, in every lane.
+template <int32_t TW>
+__attribute__((target("avx2"), always_inline)) inline __m256i windowBaseAvx2(__m256i columns, __m256i rows,
+                                                                            __m256i columnLane, __m256i rowLane) {
+  constexpr int kRowShift = TW == 512 ? 9 : 8;
+  return _mm256_add_epi32(_mm256_slli_epi32(_mm256_permutevar8x32_epi32(rows, rowLane), kRowShift),
+                          _mm256_permutevar8x32_epi32(columns, columnLane));
+}
+
 // Runs inside the texture, eight pixels at a time: lane k holds pixel k of
 // the current group, u + k * du with the same wrapped arithmetic as the
-// repeated additions (none of which wraps here anyway). The group that
-// holds the run's last pixels fetches and stores only its first lanes; the
-// masked lanes touch no memory at all.
+// repeated additions (none of which wraps here anyway). A group is read
+// through the 2 x 8 window when it fits, by a gather otherwise. The group
+// that holds the run's last pixels fetches and stores only its first lanes;
+// the masked lanes touch no memory at all.
 template <int32_t TW>
 __attribute__((target("avx2"))) void unclampedRunAvx2(const uint32_t* texels, uint32_t* out, int32_t count, Fixed16 u,
                                                       Fixed16 v, Fixed16 du, Fixed16 dv) {
   constexpr int kRowShift = TW == 512 ? 9 : 8;
+  constexpr uint32_t kTexelCount = static_cast<uint32_t>(TW) * 256;
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i uEight = _mm256_set1_epi32(wrapMul(du, 8));
   const __m256i vEight = _mm256_set1_epi32(wrapMul(dv, 8));
+  // u and v move monotonically: a group's lowest column is its first
+  // lane's or its last lane's, and so is its lowest row.
+  const __m256i lowestColumnLane = _mm256_set1_epi32(du >= 0 ? 0 : 7);
+  const __m256i lowestRowLane = _mm256_set1_epi32(dv >= 0 ? 0 : 7);
   const int* const base = reinterpret_cast<const int*>(texels);
   __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(_mm256_set1_epi32(du), lanes));
   __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(_mm256_set1_epi32(dv), lanes));
   int32_t k = 0;
   for (; k + 8 <= count; k += 8) {
-    const __m256i index = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srli_epi32(vv, 16), kRowShift),
-                                           _mm256_srli_epi32(uu, 16));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_i32gather_epi32(base, index, 4));
+    const __m256i columns = _mm256_srli_epi32(uu, 16);
+    const __m256i rows = _mm256_srli_epi32(vv, 16);
+    const __m256i index = _mm256_add_epi32(_mm256_slli_epi32(rows, kRowShift), columns);
+    const __m256i first = windowBaseAvx2<TW>(columns, rows, lowestColumnLane, lowestRowLane);
+    __m256i fetched;
+    if (!windowFetchAvx2<TW>(texels, kTexelCount, first, _mm256_sub_epi32(index, first), &fetched)) {
+      fetched = _mm256_i32gather_epi32(base, index, 4);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), fetched);
     uu = _mm256_add_epi32(uu, uEight);
     vv = _mm256_add_epi32(vv, vEight);
   }
   if (k < count) {
     const __m256i wanted = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - k), lanes);
-    const __m256i index = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srli_epi32(vv, 16), kRowShift),
-                                           _mm256_srli_epi32(uu, 16));
-    _mm256_maskstore_epi32(reinterpret_cast<int*>(out + k), wanted,
-                           _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, wanted, 4));
+    const __m256i columns = _mm256_srli_epi32(uu, 16);
+    const __m256i rows = _mm256_srli_epi32(vv, 16);
+    const __m256i index = _mm256_add_epi32(_mm256_slli_epi32(rows, kRowShift), columns);
+    // The lowest lanes may lie past the run here; the window then starts
+    // from a position of no meaning, which the bounds test still guards,
+    // and each wanted lane still gets base + offset = its own texel.
+    const __m256i first = windowBaseAvx2<TW>(columns, rows, lowestColumnLane, lowestRowLane);
+    __m256i fetched;
+    if (!windowFetchAvx2<TW>(texels, kTexelCount, first, _mm256_and_si256(_mm256_sub_epi32(index, first), wanted),
+                             &fetched)) {
+      fetched = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, wanted, 4);
+    }
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(out + k), wanted, fetched);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -160,6 +161,11 @@ struct TriangleCase {
   float texelHigh;      // .. to texelHigh (both widths scaled to 512)
   float spread;         // corners at most this far from the first (0: anywhere)
   bool textureIsFrame;  // the frame is its own texture
+  // Non-zero: texel coordinates follow the screen corners, scaled by this
+  // (negative mirrors them) and turned by up to `turn` radians either way,
+  // as pieces of a picture drawn near their own places are.
+  float texelPerPixel = 0.0f;
+  float turn = 0.0f;
 };
 
 class Noise {
@@ -202,6 +208,17 @@ void expectFastFillerMatchesPlain(const TriangleCase& c, int32_t textureWidth, c
       }
       u[k] = noise.between(c.texelLow, c.texelHigh) * texelScale;
       v[k] = noise.between(c.texelLow, c.texelHigh) * 0.5f;
+    }
+    if (c.texelPerPixel != 0.0f) {
+      const float angle = noise.between(-c.turn, c.turn);
+      const float cosine = std::cos(angle) * c.texelPerPixel;
+      const float sine = std::sin(angle) * c.texelPerPixel;
+      const float uShift = noise.between(-8.0f, 8.0f);
+      const float vShift = noise.between(-8.0f, 8.0f);
+      for (int32_t k = 0; k < 3; ++k) {
+        u[k] = (cosine * x[k] - sine * y[k] + uShift) * texelScale;
+        v[k] = sine * x[k] + cosine * y[k] + vShift;
+      }
     }
     // Every fourth triangle has whole-pixel corners, so that edges and spans
     // land exactly on pixel and texel boundaries.
@@ -253,6 +270,14 @@ TEST(TexturedTriangle, FastFillerGivesThePlainPixels) {
       // The frame as its own texture: texels written earlier in a span are
       // read again later in it.
       {"frame as texture", 60.0f, -20.0f, 530.0f, 0.0f, true},
+      // Texels that follow the pixels nearly one to one: runs read through
+      // a window of contiguous texels, in one texel row or two, up to the
+      // texture's last texels and its edges.
+      {"one texel per pixel", 0.0f, 0.0f, 0.0f, 30.0f, false, 1.0f, 0.0f},
+      {"slightly magnified and turned", 0.0f, 0.0f, 0.0f, 40.0f, false, 0.97f, 0.05f},
+      {"slightly shrunk and turned", 10.0f, 0.0f, 0.0f, 0.0f, false, 1.04f, 0.3f},
+      {"mirrored", 10.0f, 0.0f, 0.0f, 40.0f, false, -1.0f, 0.2f},
+      {"turned a quarter", 0.0f, 0.0f, 0.0f, 0.0f, false, 0.9f, 1.7f},
   };
   for (const bool baseline : {false, true}) {
     cpu_features::forceBaseline(baseline);
