@@ -179,19 +179,38 @@ bool buildAxisTable(AxisTable& table, const int8_t* wave, int32_t strength, int3
   return true;
 }
 
-// The eight biased displacements of a group: the window starts at the
-// first column's s (the last's when the step is negative, 15 below the
-// first), and lane j picks byte s_j - start of it into its low byte.
+// The eight biased displacements of a group from its table coordinates t
+// (s less the table's first value, so never negative): the window starts
+// at the first column's t (the last's when the step is negative, 15 below
+// the first), and lane j picks byte t_j - start of it into its low byte.
 // `offset` is the backward shift plus 0x80 in bytes 1..3 of every lane:
 // those bytes then select nothing (top bit set) and come out 0, and as
-// s_j - start is 0..15 no carry reaches them.
-__attribute__((target("avx2"))) inline __m256i groupDisplacements(const uint8_t* windowBase, __m256i s,
+// t_j - start is 0..15 no carry reaches them.
+__attribute__((target("avx2"))) inline __m256i groupDisplacements(const uint8_t* windowBase, __m256i t,
                                                                   __m256i offset) {
-  const __m256i first = _mm256_broadcastd_epi32(_mm256_castsi256_si128(s));
-  const __m128i window =
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(windowBase + _mm256_cvtsi256_si32(s)));
-  const __m256i picks = _mm256_sub_epi32(_mm256_add_epi32(s, offset), first);
+  const __m256i first = _mm256_broadcastd_epi32(_mm256_castsi256_si128(t));
+  const auto start = static_cast<uint32_t>(_mm256_cvtsi256_si32(t));
+  const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(windowBase + start));
+  const __m256i picks = _mm256_sub_epi32(_mm256_add_epi32(t, offset), first);
   return _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(window), picks);
+}
+
+// Source indices of one group. The biased displacements are 0..31, the
+// bases carry the bias of -16 back: rowBase is (r - 16) * 512 and
+// columnBase holds q + j - 16. Away from the source's edges (`inside`) no
+// wrap can happen and the index is a plain sum.
+template <bool inside>
+__attribute__((target("avx2"))) inline __m256i groupIndices(__m256i dx, __m256i dy, __m256i rowBase,
+                                                            __m256i columnBase) {
+  const __m256i rowOffset = _mm256_slli_epi32(dy, 9);
+  if constexpr (inside) {
+    return _mm256_add_epi32(_mm256_add_epi32(rowBase, columnBase), _mm256_add_epi32(dx, rowOffset));
+  } else {
+    const __m256i row = _mm256_and_si256(_mm256_add_epi32(rowBase, rowOffset),
+                                         _mm256_set1_epi32((kWaveSourceHeight - 1) * kWaveSourceWidth));
+    const __m256i column = _mm256_and_si256(_mm256_add_epi32(columnBase, dx), _mm256_set1_epi32(kWaveSourceWidth - 1));
+    return _mm256_or_si256(row, column);
+  }
 }
 
 // Returns false, drawing nothing, when the frame does not allow the tables.
@@ -205,38 +224,46 @@ __attribute__((target("avx2"))) bool waveWarpAvx2(uint32_t* target, int32_t widt
   }
   const int32_t backwardX = f.columnStepU < 0 ? kWindowBytes - 1 : 0;
   const int32_t backwardY = f.columnStepV < 0 ? kWindowBytes - 1 : 0;
-  // Window start for a group whose first column has s: table index
-  // s - first - backward.
-  const uint8_t* windowX = tableX.biased.data() - (static_cast<int64_t>(tableX.first) + backwardX);
-  const uint8_t* windowY = tableY.biased.data() - (static_cast<int64_t>(tableY.first) + backwardY);
+  // Window start for a group whose first column has t: table index
+  // t - backward (t is at least the margin, so never below 0).
+  const uint8_t* windowX = tableX.biased.data() - backwardX;
+  const uint8_t* windowY = tableY.biased.data() - backwardY;
   constexpr uint32_t kNoPick = 0x80808000u;
   const __m256i offsetX = _mm256_set1_epi32(static_cast<int32_t>(kNoPick + static_cast<uint32_t>(backwardX)));
   const __m256i offsetY = _mm256_set1_epi32(static_cast<int32_t>(kNoPick + static_cast<uint32_t>(backwardY)));
+  // Coordinates less first * 4096: their value >> 12 is then s - first
+  // exactly. Over the frame the true coordinates stay within the table's
+  // values, so these lie in 0..2^26 and a logical shift gives t.
+  const int32_t originU = wrapMul(tableX.first, 4096);
+  const int32_t originV = wrapMul(tableY.first, 4096);
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i laneU = _mm256_mullo_epi32(_mm256_set1_epi32(f.columnStepU), lanes);
   const __m256i laneV = _mm256_mullo_epi32(_mm256_set1_epi32(f.columnStepV), lanes);
   const __m256i stepU = _mm256_set1_epi32(wrapMul(f.columnStepU, kWaveGroup));
   const __m256i stepV = _mm256_set1_epi32(wrapMul(f.columnStepV, kWaveGroup));
-  const __m256i columnMask = _mm256_set1_epi32(kWaveSourceWidth - 1);
-  const __m256i rowMask = _mm256_set1_epi32(kWaveSourceHeight - 1);
+  const __m256i groupStep = _mm256_set1_epi32(kWaveGroup);
   const int32_t vectorEnd = width & ~(kWaveGroup - 1);
+  // Groups whose displaced columns stay within 0..511 whatever the
+  // displacements: q - 16 >= 0 and q + 7 + 15 <= 511.
+  constexpr int32_t kInsideFirst = 16;
+  constexpr int32_t kInsideLast = kWaveSourceWidth - 1 - 15 - (kWaveGroup - 1);
   int32_t rowU = f.rowU;
   int32_t rowV = f.rowV;
   for (int32_t r = 0; r < height; ++r) {
     rowU = wrapAdd(rowU, f.rowStepU);
     rowV = wrapAdd(rowV, f.rowStepV);
-    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(rowU), laneU);
-    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(rowV), laneV);
-    // Row and columns less the bias of 16 that the tables add.
-    __m256i columns = _mm256_sub_epi32(lanes, _mm256_set1_epi32(16));
-    const __m256i row = _mm256_set1_epi32(r - 16);
+    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(wrapSub(rowU, originU)), laneU);
+    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(wrapSub(rowV, originV)), laneV);
+    __m256i columnBase = _mm256_sub_epi32(lanes, _mm256_set1_epi32(16));
+    const __m256i rowBase = _mm256_set1_epi32(wrapMul(r - 16, kWaveSourceWidth));
+    const bool insideRow = r >= 16 && r + 15 < kWaveSourceHeight;
     uint32_t* out = target + static_cast<int64_t>(r) * width;
     for (int32_t q = 0; q < vectorEnd; q += kWaveGroup) {
-      const __m256i dx = groupDisplacements(windowX, _mm256_srai_epi32(u, 12), offsetX);
-      const __m256i dy = groupDisplacements(windowY, _mm256_srai_epi32(v, 12), offsetY);
-      const __m256i sourceRow = _mm256_and_si256(_mm256_add_epi32(row, dy), rowMask);
-      const __m256i sourceColumn = _mm256_and_si256(_mm256_add_epi32(columns, dx), columnMask);
-      const __m256i index = _mm256_or_si256(_mm256_slli_epi32(sourceRow, 9), sourceColumn);
+      const __m256i dx = groupDisplacements(windowX, _mm256_srli_epi32(u, 12), offsetX);
+      const __m256i dy = groupDisplacements(windowY, _mm256_srli_epi32(v, 12), offsetY);
+      const __m256i index = insideRow && q >= kInsideFirst && q <= kInsideLast
+                                ? groupIndices<true>(dx, dy, rowBase, columnBase)
+                                : groupIndices<false>(dx, dy, rowBase, columnBase);
       // Two indices per 64-bit half, read from registers.
       const __m128i front = _mm256_castsi256_si128(index);
       const __m128i back = _mm256_extracti128_si256(index, 1);
@@ -254,7 +281,7 @@ __attribute__((target("avx2"))) bool waveWarpAvx2(uint32_t* target, int32_t widt
       out[q + 7] = source[i67 >> 32];
       u = _mm256_add_epi32(u, stepU);
       v = _mm256_add_epi32(v, stepV);
-      columns = _mm256_add_epi32(columns, _mm256_set1_epi32(kWaveGroup));
+      columnBase = _mm256_add_epi32(columnBase, groupStep);
     }
     // The last few columns.
     int32_t su = wrapAdd(rowU, wrapMul(f.columnStepU, vectorEnd));
