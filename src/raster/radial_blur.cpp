@@ -335,6 +335,35 @@ VELMOR_AVX2 inline __m256i eightFractions(const FractionTable& table, int32_t ma
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&table.entries[major][first])));
 }
 
+// Transposes an 8 x 8 block of pixels held as eight row vectors into
+// eight column vectors (and back: the transpose is its own inverse).
+VELMOR_AVX2 inline void transpose8(__m256i (&m)[8]) {
+  const __m256i t0 = _mm256_unpacklo_epi32(m[0], m[1]);
+  const __m256i t1 = _mm256_unpackhi_epi32(m[0], m[1]);
+  const __m256i t2 = _mm256_unpacklo_epi32(m[2], m[3]);
+  const __m256i t3 = _mm256_unpackhi_epi32(m[2], m[3]);
+  const __m256i t4 = _mm256_unpacklo_epi32(m[4], m[5]);
+  const __m256i t5 = _mm256_unpackhi_epi32(m[4], m[5]);
+  const __m256i t6 = _mm256_unpacklo_epi32(m[6], m[7]);
+  const __m256i t7 = _mm256_unpackhi_epi32(m[6], m[7]);
+  const __m256i u0 = _mm256_unpacklo_epi64(t0, t2);
+  const __m256i u1 = _mm256_unpackhi_epi64(t0, t2);
+  const __m256i u2 = _mm256_unpacklo_epi64(t1, t3);
+  const __m256i u3 = _mm256_unpackhi_epi64(t1, t3);
+  const __m256i u4 = _mm256_unpacklo_epi64(t4, t6);
+  const __m256i u5 = _mm256_unpackhi_epi64(t4, t6);
+  const __m256i u6 = _mm256_unpacklo_epi64(t5, t7);
+  const __m256i u7 = _mm256_unpackhi_epi64(t5, t7);
+  m[0] = _mm256_permute2x128_si256(u0, u4, 0x20);
+  m[1] = _mm256_permute2x128_si256(u1, u5, 0x20);
+  m[2] = _mm256_permute2x128_si256(u2, u6, 0x20);
+  m[3] = _mm256_permute2x128_si256(u3, u7, 0x20);
+  m[4] = _mm256_permute2x128_si256(u0, u4, 0x31);
+  m[5] = _mm256_permute2x128_si256(u1, u5, 0x31);
+  m[6] = _mm256_permute2x128_si256(u2, u6, 0x31);
+  m[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
+}
+
 VELMOR_AVX2 void quadrantPassAvx2(uint32_t* pixels, int32_t cx, int32_t cy, int32_t signX, int32_t signY) {
   const int32_t columnsOut = signX > 0 ? kGridWidth - 1 - cx : cx;
   const int32_t rowsOut = signY > 0 ? kGridHeight - 1 - cy : cy;
@@ -374,48 +403,110 @@ VELMOR_AVX2 void quadrantPassAvx2(uint32_t* pixels, int32_t cx, int32_t cy, int3
   uint32_t* current = columnB.data();
   const int32_t rowStride = -inwardRow;
   constexpr int32_t kStripRows = 16;
+  // Columns from `first` + 16 on are flat for every row of a strip. There
+  // the strip goes eight columns at a time: the 16 x 8 block is loaded row
+  // by row and turned into column vectors, the columns are computed one
+  // after the other in registers, and the block is turned back and stored
+  // row by row. That replaces strided single-pixel reads and writes with
+  // whole-row loads and stores; the other columns go one at a time through
+  // the column copies.
+  const __m256i inwardByOne = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
   for (int32_t first = 1; first <= rowsOut && first < columnsOut; first += kStripRows) {
     const int32_t last = std::min(first + kStripRows - 1, rowsOut);
     previous[first - 1] = centre[signX * first + (first - 1) * rowStride];
     previous[first] = centre[signX * first + first * rowStride];
-    for (int32_t dx = first + 1; dx <= columnsOut; ++dx) {
-      uint32_t* column = centre + signX * dx;
-      const int32_t flatEnd = std::min(dx - 1, last);
-      current[first - 1] = column[(first - 1) * rowStride];
-      int32_t dy = first;
-      for (; dy + 7 <= flatEnd; dy += 8) {
-        uint32_t* p = column + dy * rowStride;
-        const __m256i own = _mm256_setr_epi32(
-            static_cast<int32_t>(p[0]), static_cast<int32_t>(p[rowStride]), static_cast<int32_t>(p[2 * rowStride]),
-            static_cast<int32_t>(p[3 * rowStride]), static_cast<int32_t>(p[4 * rowStride]),
-            static_cast<int32_t>(p[5 * rowStride]), static_cast<int32_t>(p[6 * rowStride]),
-            static_cast<int32_t>(p[7 * rowStride]));
-        const __m256i result = octantEight(load8(previous + dy), load8(previous + dy - 1), own,
-                                           eightFractions(table, dx, dy), columnSpread);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(current + dy), result);
-        // Taken from the register, two pixels per 64-bit half.
-        const __m128i low = _mm256_castsi256_si128(result);
-        const __m128i high = _mm256_extracti128_si256(result, 1);
-        const auto p01 = static_cast<uint64_t>(_mm_cvtsi128_si64(low));
-        const auto p23 = static_cast<uint64_t>(_mm_extract_epi64(low, 1));
-        const auto p45 = static_cast<uint64_t>(_mm_cvtsi128_si64(high));
-        const auto p67 = static_cast<uint64_t>(_mm_extract_epi64(high, 1));
-        p[0] = static_cast<uint32_t>(p01);
-        p[rowStride] = static_cast<uint32_t>(p01 >> 32);
-        p[2 * rowStride] = static_cast<uint32_t>(p23);
-        p[3 * rowStride] = static_cast<uint32_t>(p23 >> 32);
-        p[4 * rowStride] = static_cast<uint32_t>(p45);
-        p[5 * rowStride] = static_cast<uint32_t>(p45 >> 32);
-        p[6 * rowStride] = static_cast<uint32_t>(p67);
-        p[7 * rowStride] = static_cast<uint32_t>(p67 >> 32);
+    const bool fullStrip = last - first + 1 == kStripRows;
+    const int32_t blockFrom = first + kStripRows;
+    int32_t dx = first + 1;
+    for (;;) {
+      const int32_t columnEnd = fullStrip && dx < blockFrom ? std::min(blockFrom - 1, columnsOut) : columnsOut;
+      for (; dx <= columnEnd; ++dx) {
+        uint32_t* column = centre + signX * dx;
+        const int32_t flatEnd = std::min(dx - 1, last);
+        current[first - 1] = column[(first - 1) * rowStride];
+        int32_t dy = first;
+        for (; dy + 7 <= flatEnd; dy += 8) {
+          uint32_t* p = column + dy * rowStride;
+          const __m256i own = _mm256_setr_epi32(
+              static_cast<int32_t>(p[0]), static_cast<int32_t>(p[rowStride]), static_cast<int32_t>(p[2 * rowStride]),
+              static_cast<int32_t>(p[3 * rowStride]), static_cast<int32_t>(p[4 * rowStride]),
+              static_cast<int32_t>(p[5 * rowStride]), static_cast<int32_t>(p[6 * rowStride]),
+              static_cast<int32_t>(p[7 * rowStride]));
+          const __m256i result = octantEight(load8(previous + dy), load8(previous + dy - 1), own,
+                                             eightFractions(table, dx, dy), columnSpread);
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(current + dy), result);
+          // Taken from the register, two pixels per 64-bit half.
+          const __m128i low = _mm256_castsi256_si128(result);
+          const __m128i high = _mm256_extracti128_si256(result, 1);
+          const auto p01 = static_cast<uint64_t>(_mm_cvtsi128_si64(low));
+          const auto p23 = static_cast<uint64_t>(_mm_extract_epi64(low, 1));
+          const auto p45 = static_cast<uint64_t>(_mm_cvtsi128_si64(high));
+          const auto p67 = static_cast<uint64_t>(_mm_extract_epi64(high, 1));
+          p[0] = static_cast<uint32_t>(p01);
+          p[rowStride] = static_cast<uint32_t>(p01 >> 32);
+          p[2 * rowStride] = static_cast<uint32_t>(p23);
+          p[3 * rowStride] = static_cast<uint32_t>(p23 >> 32);
+          p[4 * rowStride] = static_cast<uint32_t>(p45);
+          p[5 * rowStride] = static_cast<uint32_t>(p45 >> 32);
+          p[6 * rowStride] = static_cast<uint32_t>(p67);
+          p[7 * rowStride] = static_cast<uint32_t>(p67 >> 32);
+        }
+        for (; dy <= flatEnd; ++dy) {
+          uint32_t* pixel = column + dy * rowStride;
+          *pixel = octantPixel(previous[dy], previous[dy - 1], *pixel, crossingFraction(dy, dx));
+          current[dy] = *pixel;
+        }
+        if (dx <= last) current[dx] = column[dx * rowStride];
+        std::swap(previous, current);
       }
-      for (; dy <= flatEnd; ++dy) {
-        uint32_t* pixel = column + dy * rowStride;
-        *pixel = octantPixel(previous[dy], previous[dy - 1], *pixel, crossingFraction(dy, dx));
-        current[dy] = *pixel;
+      if (dx > columnsOut || dx + 7 > columnsOut) {
+        if (dx > columnsOut) break;
+        continue;  // fewer than eight columns left: one at a time
       }
-      if (dx <= last) current[dx] = column[dx * rowStride];
-      std::swap(previous, current);
+      // Blocks of eight columns; upper and lower hold the strip's two
+      // halves of column dx - 1.
+      __m256i upper = load8(previous + first);
+      __m256i lower = load8(previous + first + 8);
+      const uint32_t* aboveStrip = centre + (first - 1) * rowStride;
+      for (; dx + 7 <= columnsOut; dx += 8) {
+        // The block's leftmost pixel in memory: column dx going right,
+        // dx + 7 going left.
+        uint32_t* block = centre + first * rowStride + (signX > 0 ? dx : -(dx + 7));
+        __m256i top[8];
+        __m256i bottom[8];
+        for (int32_t i = 0; i < 8; ++i) {
+          top[i] = load8(block + i * rowStride);
+          bottom[i] = load8(block + (i + 8) * rowStride);
+        }
+        transpose8(top);
+        transpose8(bottom);
+        for (int32_t step = 0; step < 8; ++step) {
+          const int32_t k = signX > 0 ? step : 7 - step;
+          const int32_t x = dx + step;
+          // D is S one row inward: the upper half takes its first from the
+          // row above the strip, the lower half from the upper half's last.
+          const __m256i upperShifted = _mm256_permutevar8x32_epi32(upper, inwardByOne);
+          const __m256i lowerShifted = _mm256_permutevar8x32_epi32(lower, inwardByOne);
+          const __m256i above = _mm256_set1_epi32(static_cast<int32_t>(aboveStrip[signX * (x - 1)]));
+          const __m256i upperDiagonal = _mm256_blend_epi32(upperShifted, above, 1);
+          const __m256i lowerDiagonal = _mm256_blend_epi32(lowerShifted, upperShifted, 1);
+          upper = octantEight(upper, upperDiagonal, top[k], eightFractions(table, x, first), columnSpread);
+          lower = octantEight(lower, lowerDiagonal, bottom[k], eightFractions(table, x, first + 8), columnSpread);
+          top[k] = upper;
+          bottom[k] = lower;
+        }
+        transpose8(top);
+        transpose8(bottom);
+        for (int32_t i = 0; i < 8; ++i) {
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + i * rowStride), top[i]);
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + (i + 8) * rowStride), bottom[i]);
+        }
+      }
+      // Back to the column copy for the last few columns.
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(previous + first), upper);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(previous + first + 8), lower);
+      previous[first - 1] = aboveStrip[signX * (dx - 1)];
+      if (dx > columnsOut) break;
     }
   }
 }
