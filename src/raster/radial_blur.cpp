@@ -451,10 +451,17 @@ VELMOR_AVX2 void quadrantPassAvx2(uint32_t* pixels, int32_t cx, int32_t cy, int3
           p[6 * rowStride] = static_cast<uint32_t>(p67);
           p[7 * rowStride] = static_cast<uint32_t>(p67 >> 32);
         }
-        for (; dy <= flatEnd; ++dy) {
-          uint32_t* pixel = column + dy * rowStride;
-          *pixel = octantPixel(previous[dy], previous[dy - 1], *pixel, crossingFraction(dy, dx));
-          current[dy] = *pixel;
+        if (dy <= flatEnd) {
+          // The last one to seven rows as eight lanes; the lanes past them
+          // compute from the copies' spare entries and are not written.
+          uint32_t* p = column + dy * rowStride;
+          const int32_t count = flatEnd - dy + 1;
+          alignas(32) uint32_t own[8] = {};
+          for (int32_t j = 0; j < count; ++j) own[j] = p[j * rowStride];
+          const __m256i result = octantEight(load8(previous + dy), load8(previous + dy - 1), load8(own),
+                                             eightFractions(table, dx, dy), columnSpread);
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(current + dy), result);
+          for (int32_t j = 0; j < count; ++j) p[j * rowStride] = current[dy + j];
         }
         if (dx <= last) current[dx] = column[dx * rowStride];
         std::swap(previous, current);
