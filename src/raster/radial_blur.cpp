@@ -364,6 +364,21 @@ VELMOR_AVX2 inline void transpose8(__m256i (&m)[8]) {
   m[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
 }
 
+// Eight pixels from `offset` pixels past `base`, lanes off the mask neither
+// read nor written. The masked lanes may lie outside the frame, so the
+// address is formed as an integer, not by stepping a pointer out of it.
+inline uintptr_t maskedAddress(const uint32_t* base, int32_t offset) {
+  return reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(static_cast<intptr_t>(offset)) * sizeof(uint32_t);
+}
+
+VELMOR_AVX2 inline __m256i maskedLoad(const uint32_t* base, int32_t offset, __m256i mask) {
+  return _mm256_maskload_epi32(reinterpret_cast<const int*>(maskedAddress(base, offset)), mask);
+}
+
+VELMOR_AVX2 inline void maskedStore(uint32_t* base, int32_t offset, __m256i mask, __m256i value) {
+  _mm256_maskstore_epi32(reinterpret_cast<int*>(maskedAddress(base, offset)), mask, value);
+}
+
 VELMOR_AVX2 void quadrantPassAvx2(uint32_t* pixels, int32_t cx, int32_t cy, int32_t signX, int32_t signY) {
   const int32_t columnsOut = signX > 0 ? kGridWidth - 1 - cx : cx;
   const int32_t rowsOut = signY > 0 ? kGridHeight - 1 - cy : cy;
@@ -372,6 +387,7 @@ VELMOR_AVX2 void quadrantPassAvx2(uint32_t* pixels, int32_t cx, int32_t cy, int3
   const FractionTable& table = fractionTable();
   const FractionSpread rowSpread = fractionSpread(signX < 0);
   const FractionSpread columnSpread = fractionSpread(false);
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   // Steep part, row after row, eight pixels, then four, then one at a time.
   for (int32_t dy = 2; dy <= rowsOut; ++dy) {
     uint32_t* row = centre + signY * dy * kGridWidth;
@@ -383,15 +399,17 @@ VELMOR_AVX2 void quadrantPassAvx2(uint32_t* pixels, int32_t cx, int32_t cy, int3
                           octantEight(load8(block + inwardRow), load8(block + inwardRow - signX), load8(block),
                                       eightFractions(table, dy, dx), rowSpread));
     }
-    for (; dx + 3 <= steepEnd; dx += 4) {
-      uint32_t* block = signX > 0 ? row + dx : row - (dx + 3);
-      const __m128i forward = fractionsOf(table, dy, dx);
-      const __m128i fractions = signX > 0 ? forward : reversed(forward);
-      store(block, octantFour(load(block + inwardRow), load(block + inwardRow - signX), load(block), fractions));
-    }
-    for (; dx <= steepEnd; ++dx) {
-      uint32_t* pixel = row + signX * dx;
-      *pixel = octantPixel(pixel[inwardRow], pixel[inwardRow - signX], *pixel, crossingFraction(dx, dy));
+    if (dx <= steepEnd) {
+      // The last one to seven pixels as eight lanes under a mask: lane j is
+      // dx + j going right and dx + 7 - j going left.
+      const int32_t count = steepEnd - dx + 1;
+      const __m256i mask = signX > 0 ? _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lanes)
+                                     : _mm256_cmpgt_epi32(lanes, _mm256_set1_epi32(7 - count));
+      const int32_t offset = signX > 0 ? dx : -(dx + 7);
+      const __m256i result =
+          octantEight(maskedLoad(row, offset + inwardRow, mask), maskedLoad(row, offset + inwardRow - signX, mask),
+                      maskedLoad(row, offset, mask), eightFractions(table, dy, dx), rowSpread);
+      maskedStore(row, offset, mask, result);
     }
   }
   // Flat part, as in quadrantPassFast, in strips of sixteen rows done eight
