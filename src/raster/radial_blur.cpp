@@ -379,6 +379,51 @@ VELMOR_AVX2 inline void maskedStore(uint32_t* base, int32_t offset, __m256i mask
   _mm256_maskstore_epi32(reinterpret_cast<int*>(maskedAddress(base, offset)), mask, value);
 }
 
+// One block of sixteen rows by eight columns of a flat-part strip, the
+// columns dx..dx + 7 from the centre; `block` is its leftmost pixel in
+// memory (column dx going right, dx + 7 going left). upper and lower hold
+// the strip's two halves of the column before and come back holding its
+// last column.
+template <int32_t kSignX>
+[[gnu::always_inline]] VELMOR_AVX2 inline void flatBlock(uint32_t* block, int32_t rowStride,
+                                                         const uint32_t* aboveStrip, const FractionTable& table,
+                                                         int32_t dx, int32_t first, const FractionSpread& spread,
+                                                         __m256i& upper, __m256i& lower) {
+  const __m256i inwardByOne = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
+  __m256i top[8];
+  __m256i bottom[8];
+#pragma GCC unroll 8
+  for (int32_t i = 0; i < 8; ++i) {
+    top[i] = load8(block + i * rowStride);
+    bottom[i] = load8(block + (i + 8) * rowStride);
+  }
+  transpose8(top);
+  transpose8(bottom);
+#pragma GCC unroll 8
+  for (int32_t step = 0; step < 8; ++step) {
+    const int32_t k = kSignX > 0 ? step : 7 - step;
+    const int32_t x = dx + step;
+    // D is S one row inward: the upper half takes its first from the row
+    // above the strip, the lower half from the upper half's last.
+    const __m256i upperShifted = _mm256_permutevar8x32_epi32(upper, inwardByOne);
+    const __m256i lowerShifted = _mm256_permutevar8x32_epi32(lower, inwardByOne);
+    const __m256i above = _mm256_set1_epi32(static_cast<int32_t>(aboveStrip[kSignX * (x - 1)]));
+    const __m256i upperDiagonal = _mm256_blend_epi32(upperShifted, above, 1);
+    const __m256i lowerDiagonal = _mm256_blend_epi32(lowerShifted, upperShifted, 1);
+    upper = octantEight(upper, upperDiagonal, top[k], eightFractions(table, x, first), spread);
+    lower = octantEight(lower, lowerDiagonal, bottom[k], eightFractions(table, x, first + 8), spread);
+    top[k] = upper;
+    bottom[k] = lower;
+  }
+  transpose8(top);
+  transpose8(bottom);
+#pragma GCC unroll 8
+  for (int32_t i = 0; i < 8; ++i) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + i * rowStride), top[i]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + (i + 8) * rowStride), bottom[i]);
+  }
+}
+
 VELMOR_AVX2 void quadrantPassAvx2(uint32_t* pixels, int32_t cx, int32_t cy, int32_t signX, int32_t signY) {
   const int32_t columnsOut = signX > 0 ? kGridWidth - 1 - cx : cx;
   const int32_t rowsOut = signY > 0 ? kGridHeight - 1 - cy : cy;
@@ -428,7 +473,6 @@ VELMOR_AVX2 void quadrantPassAvx2(uint32_t* pixels, int32_t cx, int32_t cy, int3
   // row by row. That replaces strided single-pixel reads and writes with
   // whole-row loads and stores; the other columns go one at a time through
   // the column copies.
-  const __m256i inwardByOne = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
   for (int32_t first = 1; first <= rowsOut && first < columnsOut; first += kStripRows) {
     const int32_t last = std::min(first + kStripRows - 1, rowsOut);
     previous[first - 1] = centre[signX * first + (first - 1) * rowStride];
@@ -494,37 +538,12 @@ VELMOR_AVX2 void quadrantPassAvx2(uint32_t* pixels, int32_t cx, int32_t cy, int3
       __m256i lower = load8(previous + first + 8);
       const uint32_t* aboveStrip = centre + (first - 1) * rowStride;
       for (; dx + 7 <= columnsOut; dx += 8) {
-        // The block's leftmost pixel in memory: column dx going right,
-        // dx + 7 going left.
-        uint32_t* block = centre + first * rowStride + (signX > 0 ? dx : -(dx + 7));
-        __m256i top[8];
-        __m256i bottom[8];
-        for (int32_t i = 0; i < 8; ++i) {
-          top[i] = load8(block + i * rowStride);
-          bottom[i] = load8(block + (i + 8) * rowStride);
-        }
-        transpose8(top);
-        transpose8(bottom);
-        for (int32_t step = 0; step < 8; ++step) {
-          const int32_t k = signX > 0 ? step : 7 - step;
-          const int32_t x = dx + step;
-          // D is S one row inward: the upper half takes its first from the
-          // row above the strip, the lower half from the upper half's last.
-          const __m256i upperShifted = _mm256_permutevar8x32_epi32(upper, inwardByOne);
-          const __m256i lowerShifted = _mm256_permutevar8x32_epi32(lower, inwardByOne);
-          const __m256i above = _mm256_set1_epi32(static_cast<int32_t>(aboveStrip[signX * (x - 1)]));
-          const __m256i upperDiagonal = _mm256_blend_epi32(upperShifted, above, 1);
-          const __m256i lowerDiagonal = _mm256_blend_epi32(lowerShifted, upperShifted, 1);
-          upper = octantEight(upper, upperDiagonal, top[k], eightFractions(table, x, first), columnSpread);
-          lower = octantEight(lower, lowerDiagonal, bottom[k], eightFractions(table, x, first + 8), columnSpread);
-          top[k] = upper;
-          bottom[k] = lower;
-        }
-        transpose8(top);
-        transpose8(bottom);
-        for (int32_t i = 0; i < 8; ++i) {
-          _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + i * rowStride), top[i]);
-          _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + (i + 8) * rowStride), bottom[i]);
+        if (signX > 0) {
+          flatBlock<1>(centre + first * rowStride + dx, rowStride, aboveStrip, table, dx, first, columnSpread, upper,
+                       lower);
+        } else {
+          flatBlock<-1>(centre + first * rowStride - (dx + 7), rowStride, aboveStrip, table, dx, first, columnSpread,
+                        upper, lower);
         }
       }
       // Back to the column copy for the last few columns.
