@@ -198,19 +198,67 @@ __attribute__((target("avx2"))) inline __m256i groupDisplacements(const uint8_t*
 // Source indices of one group. The biased displacements are 0..31, the
 // bases carry the bias of -16 back: rowBase is (r - 16) * 512 and
 // columnBase holds q + j - 16. Away from the source's edges (`inside`) no
-// wrap can happen and the index is a plain sum.
+// wrap can happen and the index is a plain sum; there columnBase already
+// holds rowBase as well.
 template <bool inside>
 __attribute__((target("avx2"))) inline __m256i groupIndices(__m256i dx, __m256i dy, __m256i rowBase,
                                                             __m256i columnBase) {
   const __m256i rowOffset = _mm256_slli_epi32(dy, 9);
   if constexpr (inside) {
-    return _mm256_add_epi32(_mm256_add_epi32(rowBase, columnBase), _mm256_add_epi32(dx, rowOffset));
+    return _mm256_add_epi32(columnBase, _mm256_add_epi32(dx, rowOffset));
   } else {
     const __m256i row = _mm256_and_si256(_mm256_add_epi32(rowBase, rowOffset),
                                          _mm256_set1_epi32((kWaveSourceHeight - 1) * kWaveSourceWidth));
     const __m256i column = _mm256_and_si256(_mm256_add_epi32(columnBase, dx), _mm256_set1_epi32(kWaveSourceWidth - 1));
     return _mm256_or_si256(row, column);
   }
+}
+
+// What the groups of a call share, and where a row's groups have got to:
+// the coordinates less the tables' origins and the undisplaced source
+// columns (q + j - 16).
+struct WarpSetup {
+  const uint8_t* windowX;
+  const uint8_t* windowY;
+  __m256i offsetX, offsetY, stepU, stepV;
+};
+struct GroupCursor {
+  __m256i u, v, column;
+};
+
+// The groups of columns from..to - 1 of one output row.
+template <bool inside>
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline void warpGroups(uint32_t* out, const uint32_t* source,
+                                                                              int32_t from, int32_t to,
+                                                                              __m256i rowBase, const WarpSetup& w,
+                                                                              GroupCursor& cursor) {
+  GroupCursor c = cursor;
+  if constexpr (inside) c.column = _mm256_add_epi32(c.column, rowBase);
+  for (int32_t q = from; q < to; q += kWaveGroup) {
+    const __m256i dx = groupDisplacements(w.windowX, _mm256_srli_epi32(c.u, 12), w.offsetX);
+    const __m256i dy = groupDisplacements(w.windowY, _mm256_srli_epi32(c.v, 12), w.offsetY);
+    const __m256i index = groupIndices<inside>(dx, dy, rowBase, c.column);
+    // Two indices per 64-bit half, read from registers.
+    const __m128i front = _mm256_castsi256_si128(index);
+    const __m128i back = _mm256_extracti128_si256(index, 1);
+    const auto i01 = static_cast<uint64_t>(_mm_cvtsi128_si64(front));
+    const auto i23 = static_cast<uint64_t>(_mm_extract_epi64(front, 1));
+    const auto i45 = static_cast<uint64_t>(_mm_cvtsi128_si64(back));
+    const auto i67 = static_cast<uint64_t>(_mm_extract_epi64(back, 1));
+    out[q] = source[static_cast<uint32_t>(i01)];
+    out[q + 1] = source[i01 >> 32];
+    out[q + 2] = source[static_cast<uint32_t>(i23)];
+    out[q + 3] = source[i23 >> 32];
+    out[q + 4] = source[static_cast<uint32_t>(i45)];
+    out[q + 5] = source[i45 >> 32];
+    out[q + 6] = source[static_cast<uint32_t>(i67)];
+    out[q + 7] = source[i67 >> 32];
+    c.u = _mm256_add_epi32(c.u, w.stepU);
+    c.v = _mm256_add_epi32(c.v, w.stepV);
+    c.column = _mm256_add_epi32(c.column, _mm256_set1_epi32(kWaveGroup));
+  }
+  if constexpr (inside) c.column = _mm256_sub_epi32(c.column, rowBase);
+  cursor = c;
 }
 
 // Returns false, drawing nothing, when the frame does not allow the tables.
@@ -241,47 +289,30 @@ __attribute__((target("avx2"))) bool waveWarpAvx2(uint32_t* target, int32_t widt
   const __m256i laneV = _mm256_mullo_epi32(_mm256_set1_epi32(f.columnStepV), lanes);
   const __m256i stepU = _mm256_set1_epi32(wrapMul(f.columnStepU, kWaveGroup));
   const __m256i stepV = _mm256_set1_epi32(wrapMul(f.columnStepV, kWaveGroup));
-  const __m256i groupStep = _mm256_set1_epi32(kWaveGroup);
   const int32_t vectorEnd = width & ~(kWaveGroup - 1);
   // Groups whose displaced columns stay within 0..511 whatever the
   // displacements: q - 16 >= 0 and q + 7 + 15 <= 511.
   constexpr int32_t kInsideFirst = 16;
-  constexpr int32_t kInsideLast = kWaveSourceWidth - 1 - 15 - (kWaveGroup - 1);
+  constexpr int32_t kInsideEnd = (kWaveSourceWidth - 1 - 15 - (kWaveGroup - 1)) / kWaveGroup * kWaveGroup + kWaveGroup;
+  const WarpSetup setup{windowX, windowY, offsetX, offsetY, stepU, stepV};
   int32_t rowU = f.rowU;
   int32_t rowV = f.rowV;
   for (int32_t r = 0; r < height; ++r) {
     rowU = wrapAdd(rowU, f.rowStepU);
     rowV = wrapAdd(rowV, f.rowStepV);
-    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(wrapSub(rowU, originU)), laneU);
-    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(wrapSub(rowV, originV)), laneV);
-    __m256i columnBase = _mm256_sub_epi32(lanes, _mm256_set1_epi32(16));
+    GroupCursor cursor{_mm256_add_epi32(_mm256_set1_epi32(wrapSub(rowU, originU)), laneU),
+                       _mm256_add_epi32(_mm256_set1_epi32(wrapSub(rowV, originV)), laneV),
+                       _mm256_sub_epi32(lanes, _mm256_set1_epi32(16))};
     const __m256i rowBase = _mm256_set1_epi32(wrapMul(r - 16, kWaveSourceWidth));
-    const bool insideRow = r >= 16 && r + 15 < kWaveSourceHeight;
     uint32_t* out = target + static_cast<int64_t>(r) * width;
-    for (int32_t q = 0; q < vectorEnd; q += kWaveGroup) {
-      const __m256i dx = groupDisplacements(windowX, _mm256_srli_epi32(u, 12), offsetX);
-      const __m256i dy = groupDisplacements(windowY, _mm256_srli_epi32(v, 12), offsetY);
-      const __m256i index = insideRow && q >= kInsideFirst && q <= kInsideLast
-                                ? groupIndices<true>(dx, dy, rowBase, columnBase)
-                                : groupIndices<false>(dx, dy, rowBase, columnBase);
-      // Two indices per 64-bit half, read from registers.
-      const __m128i front = _mm256_castsi256_si128(index);
-      const __m128i back = _mm256_extracti128_si256(index, 1);
-      const auto i01 = static_cast<uint64_t>(_mm_cvtsi128_si64(front));
-      const auto i23 = static_cast<uint64_t>(_mm_extract_epi64(front, 1));
-      const auto i45 = static_cast<uint64_t>(_mm_cvtsi128_si64(back));
-      const auto i67 = static_cast<uint64_t>(_mm_extract_epi64(back, 1));
-      out[q] = source[static_cast<uint32_t>(i01)];
-      out[q + 1] = source[i01 >> 32];
-      out[q + 2] = source[static_cast<uint32_t>(i23)];
-      out[q + 3] = source[i23 >> 32];
-      out[q + 4] = source[static_cast<uint32_t>(i45)];
-      out[q + 5] = source[i45 >> 32];
-      out[q + 6] = source[static_cast<uint32_t>(i67)];
-      out[q + 7] = source[i67 >> 32];
-      u = _mm256_add_epi32(u, stepU);
-      v = _mm256_add_epi32(v, stepV);
-      columnBase = _mm256_add_epi32(columnBase, groupStep);
+    if (r >= 16 && r + 15 < kWaveSourceHeight) {
+      const int32_t insideFrom = std::min(kInsideFirst, vectorEnd);
+      const int32_t insideTo = std::max(insideFrom, std::min(kInsideEnd, vectorEnd));
+      warpGroups<false>(out, source, 0, insideFrom, rowBase, setup, cursor);
+      warpGroups<true>(out, source, insideFrom, insideTo, rowBase, setup, cursor);
+      warpGroups<false>(out, source, insideTo, vectorEnd, rowBase, setup, cursor);
+    } else {
+      warpGroups<false>(out, source, 0, vectorEnd, rowBase, setup, cursor);
     }
     // The last few columns.
     int32_t su = wrapAdd(rowU, wrapMul(f.columnStepU, vectorEnd));
