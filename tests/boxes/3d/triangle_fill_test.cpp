@@ -131,7 +131,7 @@ TEST(TexturedTriangle, MapsTexelsAlongTheSpan) {
   // Screen and texture coordinates agree: every pixel shows its own texel.
   fillTexturedTriangle512(wide, out, 40.5f, 20.5f, 300.5f, 20.5f, 40.5f, 200.5f, 40.5f, 20.5f, 300.5f, 20.5f, 40.5f,
                           200.5f);
-  for (const auto [x, y] : {std::pair{50, 30}, std::pair{150, 100}, std::pair{45, 190}}) {
+  for (const auto& [x, y] : {std::pair{50, 30}, std::pair{150, 100}, std::pair{45, 190}}) {
     EXPECT_EQ(out.at(x, y), static_cast<uint32_t>(y * 512 + x)) << x << "," << y;
   }
 }
