@@ -234,6 +234,9 @@ template <bool inside>
                                                                               GroupCursor& cursor) {
   GroupCursor c = cursor;
   if constexpr (inside) c.column = _mm256_add_epi32(c.column, rowBase);
+  // Two groups per pass: the loop is bound by how many instructions the
+  // processor takes in per cycle, and this saves a loop test per group.
+#pragma GCC unroll 2
   for (int32_t q = from; q < to; q += kWaveGroup) {
     const __m256i dx = groupDisplacements(w.windowX, _mm256_srli_epi32(c.u, 12), w.offsetX);
     const __m256i dy = groupDisplacements(w.windowY, _mm256_srli_epi32(c.v, 12), w.offsetY);
