@@ -457,9 +457,10 @@ VELMOR_AVX2 void quadrantPassAvx2(uint32_t* pixels, int32_t cx, int32_t cy, int3
       maskedStore(row, offset, mask, result);
     }
   }
-  // Flat part, as in quadrantPassFast, in strips of sixteen rows done eight
-  // at a time. Sixteen rows 2 KiB apart just fit the ways of a first-level
-  // cache set; here 24 rows took twice as long, 8 a third longer.
+  // Flat part, as in quadrantPassFast, in strips of sixteen rows: two
+  // vectors of eight. Sixteen rows 2 KiB apart just fit the ways of a
+  // first-level cache set (with the column-at-a-time loop alone, 24 rows
+  // took twice as long and 8 a third longer).
   std::array<uint32_t, kGridHeight + 8> columnA{};
   std::array<uint32_t, kGridHeight + 8> columnB{};
   uint32_t* previous = columnA.data();
