@@ -333,6 +333,10 @@ __attribute__((target("avx2"))) void unclampedRunAvx2(const uint32_t* texels, ui
                                                       Fixed16 v, Fixed16 du, Fixed16 dv) {
   constexpr int kRowShift = TW == 512 ? 9 : 8;
   constexpr uint32_t kTexelCount = static_cast<uint32_t>(TW) * 256;
+  // The 512-wide texture is a picture drawn at about its own scale, where
+  // nearly every group fits the window; on the 256-wide environment maps
+  // few groups fit and the test only costs time.
+  constexpr bool kTryWindow = TW == 512;
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i uEight = _mm256_set1_epi32(wrapMul(du, 8));
   const __m256i vEight = _mm256_set1_epi32(wrapMul(dv, 8));
@@ -350,7 +354,7 @@ __attribute__((target("avx2"))) void unclampedRunAvx2(const uint32_t* texels, ui
     const __m256i index = _mm256_add_epi32(_mm256_slli_epi32(rows, kRowShift), columns);
     const __m256i first = windowBaseAvx2<TW>(columns, rows, lowestColumnLane, lowestRowLane);
     __m256i fetched;
-    if (!windowFetchAvx2<TW>(texels, kTexelCount, first, _mm256_sub_epi32(index, first), &fetched)) {
+    if (!kTryWindow || !windowFetchAvx2<TW>(texels, kTexelCount, first, _mm256_sub_epi32(index, first), &fetched)) {
       fetched = _mm256_i32gather_epi32(base, index, 4);
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), fetched);
@@ -367,7 +371,7 @@ __attribute__((target("avx2"))) void unclampedRunAvx2(const uint32_t* texels, ui
     // and each wanted lane still gets base + offset = its own texel.
     const __m256i first = windowBaseAvx2<TW>(columns, rows, lowestColumnLane, lowestRowLane);
     __m256i fetched;
-    if (!windowFetchAvx2<TW>(texels, kTexelCount, first, _mm256_and_si256(_mm256_sub_epi32(index, first), wanted),
+    if (!kTryWindow || !windowFetchAvx2<TW>(texels, kTexelCount, first, _mm256_and_si256(_mm256_sub_epi32(index, first), wanted),
                              &fetched)) {
       fetched = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, wanted, 4);
     }
