@@ -22,6 +22,8 @@
 #endif
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
+
+#include "raster/avx2_blocks.h"
 #define VELMOR_RADIAL_BLUR_AVX2 1
 #endif
 
@@ -279,7 +281,6 @@ void quadrantPassFast(uint32_t* pixels, int32_t cx, int32_t cy, int32_t signX, i
 // laid out as in octantFour: the channel unpacks work per half, so the
 // first vector of a step holds pixels 0, 1, 4, 5 and the second 2, 3, 6, 7,
 // and the final pack puts them back in order.
-#define VELMOR_AVX2 __attribute__((target("avx2")))
 
 // Byte shuffles spreading eight 16-bit fractions (both halves hold all
 // eight) over the channel lanes of the pixels named above, 0 in the spare
@@ -335,35 +336,6 @@ VELMOR_AVX2 inline __m256i eightFractions(const FractionTable& table, int32_t ma
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&table.entries[major][first])));
 }
 
-// Transposes an 8 x 8 block of pixels held as eight row vectors into
-// eight column vectors (and back: the transpose is its own inverse).
-VELMOR_AVX2 inline void transpose8(__m256i (&m)[8]) {
-  const __m256i t0 = _mm256_unpacklo_epi32(m[0], m[1]);
-  const __m256i t1 = _mm256_unpackhi_epi32(m[0], m[1]);
-  const __m256i t2 = _mm256_unpacklo_epi32(m[2], m[3]);
-  const __m256i t3 = _mm256_unpackhi_epi32(m[2], m[3]);
-  const __m256i t4 = _mm256_unpacklo_epi32(m[4], m[5]);
-  const __m256i t5 = _mm256_unpackhi_epi32(m[4], m[5]);
-  const __m256i t6 = _mm256_unpacklo_epi32(m[6], m[7]);
-  const __m256i t7 = _mm256_unpackhi_epi32(m[6], m[7]);
-  const __m256i u0 = _mm256_unpacklo_epi64(t0, t2);
-  const __m256i u1 = _mm256_unpackhi_epi64(t0, t2);
-  const __m256i u2 = _mm256_unpacklo_epi64(t1, t3);
-  const __m256i u3 = _mm256_unpackhi_epi64(t1, t3);
-  const __m256i u4 = _mm256_unpacklo_epi64(t4, t6);
-  const __m256i u5 = _mm256_unpackhi_epi64(t4, t6);
-  const __m256i u6 = _mm256_unpacklo_epi64(t5, t7);
-  const __m256i u7 = _mm256_unpackhi_epi64(t5, t7);
-  m[0] = _mm256_permute2x128_si256(u0, u4, 0x20);
-  m[1] = _mm256_permute2x128_si256(u1, u5, 0x20);
-  m[2] = _mm256_permute2x128_si256(u2, u6, 0x20);
-  m[3] = _mm256_permute2x128_si256(u3, u7, 0x20);
-  m[4] = _mm256_permute2x128_si256(u0, u4, 0x31);
-  m[5] = _mm256_permute2x128_si256(u1, u5, 0x31);
-  m[6] = _mm256_permute2x128_si256(u2, u6, 0x31);
-  m[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
-}
-
 // Eight pixels from `offset` pixels past `base`, lanes off the mask neither
 // read nor written. The masked lanes may lie outside the frame, so the
 // address is formed as an integer, not by stepping a pointer out of it.
@@ -397,8 +369,8 @@ template <int32_t kSignX>
     top[i] = load8(block + i * rowStride);
     bottom[i] = load8(block + (i + 8) * rowStride);
   }
-  transpose8(top);
-  transpose8(bottom);
+  avx2_blocks::transpose8(top);
+  avx2_blocks::transpose8(bottom);
 #pragma GCC unroll 8
   for (int32_t step = 0; step < 8; ++step) {
     const int32_t k = kSignX > 0 ? step : 7 - step;
@@ -415,8 +387,8 @@ template <int32_t kSignX>
     top[k] = upper;
     bottom[k] = lower;
   }
-  transpose8(top);
-  transpose8(bottom);
+  avx2_blocks::transpose8(top);
+  avx2_blocks::transpose8(bottom);
 #pragma GCC unroll 8
   for (int32_t i = 0; i < 8; ++i) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + i * rowStride), top[i]);

@@ -8,6 +8,8 @@
 #endif
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+
+#include "raster/avx2_blocks.h"
 #define VELMOR_DISPERSE_AVX2 1
 #endif
 
@@ -72,20 +74,7 @@ __attribute__((target("avx2"))) int32_t pullRowAvx2(uint32_t* target, const uint
     const __m256i d = _mm256_srli_epi32(_mm256_madd_epi16(m, pull), 11);
     const __m256i offsets = _mm256_add_epi32(_mm256_madd_epi16(d, step), columns);
     columns = _mm256_add_epi32(columns, _mm256_set1_epi32(8));
-    const __m128i front = _mm256_castsi256_si128(offsets);
-    const __m128i back = _mm256_extracti128_si256(offsets, 1);
-    const auto o01 = static_cast<uint64_t>(_mm_cvtsi128_si64(front));
-    const auto o23 = static_cast<uint64_t>(_mm_extract_epi64(front, 1));
-    const auto o45 = static_cast<uint64_t>(_mm_cvtsi128_si64(back));
-    const auto o67 = static_cast<uint64_t>(_mm_extract_epi64(back, 1));
-    target[x] = sourceRow[static_cast<uint32_t>(o01)];
-    target[x + 1] = sourceRow[o01 >> 32];
-    target[x + 2] = sourceRow[static_cast<uint32_t>(o23)];
-    target[x + 3] = sourceRow[o23 >> 32];
-    target[x + 4] = sourceRow[static_cast<uint32_t>(o45)];
-    target[x + 5] = sourceRow[o45 >> 32];
-    target[x + 6] = sourceRow[static_cast<uint32_t>(o67)];
-    target[x + 7] = sourceRow[o67 >> 32];
+    avx2_blocks::copyByIndex8(target + x, sourceRow, offsets);
   }
   return x;
 }
@@ -112,20 +101,7 @@ __attribute__((target("avx2"))) int32_t pullClampedRowAvx2(uint32_t* target, con
     const __m256i sourceRow = _mm256_min_epu32(_mm256_add_epi32(row, d), lastRow);
     const __m256i index = _mm256_add_epi32(_mm256_madd_epi16(sourceRow, rowLength), sourceColumn);
     columns = _mm256_add_epi32(columns, _mm256_set1_epi32(8));
-    const __m128i front = _mm256_castsi256_si128(index);
-    const __m128i back = _mm256_extracti128_si256(index, 1);
-    const auto i01 = static_cast<uint64_t>(_mm_cvtsi128_si64(front));
-    const auto i23 = static_cast<uint64_t>(_mm_extract_epi64(front, 1));
-    const auto i45 = static_cast<uint64_t>(_mm_cvtsi128_si64(back));
-    const auto i67 = static_cast<uint64_t>(_mm_extract_epi64(back, 1));
-    target[x] = source[static_cast<uint32_t>(i01)];
-    target[x + 1] = source[i01 >> 32];
-    target[x + 2] = source[static_cast<uint32_t>(i23)];
-    target[x + 3] = source[i23 >> 32];
-    target[x + 4] = source[static_cast<uint32_t>(i45)];
-    target[x + 5] = source[i45 >> 32];
-    target[x + 6] = source[static_cast<uint32_t>(i67)];
-    target[x + 7] = source[i67 >> 32];
+    avx2_blocks::copyByIndex8(target + x, source, index);
   }
   return x;
 }

@@ -12,6 +12,8 @@
 #endif
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+
+#include "raster/avx2_blocks.h"
 #define VELMOR_BLUR_AVX2 1
 #endif
 
@@ -185,7 +187,6 @@ void smearColumnsFast(uint32_t* pixels, int32_t width, int32_t height, const uin
 // The same blend on 256-bit vectors, four pixels per vector. Every step
 // works within the two 128-bit halves, so each half is laid out exactly as
 // one vector of the SSE2 loops above.
-#define VELMOR_AVX2 __attribute__((target("avx2")))
 
 struct WideWeight {
   __m256i low;

@@ -9,6 +9,8 @@
 #endif
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+
+#include "raster/avx2_blocks.h"
 #define VELMOR_WAVE_WARP_AVX2 1
 #endif
 
@@ -241,21 +243,7 @@ template <bool inside>
     const __m256i dx = groupDisplacements(w.windowX, _mm256_srli_epi32(c.u, 12), w.offsetX);
     const __m256i dy = groupDisplacements(w.windowY, _mm256_srli_epi32(c.v, 12), w.offsetY);
     const __m256i index = groupIndices<inside>(dx, dy, rowBase, c.column);
-    // Two indices per 64-bit half, read from registers.
-    const __m128i front = _mm256_castsi256_si128(index);
-    const __m128i back = _mm256_extracti128_si256(index, 1);
-    const auto i01 = static_cast<uint64_t>(_mm_cvtsi128_si64(front));
-    const auto i23 = static_cast<uint64_t>(_mm_extract_epi64(front, 1));
-    const auto i45 = static_cast<uint64_t>(_mm_cvtsi128_si64(back));
-    const auto i67 = static_cast<uint64_t>(_mm_extract_epi64(back, 1));
-    out[q] = source[static_cast<uint32_t>(i01)];
-    out[q + 1] = source[i01 >> 32];
-    out[q + 2] = source[static_cast<uint32_t>(i23)];
-    out[q + 3] = source[i23 >> 32];
-    out[q + 4] = source[static_cast<uint32_t>(i45)];
-    out[q + 5] = source[i45 >> 32];
-    out[q + 6] = source[static_cast<uint32_t>(i67)];
-    out[q + 7] = source[i67 >> 32];
+    avx2_blocks::copyByIndex8(out + q, source, index);
     c.u = _mm256_add_epi32(c.u, w.stepU);
     c.v = _mm256_add_epi32(c.v, w.stepV);
     c.column = _mm256_add_epi32(c.column, _mm256_set1_epi32(kWaveGroup));

@@ -7,6 +7,8 @@
 #endif
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+
+#include "raster/avx2_blocks.h"
 #define VELMOR_NODE_GRID_AVX2 1
 #endif
 
@@ -244,32 +246,10 @@ __attribute__((target("avx2"))) void drawNodeGridAvx2(const NodeGrid& grid, cons
         }
       }
       // Columns to rows.
-      const __m256i a0 = _mm256_unpacklo_epi32(column[0], column[1]);
-      const __m256i a1 = _mm256_unpackhi_epi32(column[0], column[1]);
-      const __m256i a2 = _mm256_unpacklo_epi32(column[2], column[3]);
-      const __m256i a3 = _mm256_unpackhi_epi32(column[2], column[3]);
-      const __m256i a4 = _mm256_unpacklo_epi32(column[4], column[5]);
-      const __m256i a5 = _mm256_unpackhi_epi32(column[4], column[5]);
-      const __m256i a6 = _mm256_unpacklo_epi32(column[6], column[7]);
-      const __m256i a7 = _mm256_unpackhi_epi32(column[6], column[7]);
-      const __m256i c0 = _mm256_unpacklo_epi64(a0, a2);
-      const __m256i c1 = _mm256_unpackhi_epi64(a0, a2);
-      const __m256i c2 = _mm256_unpacklo_epi64(a1, a3);
-      const __m256i c3 = _mm256_unpackhi_epi64(a1, a3);
-      const __m256i c4 = _mm256_unpacklo_epi64(a4, a6);
-      const __m256i c5 = _mm256_unpackhi_epi64(a4, a6);
-      const __m256i c6 = _mm256_unpacklo_epi64(a5, a7);
-      const __m256i c7 = _mm256_unpackhi_epi64(a5, a7);
+      avx2_blocks::transpose8(column);
       __m256i* row = reinterpret_cast<__m256i*>(out.pixels + (by * 8) * 512 + bx * 8);
       constexpr int32_t kRowStride = 512 / 8;
-      _mm256_storeu_si256(row + 0 * kRowStride, _mm256_permute2x128_si256(c0, c4, 0x20));
-      _mm256_storeu_si256(row + 1 * kRowStride, _mm256_permute2x128_si256(c1, c5, 0x20));
-      _mm256_storeu_si256(row + 2 * kRowStride, _mm256_permute2x128_si256(c2, c6, 0x20));
-      _mm256_storeu_si256(row + 3 * kRowStride, _mm256_permute2x128_si256(c3, c7, 0x20));
-      _mm256_storeu_si256(row + 4 * kRowStride, _mm256_permute2x128_si256(c0, c4, 0x31));
-      _mm256_storeu_si256(row + 5 * kRowStride, _mm256_permute2x128_si256(c1, c5, 0x31));
-      _mm256_storeu_si256(row + 6 * kRowStride, _mm256_permute2x128_si256(c2, c6, 0x31));
-      _mm256_storeu_si256(row + 7 * kRowStride, _mm256_permute2x128_si256(c3, c7, 0x31));
+      for (int32_t r = 0; r < 8; ++r) _mm256_storeu_si256(row + r * kRowStride, column[r]);
     }
   }
 }

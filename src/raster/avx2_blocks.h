@@ -1,0 +1,67 @@
+#pragma once
+// Small AVX2 building blocks shared by the fast loops. They are compiled
+// for AVX2 with a target attribute, so only functions compiled the same way
+// may call them, and only after cpu_features::hasAvx2() said yes.
+
+#if defined(__x86_64__) || defined(__i386__)
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+#define VELMOR_AVX2 __attribute__((target("avx2")))
+
+namespace avx2_blocks {
+
+// Transposes an 8 x 8 block of pixels held as eight row vectors into eight
+// column vectors (and back: the transpose is its own inverse).
+VELMOR_AVX2 inline void transpose8(__m256i (&m)[8]) {
+  const __m256i t0 = _mm256_unpacklo_epi32(m[0], m[1]);
+  const __m256i t1 = _mm256_unpackhi_epi32(m[0], m[1]);
+  const __m256i t2 = _mm256_unpacklo_epi32(m[2], m[3]);
+  const __m256i t3 = _mm256_unpackhi_epi32(m[2], m[3]);
+  const __m256i t4 = _mm256_unpacklo_epi32(m[4], m[5]);
+  const __m256i t5 = _mm256_unpackhi_epi32(m[4], m[5]);
+  const __m256i t6 = _mm256_unpacklo_epi32(m[6], m[7]);
+  const __m256i t7 = _mm256_unpackhi_epi32(m[6], m[7]);
+  const __m256i u0 = _mm256_unpacklo_epi64(t0, t2);
+  const __m256i u1 = _mm256_unpackhi_epi64(t0, t2);
+  const __m256i u2 = _mm256_unpacklo_epi64(t1, t3);
+  const __m256i u3 = _mm256_unpackhi_epi64(t1, t3);
+  const __m256i u4 = _mm256_unpacklo_epi64(t4, t6);
+  const __m256i u5 = _mm256_unpackhi_epi64(t4, t6);
+  const __m256i u6 = _mm256_unpacklo_epi64(t5, t7);
+  const __m256i u7 = _mm256_unpackhi_epi64(t5, t7);
+  m[0] = _mm256_permute2x128_si256(u0, u4, 0x20);
+  m[1] = _mm256_permute2x128_si256(u1, u5, 0x20);
+  m[2] = _mm256_permute2x128_si256(u2, u6, 0x20);
+  m[3] = _mm256_permute2x128_si256(u3, u7, 0x20);
+  m[4] = _mm256_permute2x128_si256(u0, u4, 0x31);
+  m[5] = _mm256_permute2x128_si256(u1, u5, 0x31);
+  m[6] = _mm256_permute2x128_si256(u2, u6, 0x31);
+  m[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
+}
+
+// target[k] = source[index lane k] for k = 0 .. 7, in that order. The
+// indices come out of the register two per 64-bit half and are read one by
+// one: on the processors measured this beats a gather.
+VELMOR_AVX2 inline void copyByIndex8(uint32_t* target, const uint32_t* source, __m256i index) {
+  const __m128i front = _mm256_castsi256_si128(index);
+  const __m128i back = _mm256_extracti128_si256(index, 1);
+  const auto i01 = static_cast<uint64_t>(_mm_cvtsi128_si64(front));
+  const auto i23 = static_cast<uint64_t>(_mm_extract_epi64(front, 1));
+  const auto i45 = static_cast<uint64_t>(_mm_cvtsi128_si64(back));
+  const auto i67 = static_cast<uint64_t>(_mm_extract_epi64(back, 1));
+  target[0] = source[static_cast<uint32_t>(i01)];
+  target[1] = source[i01 >> 32];
+  target[2] = source[static_cast<uint32_t>(i23)];
+  target[3] = source[i23 >> 32];
+  target[4] = source[static_cast<uint32_t>(i45)];
+  target[5] = source[i45 >> 32];
+  target[6] = source[static_cast<uint32_t>(i67)];
+  target[7] = source[i67 >> 32];
+}
+
+}  // namespace avx2_blocks
+
+#endif
