@@ -23,27 +23,35 @@ void BM_Memcpy512KiB(benchmark::State& state) {
 BENCHMARK(BM_Memcpy512KiB);
 
 // Prints the usual console table, then each benchmark's ratio to the memcpy.
+// With --benchmark_repetitions the ratios are those of the medians, which
+// a shared machine moves far less than single runs.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        medians_[run.run_name.str()] = run.GetAdjustedRealTime();
+      } else if (run.run_type == Run::RT_Iteration && run.iterations != 0) {
+        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      }
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const auto baseline = times_.find("BM_Memcpy512KiB");
-    if (baseline == times_.end() || baseline->second <= 0.0) return;
-    std::printf("\nRatio to memcpy of the 512 KiB frame (%.1f ns):\n", baseline->second);
-    for (const auto& [name, time] : times_) {
+    const std::map<std::string, double>& times = medians_.empty() ? times_ : medians_;
+    const auto baseline = times.find("BM_Memcpy512KiB");
+    if (baseline == times.end() || baseline->second <= 0.0) return;
+    std::printf("\nRatio to memcpy of the 512 KiB frame (%s%.1f ns):\n", medians_.empty() ? "" : "medians, ",
+                baseline->second);
+    for (const auto& [name, time] : times) {
       std::printf("  %-60s %8.2f\n", name.c_str(), time / baseline->second);
     }
   }
 
  private:
   std::map<std::string, double> times_;
+  std::map<std::string, double> medians_;
 };
 
 }  // namespace
