@@ -329,7 +329,6 @@ VELMOR_AVX2 void smearColumnsAvx2(uint32_t* pixels, int32_t width, int32_t heigh
     for (int32_t x = vectorEnd; x < width; ++x) row[x] = blurBlend(row[x], weightOwn[x], above[x], weightUp[x]);
   }
 }
-#undef VELMOR_AVX2
 #endif
 
 }  // namespace
