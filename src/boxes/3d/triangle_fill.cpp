@@ -183,17 +183,25 @@ void texturedRowsPlain(const uint32_t* texels, uint32_t* pixels, int64_t first, 
   }
 }
 
+// The rejections both textured fillers make before walking any row; sorts
+// the corners by height when the triangle is kept.
 template <int32_t TW>
-void fillTexturedPlain(const VLM_Surface& texture, VLM_Surface& dst, Corner c[3]) {
+__attribute__((always_inline)) inline bool texturedTriangleDrawable(const VLM_Surface& texture, const VLM_Surface& dst,
+                                                                     Corner c[3]) {
   if (!dst.hasSize(kFrameWidth, kFrameHeight) || texture.pixels == nullptr ||
       texture.pixelCount() < static_cast<int64_t>(TW) * 256) {
-    return;
+    return false;
   }
-  if (tinyTriangle(c)) return;
+  if (tinyTriangle(c)) return false;
   sortByY(c);
-  if (truncated(static_cast<double>(c[0].y) + 1.5) == truncated(static_cast<double>(c[2].y) - 0.5)) return;
+  if (truncated(static_cast<double>(c[0].y) + 1.5) == truncated(static_cast<double>(c[2].y) - 0.5)) return false;
   // All corners on one height: there is no long edge to walk.
-  if (c[0].y == c[2].y) return;
+  return c[0].y != c[2].y;
+}
+
+template <int32_t TW>
+void fillTexturedPlain(const VLM_Surface& texture, VLM_Surface& dst, Corner c[3]) {
+  if (!texturedTriangleDrawable<TW>(texture, dst, c)) return;
 
   const uint32_t* texels = texture.pixels;
   uint32_t* pixels = dst.pixels;
@@ -467,14 +475,7 @@ inline bool sharesMemory(const VLM_Surface& a, const VLM_Surface& b) {
 
 template <int32_t TW>
 void fillTexturedFast(const VLM_Surface& texture, VLM_Surface& dst, Corner c[3]) {
-  if (!dst.hasSize(kFrameWidth, kFrameHeight) || texture.pixels == nullptr ||
-      texture.pixelCount() < static_cast<int64_t>(TW) * 256) {
-    return;
-  }
-  if (tinyTriangle(c)) return;
-  sortByY(c);
-  if (truncated(static_cast<double>(c[0].y) + 1.5) == truncated(static_cast<double>(c[2].y) - 0.5)) return;
-  if (c[0].y == c[2].y) return;
+  if (!texturedTriangleDrawable<TW>(texture, dst, c)) return;
 
   const uint32_t* texels = texture.pixels;
   uint32_t* pixels = dst.pixels;

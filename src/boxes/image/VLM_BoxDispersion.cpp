@@ -17,14 +17,24 @@
 #include "raster/fixed_point.h"
 #include "script/box_contract.h"
 
+namespace {
+
+// The source and the map must hold every pixel the output has.
+bool coversOutput(const VLM_Surface& out, const VLM_Surface& source, const VLM_Surface& map) {
+  return out.pixels != nullptr && source.pixels != nullptr && map.pixels != nullptr && source.width >= out.width &&
+         source.height >= out.height && map.width >= out.width && map.height >= out.height;
+}
+
+// The pull per map step, from the amount; a negative amount pulls nothing.
+uint32_t pullAmount(float amount) { return static_cast<uint32_t>(std::max(truncateToInt32(amount * 255.0f), 0)); }
+
+}  // namespace
+
 void VLM_BoxDispersion::dispersePlain(VLM_Surface& out, const VLM_Surface& source, const VLM_Surface& map, float amount) {
-  if (out.pixels == nullptr || source.pixels == nullptr || map.pixels == nullptr) return;
-  if (source.width < out.width || source.height < out.height || map.width < out.width || map.height < out.height) {
-    return;
-  }
+  if (!coversOutput(out, source, map)) return;
   const int32_t width = out.width;
   const int32_t height = out.height;
-  const auto k = static_cast<uint32_t>(std::max(truncateToInt32(amount * 255.0f), 0));
+  const uint32_t k = pullAmount(amount);
   const auto lastColumn = static_cast<uint32_t>(width - 1);
   const auto lastRow = static_cast<uint32_t>(height - 1);
   // Every read lies at or after the pixel being written (in memory order),
@@ -110,13 +120,10 @@ __attribute__((target("avx2"))) int32_t pullClampedRowAvx2(uint32_t* target, con
 }  // namespace
 
 void VLM_BoxDispersion::disperse(VLM_Surface& out, const VLM_Surface& source, const VLM_Surface& map, float amount) {
-  if (out.pixels == nullptr || source.pixels == nullptr || map.pixels == nullptr) return;
-  if (source.width < out.width || source.height < out.height || map.width < out.width || map.height < out.height) {
-    return;
-  }
+  if (!coversOutput(out, source, map)) return;
   const int32_t width = out.width;
   const int32_t height = out.height;
-  const auto k = static_cast<uint32_t>(std::max(truncateToInt32(amount * 255.0f), 0));
+  const uint32_t k = pullAmount(amount);
   const auto lastColumn = static_cast<uint32_t>(width - 1);
   const auto lastRow = static_cast<uint32_t>(height - 1);
   const int64_t reach = longestPull(k);
