@@ -30,11 +30,14 @@ start_xvfb() {
   Xvfb ":$number" -screen 0 "1024x768x$1" -nolisten tcp >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   export DISPLAY=":$number"
-  # Wait until the server takes connections.
-  for _ in $(seq 100); do
-    xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  # Wait until the server takes connections: up to 30 s, as for windows,
+  # since a loaded machine (the unit tests run beside this one) can take
+  # longer than a few seconds to start it.
+  for _ in $(seq 300); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
     sleep 0.1
   done
+  echo "Xvfb on $DISPLAY took no connections within 30 s" >&2
 }
 
 stop_xvfb() {
