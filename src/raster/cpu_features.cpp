@@ -12,11 +12,22 @@ bool processorHasAvx2() {
 #endif
 }
 
+bool processorHasFma() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool answer = __builtin_cpu_supports("fma");
+  return answer;
+#else
+  return false;
+#endif
+}
+
 bool baselineForced = false;
 
 }  // namespace
 
 bool hasAvx2() { return !baselineForced && processorHasAvx2(); }
+
+bool hasFma() { return !baselineForced && processorHasFma(); }
 
 void forceBaseline(bool baseline) { baselineForced = baseline; }
 

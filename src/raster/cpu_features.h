@@ -8,7 +8,10 @@ namespace cpu_features {
 
 bool hasAvx2();
 
-// Makes hasAvx2() report false (true) or the processor's answer (false).
+// Fused multiply-add (FMA3); false whenever the baseline is forced.
+bool hasFma();
+
+// Makes hasAvx2() and hasFma() report false (true) or the processor's answer (false).
 void forceBaseline(bool baseline);
 
 }  // namespace cpu_features

@@ -1,0 +1,339 @@
+#include "raster/libm_trig.h"
+
+#include <cmath>
+
+#include "raster/cpu_features.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VELMOR_TRIG_AVX2_FMA 1
+#endif
+
+namespace libm_trig {
+
+void sinesPlain(const double* in, double* out, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) out[i] = std::sin(in[i]);
+}
+
+void cosinesPlain(const double* in, double* out, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) out[i] = std::cos(in[i]);
+}
+
+#if defined(VELMOR_TRIG_AVX2_FMA)
+
+namespace {
+
+#define VELMOR_AVX2_FMA __attribute__((target("avx2,fma")))
+
+// How the double-double is formed. x = k * pi/2 + r with k the nearest
+// integer to x * 2/pi and |r| <= pi/4 (plus a hair); sin x and cos x are then
+// +-sin r or +-cos r by the quadrant k mod 4 (the cosine is the sine a
+// quadrant further on).
+//
+// Reduction: pi/2 = kHalfPi1 + kHalfPi2 + kHalfPi3 + (about 5.6e-50), each
+// part the nearest double to what the previous ones leave. x - k * kHalfPi1
+// is exact in one fused step (for |x| >= 1 both terms are multiples of
+// 2^-52 and the difference is below 1; for smaller x either k = 0 or both
+// are multiples of 2^-53), k * kHalfPi2 is split exactly into two doubles,
+// and the rest of pi/2 costs at most |k| * 2^-140, so r = rh + rl is good
+// to about 2^-105 absolute for |x| <= kLargestArgument.
+//
+// Series: sin r = r + r^3 (c3 + r^2 (c5 + r^2 (c7 + r^2 T(r^2)))) and
+// cos r = 1 + r^2 (c2 + r^2 (c4 + r^2 (c6 + r^2 T(r^2)))), Taylor
+// coefficients cn = +-1/n!, the tail T (c9 ... c21, resp. c8 ... c20; the
+// first term left out is below 2^-72 of the value at r = pi/4) in plain
+// double, the three leading steps and the products in double-double (exact
+// products by fused multiply-add). rl enters as rl cos rh (rl sin rh for the
+// cosine) with the first four series terms. What is left is dominated by the
+// tail's rounding, near 2^-66 of the value; kErrorBound allows 2^-60.
+constexpr double kHalfPi1 = 0x1.921fb54442d18p+0;
+constexpr double kHalfPi2 = 0x1.1a62633145c07p-54;
+constexpr double kHalfPi3 = -0x1.f1976b7ed8fbcp-110;
+constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
+// Adding 1.5 * 2^52 rounds a double below 2^51 to an integer and leaves that
+// integer, two's complement, in the low bits of the sum's bit pattern.
+constexpr double kRoundingShift = 0x1.8p52;
+constexpr double kLargestArgument = 0x1p20;
+// Below this |r| a sine's absolute reduction error (2^-105) is no longer
+// far below 2^-60 of the value; the library takes those lanes.
+constexpr double kSmallestSineArgument = 0x1p-20;
+// The library's 0.548 ulp leaves 0.452 ulp around every double; a little
+// less is asked of hi + lo.
+constexpr double kUlpFraction = 0.45;
+
+// Leading coefficients as double-doubles: index 0, 1, 2 = c3, c5, c7 for the
+// sine and c2, c4, c6 for the cosine.
+constexpr double kSineLeadHi[3] = {-0x1.5555555555555p-3, 0x1.1111111111111p-7, -0x1.a01a01a01a01ap-13};
+constexpr double kSineLeadLo[3] = {-0x1.5555555555555p-57, 0x1.1111111111111p-63, -0x1.a01a01a01a01ap-73};
+constexpr double kCosineLeadHi[3] = {-0.5, 0x1.5555555555555p-5, -0x1.6c16c16c16c17p-10};
+constexpr double kCosineLeadLo[3] = {0.0, 0x1.5555555555555p-59, 0x1.f49f49f49f49fp-65};
+// The tails: c9 ... c21 and c8 ... c20.
+constexpr int32_t kTailTerms = 7;
+constexpr double kSineTail[kTailTerms] = {0x1.71de3a556c734p-19, -0x1.ae64567f544e4p-26, 0x1.6124613a86d09p-33,
+                                          -0x1.ae7f3e733b81fp-41, 0x1.952c77030ad4ap-49, -0x1.2f49b46814157p-57,
+                                          0x1.71b8ef6dcf572p-66};
+constexpr double kCosineTail[kTailTerms] = {0x1.a01a01a01a01ap-16, -0x1.27e4fb7789f5cp-22, 0x1.1eed8eff8d898p-29,
+                                            -0x1.93974a8c07c9dp-37, 0x1.ae7f3e733b81fp-45, -0x1.6827863b97d97p-53,
+                                            0x1.e542ba4020225p-62};
+
+// A constant in all four lanes, kept in memory as a whole vector so that
+// the arithmetic takes it as an operand instead of broadcasting it first.
+struct alignas(32) Splat {
+  double lanes[4];
+};
+constexpr Splat splat(double value) { return {{value, value, value, value}}; }
+
+// The fast path works on kVectors vectors of four at once: the series is a
+// long chain of dependent steps, and independent chains side by side keep
+// the arithmetic units busy.
+constexpr int32_t kVectors = 2;
+constexpr int32_t kLanes = 4 * kVectors;
+
+struct Coefficient {
+  Splat sine;
+  Splat cosine;
+};
+
+constexpr Splat kSignBit = splat(-0.0);
+constexpr Splat kOne = splat(1.0);
+constexpr Splat kTwoOverPiSplat = splat(kTwoOverPi);
+constexpr Splat kRoundingShiftSplat = splat(kRoundingShift);
+constexpr Splat kHalfPi1Splat = splat(kHalfPi1);
+constexpr Splat kHalfPi2Splat = splat(kHalfPi2);
+constexpr Splat kHalfPi3Splat = splat(kHalfPi3);
+constexpr Splat kLargestArgumentSplat = splat(kLargestArgument);
+constexpr Splat kSmallestSineArgumentSplat = splat(kSmallestSineArgument);
+constexpr Splat kErrorBoundSplat = splat(kErrorBound);
+constexpr Splat kUlpFractionSplat = splat(kUlpFraction);
+
+constexpr Coefficient coefficient(double sineValue, double cosineValue) {
+  return {splat(sineValue), splat(cosineValue)};
+}
+constexpr Coefficient kTail[kTailTerms] = {
+    coefficient(kSineTail[0], kCosineTail[0]), coefficient(kSineTail[1], kCosineTail[1]),
+    coefficient(kSineTail[2], kCosineTail[2]), coefficient(kSineTail[3], kCosineTail[3]),
+    coefficient(kSineTail[4], kCosineTail[4]), coefficient(kSineTail[5], kCosineTail[5]),
+    coefficient(kSineTail[6], kCosineTail[6])};
+constexpr Coefficient kLeadHi[3] = {coefficient(kSineLeadHi[0], kCosineLeadHi[0]),
+                                    coefficient(kSineLeadHi[1], kCosineLeadHi[1]),
+                                    coefficient(kSineLeadHi[2], kCosineLeadHi[2])};
+constexpr Coefficient kLeadLo[3] = {coefficient(kSineLeadLo[0], kCosineLeadLo[0]),
+                                    coefficient(kSineLeadLo[1], kCosineLeadLo[1]),
+                                    coefficient(kSineLeadLo[2], kCosineLeadLo[2])};
+
+VELMOR_AVX2_FMA inline __m256d load(const Splat& constant) { return _mm256_load_pd(constant.lanes); }
+
+// The sine's coefficient in lanes whose sign bit in `cosineLanes` is clear,
+// the cosine's in the others (or the other way round with `swapped`).
+VELMOR_AVX2_FMA inline __m256d pick(__m256d cosineLanes, const Coefficient& c) {
+  return _mm256_blendv_pd(load(c.sine), load(c.cosine), cosineLanes);
+}
+VELMOR_AVX2_FMA inline __m256d pickSwapped(__m256d cosineLanes, const Coefficient& c) {
+  return _mm256_blendv_pd(load(c.cosine), load(c.sine), cosineLanes);
+}
+
+// sin x (quadrantShift 0) or cos x (quadrantShift 1) of kVectors vectors of
+// arguments as hi + lo; returns the lanes (bit 4 j + i for lane i of vector
+// j) whose double-double is not to be used (see doubleDoubleFour). Each step
+// is written once for all vectors.
+VELMOR_AVX2_FMA inline int32_t evaluateVectors(const __m256d (&x)[kVectors], __m256i quadrantShift,
+                                               __m256d (&hi)[kVectors], __m256d (&lo)[kVectors]) {
+  __m256d k[kVectors], rh[kVectors], rl[kVectors], z[kVectors], zl[kVectors], cosineLanes[kVectors];
+  __m256i quadrant[kVectors];
+  _Pragma("GCC unroll 4")
+  for (int32_t j = 0; j < kVectors; ++j) {
+    const __m256d shifted = _mm256_fmadd_pd(x[j], load(kTwoOverPiSplat), load(kRoundingShiftSplat));
+    k[j] = _mm256_sub_pd(shifted, load(kRoundingShiftSplat));
+    quadrant[j] = _mm256_add_epi64(_mm256_castpd_si256(shifted), quadrantShift);
+  }
+  _Pragma("GCC unroll 4")
+  for (int32_t j = 0; j < kVectors; ++j) {
+    const __m256d exact = _mm256_fnmadd_pd(k[j], load(kHalfPi1Splat), x[j]);
+    const __m256d second = _mm256_mul_pd(k[j], load(kHalfPi2Splat));
+    const __m256d secondError = _mm256_fmsub_pd(k[j], load(kHalfPi2Splat), second);
+    // |exact| > |second| in every lane that is used (|r| >= 2^-20 there).
+    const __m256d sum = _mm256_sub_pd(exact, second);
+    const __m256d sumError = _mm256_sub_pd(_mm256_sub_pd(exact, sum), second);
+    const __m256d rest = _mm256_fnmadd_pd(k[j], load(kHalfPi3Splat), _mm256_sub_pd(sumError, secondError));
+    rh[j] = _mm256_add_pd(sum, rest);
+    rl[j] = _mm256_sub_pd(rest, _mm256_sub_pd(rh[j], sum));
+  }
+  _Pragma("GCC unroll 4")
+  for (int32_t j = 0; j < kVectors; ++j) {
+    // Odd quadrants take the cosine series (the parity bit moved to the
+    // sign bit, which is what blendv looks at).
+    cosineLanes[j] = _mm256_castsi256_pd(_mm256_slli_epi64(quadrant[j], 63));
+    z[j] = _mm256_mul_pd(rh[j], rh[j]);
+    zl[j] = _mm256_fmsub_pd(rh[j], rh[j], z[j]);
+  }
+  __m256d ah[kVectors], al[kVectors];
+  _Pragma("GCC unroll 4")
+  for (int32_t j = 0; j < kVectors; ++j) ah[j] = pick(cosineLanes[j], kTail[kTailTerms - 1]);
+  for (int32_t i = kTailTerms - 2; i >= 0; --i) {
+    _Pragma("GCC unroll 4")
+    for (int32_t j = 0; j < kVectors; ++j) ah[j] = _mm256_fmadd_pd(ah[j], z[j], pick(cosineLanes[j], kTail[i]));
+  }
+  _Pragma("GCC unroll 4")
+  for (int32_t j = 0; j < kVectors; ++j) al[j] = _mm256_setzero_pd();
+  for (int32_t i = 2; i >= 0; --i) {
+    _Pragma("GCC unroll 4")
+    for (int32_t j = 0; j < kVectors; ++j) {
+      // a = c + z * a; |c| is well above |z * a| for every step.
+      const __m256d ph = _mm256_mul_pd(z[j], ah[j]);
+      const __m256d pl =
+          _mm256_add_pd(_mm256_fmsub_pd(z[j], ah[j], ph), _mm256_fmadd_pd(z[j], al[j], _mm256_mul_pd(zl[j], ah[j])));
+      const __m256d ch = pick(cosineLanes[j], kLeadHi[i]);
+      const __m256d cl = pick(cosineLanes[j], kLeadLo[i]);
+      const __m256d sh = _mm256_add_pd(ch, ph);
+      al[j] = _mm256_add_pd(_mm256_add_pd(_mm256_sub_pd(ch, sh), ph), _mm256_add_pd(cl, pl));
+      ah[j] = sh;
+    }
+  }
+  int32_t unusable = 0;
+  _Pragma("GCC unroll 4")
+  for (int32_t j = 0; j < kVectors; ++j) {
+    // The leading term and the factor before the series: rh and rh^3 for
+    // the sine, 1 and rh^2 for the cosine.
+    const __m256d lead = _mm256_blendv_pd(rh[j], load(kOne), cosineLanes[j]);
+    const __m256d mh = _mm256_mul_pd(lead, z[j]);
+    const __m256d ml = _mm256_fmadd_pd(lead, zl[j], _mm256_fmsub_pd(lead, z[j], mh));
+    const __m256d dh = _mm256_mul_pd(mh, ah[j]);
+    const __m256d dl =
+        _mm256_add_pd(_mm256_fmsub_pd(mh, ah[j], dh), _mm256_fmadd_pd(mh, al[j], _mm256_mul_pd(ml, ah[j])));
+    // rl times the derivative: cos rh for the sine, -sin rh for the cosine,
+    // from the other series' first terms.
+    __m256d slope = pickSwapped(cosineLanes[j], kLeadHi[2]);
+    slope = _mm256_fmadd_pd(slope, z[j], pickSwapped(cosineLanes[j], kLeadHi[1]));
+    slope = _mm256_fmadd_pd(slope, z[j], pickSwapped(cosineLanes[j], kLeadHi[0]));
+    slope = _mm256_fmadd_pd(slope, z[j], load(kOne));
+    slope = _mm256_mul_pd(slope, _mm256_blendv_pd(load(kOne), _mm256_xor_pd(rh[j], load(kSignBit)), cosineLanes[j]));
+    const __m256d correction = _mm256_mul_pd(rl[j], slope);
+
+    const __m256d yh = _mm256_add_pd(lead, dh);
+    const __m256d yl = _mm256_add_pd(_mm256_add_pd(_mm256_sub_pd(lead, yh), dh), _mm256_add_pd(dl, correction));
+    const __m256d h = _mm256_add_pd(yh, yl);
+    const __m256d l = _mm256_sub_pd(yl, _mm256_sub_pd(h, yh));
+    // Quadrants 2 and 3 negate.
+    const __m256d negate = _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_srli_epi64(quadrant[j], 1), 63));
+    hi[j] = _mm256_xor_pd(h, negate);
+    lo[j] = _mm256_xor_pd(l, negate);
+
+    const __m256d outside =
+        _mm256_cmp_pd(_mm256_andnot_pd(load(kSignBit), x[j]), load(kLargestArgumentSplat), _CMP_NLE_UQ);
+    const __m256d nearZero =
+        _mm256_cmp_pd(_mm256_andnot_pd(load(kSignBit), rh[j]), load(kSmallestSineArgumentSplat), _CMP_LT_OQ);
+    unusable |= (_mm256_movemask_pd(outside) | (_mm256_movemask_pd(nearZero) & ~_mm256_movemask_pd(cosineLanes[j])))
+                << (4 * j);
+  }
+  return unusable;
+}
+
+// The lanes whose hi is not surely the library's double: those
+// evaluateVectors rules out and those where hi + lo, widened by the error
+// bound, is not within kUlpFraction of the spacing between hi and the next
+// double towards zero (the smaller spacing when hi is a power of two).
+VELMOR_AVX2_FMA inline int32_t lanesForTheLibrary(const __m256d (&x)[kVectors], __m256i quadrantShift,
+                                                  __m256d (&hi)[kVectors]) {
+  __m256d lo[kVectors];
+  int32_t library = evaluateVectors(x, quadrantShift, hi, lo);
+  _Pragma("GCC unroll 4")
+  for (int32_t j = 0; j < kVectors; ++j) {
+    const __m256d magnitude = _mm256_andnot_pd(load(kSignBit), hi[j]);
+    const __m256d below =
+        _mm256_castsi256_pd(_mm256_sub_epi64(_mm256_castpd_si256(magnitude), _mm256_set1_epi64x(1)));
+    const __m256d spacing = _mm256_sub_pd(magnitude, below);
+    const __m256d reach =
+        _mm256_fmadd_pd(magnitude, load(kErrorBoundSplat), _mm256_andnot_pd(load(kSignBit), lo[j]));
+    const __m256d safe = _mm256_cmp_pd(reach, _mm256_mul_pd(spacing, load(kUlpFractionSplat)), _CMP_LT_OQ);
+    library |= (~_mm256_movemask_pd(safe) & 0xF) << (4 * j);
+  }
+  return library;
+}
+
+VELMOR_AVX2_FMA inline void laneGroup(const double* in, double* out, bool cosine, __m256i quadrantShift) {
+  __m256d x[kVectors];
+  _Pragma("GCC unroll 4")
+  for (int32_t j = 0; j < kVectors; ++j) x[j] = _mm256_loadu_pd(in + 4 * j);
+  __m256d hi[kVectors];
+  const int32_t library = lanesForTheLibrary(x, quadrantShift, hi);
+  if (library == 0) {
+    _Pragma("GCC unroll 4")
+    for (int32_t j = 0; j < kVectors; ++j) _mm256_storeu_pd(out + 4 * j, hi[j]);
+    return;
+  }
+  alignas(32) double xs[kLanes];
+  alignas(32) double ys[kLanes];
+  _Pragma("GCC unroll 4")
+  for (int32_t j = 0; j < kVectors; ++j) {
+    _mm256_store_pd(xs + 4 * j, x[j]);
+    _mm256_store_pd(ys + 4 * j, hi[j]);
+  }
+  for (int32_t lane = 0; lane < kLanes; ++lane) {
+    if ((library >> lane) & 1) ys[lane] = cosine ? std::cos(xs[lane]) : std::sin(xs[lane]);
+  }
+  for (int32_t lane = 0; lane < kLanes; ++lane) out[lane] = ys[lane];
+}
+
+VELMOR_AVX2_FMA void evaluateArray(const double* in, double* out, int32_t count, bool cosine) {
+  const __m256i quadrantShift = _mm256_set1_epi64x(cosine ? 1 : 0);
+  int32_t i = 0;
+  for (; i + kLanes <= count; i += kLanes) laneGroup(in + i, out + i, cosine, quadrantShift);
+  if (i == count) return;
+  // The last values, padded with an argument the fast path takes.
+  double xs[kLanes];
+  double ys[kLanes];
+  for (int32_t j = 0; j < kLanes; ++j) xs[j] = i + j < count ? in[i + j] : 1.0;
+  laneGroup(xs, ys, cosine, quadrantShift);
+  for (int32_t j = i; j < count; ++j) out[j] = ys[j - i];
+}
+
+bool fastPathAvailable() { return cpu_features::hasAvx2() && cpu_features::hasFma(); }
+
+}  // namespace
+
+void sines(const double* in, double* out, int32_t count) {
+  if (fastPathAvailable()) {
+    evaluateArray(in, out, count, false);
+  } else {
+    sinesPlain(in, out, count);
+  }
+}
+
+void cosines(const double* in, double* out, int32_t count) {
+  if (fastPathAvailable()) {
+    evaluateArray(in, out, count, true);
+  } else {
+    cosinesPlain(in, out, count);
+  }
+}
+
+namespace {
+
+VELMOR_AVX2_FMA int32_t doubleDoubleFourAvx2(const double* x, bool cosine, double* hi, double* lo) {
+  __m256d xs[kVectors];
+  _Pragma("GCC unroll 4")
+  for (int32_t j = 0; j < kVectors; ++j) xs[j] = _mm256_loadu_pd(x);
+  __m256d h[kVectors];
+  __m256d l[kVectors];
+  const int32_t unusable = evaluateVectors(xs, _mm256_set1_epi64x(cosine ? 1 : 0), h, l);
+  _mm256_storeu_pd(hi, h[0]);
+  _mm256_storeu_pd(lo, l[0]);
+  return unusable & 0xF;
+}
+
+}  // namespace
+
+int32_t doubleDoubleFour(const double* x, bool cosine, double* hi, double* lo) {
+  if (!fastPathAvailable()) return 0xF;
+  return doubleDoubleFourAvx2(x, cosine, hi, lo);
+}
+
+#else
+
+void sines(const double* in, double* out, int32_t count) { sinesPlain(in, out, count); }
+void cosines(const double* in, double* out, int32_t count) { cosinesPlain(in, out, count); }
+int32_t doubleDoubleFour(const double*, bool, double*, double*) { return 0xF; }
+
+#endif
+
+}  // namespace libm_trig

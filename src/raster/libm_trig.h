@@ -1,0 +1,44 @@
+#pragma once
+// Sines and cosines of whole arrays of doubles that are exactly the doubles
+// the C library's std::sin and std::cos return on this machine, computed
+// mostly without calling it.
+//
+// Why this can be exact: the C library documents its double sine and cosine
+// as within 0.548 ulp of the true value. So whenever the true value lies
+// within 0.452 ulp of some double, that double is what the library returns.
+// The fast path computes each value as a double-double hi + lo, far more
+// accurately than a double, and keeps hi only when hi + lo (plus the error
+// bound below) is within 0.45 ulp of hi; every other lane (about one in ten,
+// and everything outside the range the fast reduction handles exactly) is
+// handed to the library itself.
+//
+// The fast path needs AVX2 and FMA (cpu_features); elsewhere the functions
+// call the library value by value.
+
+#include <cstdint>
+
+namespace libm_trig {
+
+// out[i] = std::sin(in[i]) (std::cos(in[i])) for i < count; in and out may
+// be the same array.
+void sines(const double* in, double* out, int32_t count);
+void cosines(const double* in, double* out, int32_t count);
+
+// The same by the library, one value at a time.
+void sinesPlain(const double* in, double* out, int32_t count);
+void cosinesPlain(const double* in, double* out, int32_t count);
+
+// The relative error bound the fast path allows for its double-double:
+// |hi + lo - true value| < kErrorBound * |hi|. Its own error is a few
+// thousand times smaller (the tests measure it).
+constexpr double kErrorBound = 0x1p-60;
+
+// For tests: the double-double the fast path rounds, for four arguments
+// (sine, or cosine when `cosine`). Returns a bit per lane (bit i for x[i])
+// that the fast path never uses, whatever lo is: arguments outside its
+// reduction's range, non-finite ones, and those so near a zero of the
+// function that the double-double is not accurate relative to the value.
+// Returns 0xF and leaves hi and lo alone without AVX2 and FMA.
+int32_t doubleDoubleFour(const double* x, bool cosine, double* hi, double* lo);
+
+}  // namespace libm_trig

@@ -1,0 +1,251 @@
+#include "raster/libm_trig.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "boxes/procedural/VLM_BoxFDVoxel.h"
+#include "boxes/procedural/camera_basis.h"
+#include "raster/cpu_features.h"
+
+namespace {
+
+// splitmix64: a fixed sequence of 64-bit words, the same on every platform.
+class Bits {
+ public:
+  explicit Bits(uint64_t seed) : state_(seed) {}
+  uint64_t next() {
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+
+ private:
+  uint64_t state_;
+};
+
+// Magnitudes spread evenly over the binades 2^lowest ... 2^(highest + 1),
+// random mantissas, both signs.
+std::vector<double> logUniform(int32_t count, int32_t lowest, int32_t highest, uint64_t seed) {
+  Bits bits(seed);
+  std::vector<double> values;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint64_t word = bits.next();
+    const int64_t exponent = lowest + static_cast<int64_t>((word >> 53) % static_cast<uint64_t>(highest - lowest + 1));
+    const uint64_t pattern = (static_cast<uint64_t>(exponent + 1023) << 52) | (word & 0xFFFFFFFFFFFFFull);
+    const double value = std::bit_cast<double>(pattern);
+    values.push_back((word >> 52) & 1 ? -value : value);
+  }
+  return values;
+}
+
+// The doubles nearest m pi/4 and four ulps either side, both signs: small m
+// one by one and large m (up to 2^20 in magnitude) at random. Near odd
+// multiples of pi/4 the reduction changes quadrant; near the others the
+// result is near 0 or 1.
+std::vector<double> nearMultiplesOfQuarterPi() {
+  const long double quarterPi = 0.785398163397448309615660845819875721L;
+  std::vector<int64_t> multiples;
+  for (int64_t m = 1; m <= 2000; ++m) multiples.push_back(m);
+  Bits bits(7);
+  for (int32_t i = 0; i < 2000; ++i) multiples.push_back(1 + static_cast<int64_t>(bits.next() % 1335000));
+  std::vector<double> values;
+  for (const int64_t m : multiples) {
+    const double centre = static_cast<double>(static_cast<long double>(m) * quarterPi);
+    double below = centre;
+    double above = centre;
+    for (int32_t step = 0; step < 4; ++step) {
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, 1e300);
+      values.insert(values.end(), {below, above, -below, -above});
+    }
+    values.insert(values.end(), {centre, -centre});
+  }
+  return values;
+}
+
+// The height field's arguments as the wall box forms them, for phases
+// 0 ... 200: the first sample at the hit on the plane, the second at the
+// point moved towards the camera.
+std::vector<double> wallArguments(float phaseStep) {
+  constexpr double kWave = 0.0030303030303030303;
+  std::vector<double> values;
+  for (float t = 0.0f; t <= 200.0f; t += phaseStep) {
+    const Vec3f cam = VLM_BoxFDVoxel::cameraPosition(t);
+    CameraBasisState state;
+    const CameraAxes axes = buildCameraBasis(state, VLM_BoxFDVoxel::forwardAt(t), 0.0);
+    for (int32_t gy = 0; gy <= 256; gy += 8) {
+      for (int32_t gx = 0; gx <= 512; gx += 8) {
+        const Vec3f n = nodeRay(axes, gx, gy);
+        if (n.y == 0.0f) continue;
+        const double along = ((n.y > 0.0f ? 1000.0 : -1000.0) - cam.y) / n.y;
+        const double hx = n.x * along + cam.x;
+        const double hz = n.z * along + cam.z;
+        const double sineArg = kWave * hz + 0.0;
+        const double cosineArg = kWave * hx + 0.0;
+        const double r = 100.0 * std::sin(sineArg) * std::cos(cosineArg) / cam.y;
+        values.insert(values.end(), {sineArg, cosineArg, kWave * (hx + (cam.x - hx) * r) + 0.0,
+                                     kWave * (hz + (cam.z - hz) * r) + 0.0});
+      }
+    }
+  }
+  return values;
+}
+
+std::vector<double> specialArguments() {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double subnormal = std::numeric_limits<double>::denorm_min();
+  std::vector<double> values = {0.0,
+                                subnormal,
+                                1e-310,
+                                std::numeric_limits<double>::min(),
+                                0x1p-20,
+                                std::nextafter(0x1p-20, 0.0),
+                                0x1p-30,
+                                0.5,
+                                1.0,
+                                0x1p20,
+                                std::nextafter(0x1p20, 0.0),
+                                std::nextafter(0x1p20, inf),
+                                0x1p21,
+                                1e22,
+                                1e300,
+                                std::numeric_limits<double>::max(),
+                                inf,
+                                std::numeric_limits<double>::quiet_NaN()};
+  const size_t positive = values.size();
+  for (size_t i = 0; i < positive; ++i) values.push_back(-values[i]);
+  return values;
+}
+
+// Runs the arguments through sines / cosines in chunks of varied lengths
+// (every tail length, half of them in place) and describes the first values
+// that differ in any bit from the library's.
+std::string differencesFromTheLibrary(const std::vector<double>& args, bool cosine) {
+  std::vector<double> expected(args.size());
+  if (cosine) {
+    libm_trig::cosinesPlain(args.data(), expected.data(), static_cast<int32_t>(args.size()));
+  } else {
+    libm_trig::sinesPlain(args.data(), expected.data(), static_cast<int32_t>(args.size()));
+  }
+  std::vector<double> got(args);
+  const int32_t chunks[] = {68, 1, 7, 2, 13, 3, 64, 5, 9, 4, 11, 6, 8, 10, 12, 15, 200};
+  size_t start = 0;
+  for (size_t c = 0; start < args.size(); ++c) {
+    const int32_t length =
+        static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(chunks[c % std::size(chunks)]), args.size() - start));
+    // Odd chunks in place, even ones from the argument array.
+    const double* in = c % 2 == 1 ? got.data() + start : args.data() + start;
+    if (cosine) {
+      libm_trig::cosines(in, got.data() + start, length);
+    } else {
+      libm_trig::sines(in, got.data() + start, length);
+    }
+    start += static_cast<size_t>(length);
+  }
+  std::ostringstream out;
+  int32_t shown = 0;
+  for (size_t i = 0; i < args.size() && shown < 5; ++i) {
+    if (std::bit_cast<uint64_t>(got[i]) != std::bit_cast<uint64_t>(expected[i])) {
+      out << std::hexfloat << (cosine ? "cos(" : "sin(") << args[i] << ") = " << expected[i] << ", got " << got[i]
+          << "\n";
+      ++shown;
+    }
+  }
+  return out.str();
+}
+
+}  // namespace
+
+TEST(LibmTrig, SinesAndCosinesAreTheLibrarysToTheBit) {
+  const struct {
+    const char* name;
+    std::vector<double> args;
+  } sets[] = {
+      {"log-uniform 2^-30 .. 2^21", logUniform(800000, -30, 20, 1)},
+      {"near multiples of pi/4", nearMultiplesOfQuarterPi()},
+      {"the wall's arguments", wallArguments(0.8f)},
+      {"zeros, subnormals, edges of the range, huge, infinite, NaN", specialArguments()},
+  };
+  for (const bool baseline : {false, true}) {
+    cpu_features::forceBaseline(baseline);
+    for (const auto& set : sets) {
+      for (const bool cosine : {false, true}) {
+        EXPECT_EQ(differencesFromTheLibrary(set.args, cosine), "") << set.name << ", baseline " << baseline;
+      }
+    }
+  }
+  cpu_features::forceBaseline(false);
+}
+
+namespace {
+
+// A reference to well over 100 bits for the accuracy check: the argument
+// reduced by pi/2 split into doubles (every product with k exact in 113
+// bits), then the Taylor series in quadruple precision.
+#if defined(__SIZEOF_FLOAT128__)
+__float128 quadReference(double x, bool cosine) {
+  const double halfPi[] = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54, -0x1.f1976b7ed8fbcp-110,
+                           0x1.4cf98e804177dp-164, 0x1.31d89cd9128a5p-218};
+  const double k = std::nearbyint(x * 0.63661977236758134);
+  __float128 r = x;
+  for (const double part : halfPi) r -= static_cast<__float128>(k) * part;
+  const int64_t quadrant = (static_cast<int64_t>(k) + (cosine ? 1 : 0)) & 3;
+  const __float128 z = r * r;
+  // sin r = r (1 - z / (2 3) (1 - z / (4 5) (...))), cos r likewise from 1.
+  const int32_t first = quadrant % 2 == 0 ? 3 : 2;
+  __float128 series = 1;
+  for (int32_t n = first + 40; n >= first; n -= 2) series = 1 - z / (static_cast<__float128>(n) * (n - 1)) * series;
+  const __float128 value = quadrant % 2 == 0 ? r * series : series;
+  return quadrant >= 2 ? -value : value;
+}
+#endif
+
+}  // namespace
+
+TEST(LibmTrig, DoubleDoublesAreFarMoreAccurateThanTheBoundTheyAreRoundedWith) {
+  if (!cpu_features::hasAvx2() || !cpu_features::hasFma()) GTEST_SKIP() << "no AVX2 and FMA here";
+  std::vector<double> args = logUniform(200000, -20, 19, 2);
+  const std::vector<double> near = nearMultiplesOfQuarterPi();
+  args.insert(args.end(), near.begin(), near.end());
+  const std::vector<double> wall = wallArguments(10.0f);
+  args.insert(args.end(), wall.begin(), wall.end());
+  args.resize(args.size() / 4 * 4);
+  long double worstLong = 0.0L;
+  long double worstQuad = 0.0L;
+  for (const bool cosine : {false, true}) {
+    for (size_t i = 0; i < args.size(); i += 4) {
+      double hi[4];
+      double lo[4];
+      const int32_t unusable = libm_trig::doubleDoubleFour(args.data() + i, cosine, hi, lo);
+      for (int32_t lane = 0; lane < 4; ++lane) {
+        if ((unusable >> lane) & 1) continue;
+        const double x = args[i + lane];
+        const long double reference = cosine ? cosl(x) : sinl(x);
+        // hi and the reference are close: their difference is exact.
+        const long double error = std::fabs((hi[lane] - reference + lo[lane]) / reference);
+        if (error > worstLong) worstLong = error;
+#if defined(__SIZEOF_FLOAT128__)
+        if (i % 64 == 0) {
+          const __float128 quad = quadReference(x, cosine);
+          const __float128 quadError = (static_cast<__float128>(hi[lane]) - quad + lo[lane]) / quad;
+          const long double magnitude = static_cast<long double>(quadError < 0 ? -quadError : quadError);
+          if (magnitude > worstQuad) worstQuad = magnitude;
+        }
+#endif
+      }
+    }
+  }
+  // Measured: 2^-63.0 against long double, which is long double's own
+  // rounding, and 2^-71.2 against the quadruple-precision reference.
+  EXPECT_LT(worstLong, libm_trig::kErrorBound / 4) << std::log2(worstLong);
+  EXPECT_LT(worstQuad, libm_trig::kErrorBound / 256) << std::log2(worstQuad);
+}
