@@ -7,6 +7,7 @@
 #endif
 
 #include "raster/cpu_features.h"
+#include "raster/libm_trig.h"
 #include "script/box_contract.h"
 #include "script/shared_state.h"
 
@@ -92,8 +93,11 @@ __attribute__((target("avx2"))) void storeLowWordsOfTruncation(__m256d values, i
   }
 }
 
-// castWallRay four rays at a time, the same operations in the same order;
-// only the height field's sines and cosines are taken one node at a time.
+// castWallRay four rays at a time, the same operations in the same order.
+// The height field's sines and cosines are taken a node row at a time
+// (libm_trig gives the library's very doubles); lanes whose ray is parallel
+// to the planes, which end white whatever their samples, take the argument
+// 1.0 instead of an infinite one.
 __attribute__((target("avx2"))) void castNodesAvx2(const CameraAxes& axes, const Vec3f& cam, NodeGrid& grid) {
   const __m256d camX = _mm256_set1_pd(cam.x);
   const __m256d camY = _mm256_set1_pd(cam.y);
@@ -101,13 +105,16 @@ __attribute__((target("avx2"))) void castNodesAvx2(const CameraAxes& axes, const
   const __m256d wave = _mm256_set1_pd(kWave);
   const __m256d phase = _mm256_set1_pd(kPhase);
   const __m256d zero = _mm256_setzero_pd();
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d hundred = _mm256_set1_pd(100.0);
   NodeRayRow rays;
   alignas(32) double hitX[kNodeRowLanes];
   alignas(32) double hitZ[kNodeRowLanes];
   alignas(32) double sineArg[kNodeRowLanes];
   alignas(32) double cosineArg[kNodeRowLanes];
+  alignas(32) double sine[kNodeRowLanes];
+  alignas(32) double cosine[kNodeRowLanes];
   alignas(32) double w0[kNodeRowLanes];
-  alignas(32) double w1[kNodeRowLanes];
   alignas(32) int32_t nodeU[kNodeRowLanes];
   alignas(32) int32_t nodeV[kNodeRowLanes];
   alignas(32) int32_t nodeB[kNodeRowLanes];
@@ -117,7 +124,8 @@ __attribute__((target("avx2"))) void castNodesAvx2(const CameraAxes& axes, const
     // First hit on the planes.
     for (int32_t lane = 0; lane < kNodeRowLanes; lane += 4) {
       const __m256d ny = _mm256_load_pd(rays.y + lane);
-      flat[lane / 4] = _mm256_movemask_pd(_mm256_cmp_pd(ny, zero, _CMP_EQ_OQ));
+      const __m256d parallel = _mm256_cmp_pd(ny, zero, _CMP_EQ_OQ);
+      flat[lane / 4] = _mm256_movemask_pd(parallel);
       const __m256d plane = _mm256_blendv_pd(_mm256_set1_pd(-1000.0), _mm256_set1_pd(1000.0),
                                              _mm256_cmp_pd(ny, zero, _CMP_GT_OQ));
       const __m256d along = _mm256_div_pd(_mm256_sub_pd(plane, camY), ny);
@@ -125,38 +133,42 @@ __attribute__((target("avx2"))) void castNodesAvx2(const CameraAxes& axes, const
       const __m256d hz = _mm256_add_pd(_mm256_mul_pd(_mm256_load_pd(rays.z + lane), along), camZ);
       _mm256_store_pd(hitX + lane, hx);
       _mm256_store_pd(hitZ + lane, hz);
-      _mm256_store_pd(sineArg + lane, _mm256_add_pd(_mm256_mul_pd(wave, hz), phase));
-      _mm256_store_pd(cosineArg + lane, _mm256_add_pd(_mm256_mul_pd(wave, hx), phase));
+      _mm256_store_pd(sineArg + lane, _mm256_blendv_pd(_mm256_add_pd(_mm256_mul_pd(wave, hz), phase), one, parallel));
+      _mm256_store_pd(cosineArg + lane, _mm256_blendv_pd(_mm256_add_pd(_mm256_mul_pd(wave, hx), phase), one, parallel));
     }
-    for (int32_t col = 0; col < kNodeRowLanes; ++col) {
-      w0[col] = (col < NodeGrid::kColumns && ((flat[col / 4] >> (col % 4)) & 1) == 0)
-                    ? 100.0 * std::sin(sineArg[col]) * std::cos(cosineArg[col])
-                    : 0.0;
-    }
+    libm_trig::sines(sineArg, sine, kNodeRowLanes);
+    libm_trig::cosines(cosineArg, cosine, kNodeRowLanes);
     // The point moved the fraction r towards the camera.
     for (int32_t lane = 0; lane < kNodeRowLanes; lane += 4) {
+      const __m256d parallel = _mm256_cmp_pd(_mm256_load_pd(rays.y + lane), zero, _CMP_EQ_OQ);
       const __m256d hx = _mm256_load_pd(hitX + lane);
       const __m256d hz = _mm256_load_pd(hitZ + lane);
-      const __m256d r = _mm256_div_pd(_mm256_load_pd(w0 + lane), camY);
+      const __m256d first =
+          _mm256_mul_pd(_mm256_mul_pd(hundred, _mm256_load_pd(sine + lane)), _mm256_load_pd(cosine + lane));
+      _mm256_store_pd(w0 + lane, first);
+      const __m256d r = _mm256_div_pd(first, camY);
       const __m256d ex = _mm256_sub_pd(camX, hx);
       const __m256d ez = _mm256_sub_pd(camZ, hz);
-      _mm256_store_pd(cosineArg + lane, _mm256_add_pd(_mm256_mul_pd(wave, _mm256_add_pd(hx, _mm256_mul_pd(ex, r))), phase));
-      _mm256_store_pd(sineArg + lane, _mm256_add_pd(_mm256_mul_pd(wave, _mm256_add_pd(hz, _mm256_mul_pd(ez, r))), phase));
+      _mm256_store_pd(cosineArg + lane,
+                      _mm256_blendv_pd(_mm256_add_pd(_mm256_mul_pd(wave, _mm256_add_pd(hx, _mm256_mul_pd(ex, r))), phase),
+                                       one, parallel));
+      _mm256_store_pd(sineArg + lane,
+                      _mm256_blendv_pd(_mm256_add_pd(_mm256_mul_pd(wave, _mm256_add_pd(hz, _mm256_mul_pd(ez, r))), phase),
+                                       one, parallel));
     }
-    for (int32_t col = 0; col < kNodeRowLanes; ++col) {
-      w1[col] = (col < NodeGrid::kColumns && ((flat[col / 4] >> (col % 4)) & 1) == 0)
-                    ? 100.0 * std::cos(cosineArg[col]) * std::sin(sineArg[col])
-                    : 0.0;
-    }
+    libm_trig::cosines(cosineArg, cosine, kNodeRowLanes);
+    libm_trig::sines(sineArg, sine, kNodeRowLanes);
     // The secant step, the texture coordinates and the distance lift.
     for (int32_t lane = 0; lane < kNodeRowLanes; lane += 4) {
       const __m256d hx = _mm256_load_pd(hitX + lane);
       const __m256d hz = _mm256_load_pd(hitZ + lane);
       const __m256d first = _mm256_load_pd(w0 + lane);
+      const __m256d second =
+          _mm256_mul_pd(_mm256_mul_pd(hundred, _mm256_load_pd(cosine + lane)), _mm256_load_pd(sine + lane));
       const __m256d r = _mm256_div_pd(first, camY);
       const __m256d ex = _mm256_sub_pd(camX, hx);
       const __m256d ez = _mm256_sub_pd(camZ, hz);
-      const __m256d denominator = _mm256_sub_pd(_mm256_load_pd(w1 + lane), _mm256_mul_pd(_mm256_set1_pd(2.0), first));
+      const __m256d denominator = _mm256_sub_pd(second, _mm256_mul_pd(_mm256_set1_pd(2.0), first));
       const __m256d fraction =
           _mm256_and_pd(_mm256_mul_pd(_mm256_xor_pd(_mm256_div_pd(first, denominator), _mm256_set1_pd(-0.0)), r),
                         _mm256_cmp_pd(denominator, zero, _CMP_NEQ_UQ));
