@@ -155,6 +155,8 @@ int32_t smearRowsFast(uint32_t* pixels, int32_t width, int32_t height, uint32_t 
 
 // Per-column weights for up to this many columns live on the stack.
 constexpr int32_t kMaxFastWidth = 512;
+// The blur boxes' grid width, which gets a loop of its own.
+constexpr int32_t kFrameWidth = 512;
 
 template <Span kSpan>
 void smearColumnsFast(uint32_t* pixels, int32_t width, int32_t height, const uint32_t* weightOwn,
@@ -295,6 +297,48 @@ VELMOR_AVX2 int32_t smearRowsAvx2(uint32_t* pixels, int32_t width, int32_t heigh
   return y;
 }
 
+// The same smear for rows of exactly kWidth pixels (the frame's 512): every
+// row of the group then lies at a constant distance from the group's first
+// pixel, so one pointer addresses all sixteen rows, and the four chains are
+// written out so that each stays in a register from column to column (with
+// a loop over the chains, the compiler kept them in memory, which put a
+// store and a reload on every chain step).
+template <Span kSpan, bool kBounded, int32_t kWidth>
+VELMOR_AVX2 int32_t smearFixedRowsAvx2(uint32_t* pixels, int32_t height, uint32_t weightLeft,
+                                       uint32_t weightCurrent) {
+  static_assert(kWidth % 4 == 0);
+  const WideWeight wl = wideWeight(weightLeft, weightLeft, weightLeft, weightLeft);
+  const WideWeight wc = wideWeight(weightCurrent, weightCurrent, weightCurrent, weightCurrent);
+  const __m256i zero = _mm256_setzero_si256();
+  int32_t y = 0;
+  for (; y + 4 * kRowQuads <= height; y += 4 * kRowQuads) {
+    uint32_t* const group = pixels + static_cast<int64_t>(y) * kWidth;
+    for (int32_t i = 0; i < 4 * kRowQuads; ++i) group[i * kWidth] = 0;
+    __m256i left[kRowQuads];
+    for (int32_t i = 0; i < kRowQuads; ++i) left[i] = zero;
+    for (uint32_t* column = group; column < group + kWidth; column += 4) {
+#pragma GCC unroll 4
+      for (int32_t i = 0; i < kRowQuads; ++i) {
+        uint32_t* const row = column + 4 * i * kWidth;
+        const __m256i ac = loadTwo(row, row + 2 * kWidth);
+        const __m256i bd = loadTwo(row + kWidth, row + 3 * kWidth);
+        const __m256i front = _mm256_unpacklo_epi32(ac, bd);
+        const __m256i back = _mm256_unpackhi_epi32(ac, bd);
+        const __m256i r0 = blendWide<kSpan, kSpan, kBounded>(left[i], wl, _mm256_unpacklo_epi8(front, zero), wc);
+        const __m256i r1 = blendWide<kSpan, kSpan, kBounded>(r0, wl, _mm256_unpackhi_epi8(front, zero), wc);
+        const __m256i r2 = blendWide<kSpan, kSpan, kBounded>(r1, wl, _mm256_unpacklo_epi8(back, zero), wc);
+        const __m256i r3 = blendWide<kSpan, kSpan, kBounded>(r2, wl, _mm256_unpackhi_epi8(back, zero), wc);
+        left[i] = r3;
+        const __m256i p01 = _mm256_shuffle_epi32(_mm256_packus_epi16(r0, r1), _MM_SHUFFLE(3, 1, 2, 0));
+        const __m256i p23 = _mm256_shuffle_epi32(_mm256_packus_epi16(r2, r3), _MM_SHUFFLE(3, 1, 2, 0));
+        storeTwo(row, row + 2 * kWidth, _mm256_unpacklo_epi64(p01, p23));
+        storeTwo(row + kWidth, row + 3 * kWidth, _mm256_unpackhi_epi64(p01, p23));
+      }
+    }
+  }
+  return y;
+}
+
 // Eight columns per step: the two vectors of a step hold columns
 // x, x+1, x+4, x+5 and x+2, x+3, x+6, x+7 (the unpack works per half).
 template <Span kSpanOwn, Span kSpanUp>
@@ -355,7 +399,10 @@ void smearRows(uint32_t* pixels, int32_t width, int32_t height, uint32_t weightL
   // last few one by one.
 #if defined(VELMOR_BLUR_AVX2)
   if (cpu_features::hasAvx2()) {
-    if (span == Span::kNarrow && uint64_t{weightLeft} + weightCurrent <= 65536u) {
+    const bool bounded = span == Span::kNarrow && uint64_t{weightLeft} + weightCurrent <= 65536u;
+    if (bounded && width == kFrameWidth) {
+      y = smearFixedRowsAvx2<Span::kNarrow, true, kFrameWidth>(pixels, height, weightLeft, weightCurrent);
+    } else if (bounded) {
       y = smearRowsAvx2<Span::kNarrow, true>(pixels, width, height, weightLeft, weightCurrent);
     } else {
       withSpan(span, [&](auto kSpan) {

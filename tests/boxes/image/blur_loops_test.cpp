@@ -42,8 +42,10 @@ struct SizeCase {
 };
 
 // Whole vectors, remainders of columns and of row groups (of sixteen, then
-// eight, then single rows), one column.
-constexpr SizeCase kSizes[] = {{1, 1}, {3, 9}, {4, 8}, {5, 17}, {7, 3}, {13, 11}, {64, 16}, {21, 43}, {512, 256}};
+// eight, then single rows), one column; the frame's width (which has a loop
+// of its own) with whole groups and with leftover rows.
+constexpr SizeCase kSizes[] = {{1, 1},   {3, 9},   {4, 8},    {5, 17},   {7, 3},
+                               {13, 11}, {64, 16}, {21, 43},  {512, 21}, {512, 256}};
 
 // Runs check once on the AVX2 loops (where the processor has them) and once
 // on the SSE2 ones.
