@@ -44,8 +44,9 @@ namespace {
 // first term left out is below 2^-72 of the value at r = pi/4) in plain
 // double, the three leading steps and the products in double-double (exact
 // products by fused multiply-add). rl enters as rl cos rh (rl sin rh for the
-// cosine) with the first four series terms. What is left is dominated by the
-// tail's rounding, near 2^-66 of the value; kErrorBound allows 2^-60.
+// cosine) with the first four series terms. What is left, mostly the roundings
+// in the tail and the first step, stays near 2^-70 of the value;
+// kErrorBound allows 2^-60.
 constexpr double kHalfPi1 = 0x1.921fb54442d18p+0;
 constexpr double kHalfPi2 = 0x1.1a62633145c07p-54;
 constexpr double kHalfPi3 = -0x1.f1976b7ed8fbcp-110;
@@ -86,7 +87,7 @@ constexpr Splat splat(double value) { return {{value, value, value, value}}; }
 // The fast path works on kVectors vectors of four at once: the series is a
 // long chain of dependent steps, and independent chains side by side keep
 // the arithmetic units busy.
-constexpr int32_t kVectors = 2;
+constexpr int32_t kVectors = 3;
 constexpr int32_t kLanes = 4 * kVectors;
 
 struct Coefficient {
@@ -174,8 +175,16 @@ VELMOR_AVX2_FMA inline int32_t evaluateVectors(const __m256d (&x)[kVectors], __m
     for (int32_t j = 0; j < kVectors; ++j) ah[j] = _mm256_fmadd_pd(ah[j], z[j], pick(cosineLanes[j], kTail[i]));
   }
   _Pragma("GCC unroll 4")
-  for (int32_t j = 0; j < kVectors; ++j) al[j] = _mm256_setzero_pd();
-  for (int32_t i = 2; i >= 0; --i) {
+  for (int32_t j = 0; j < kVectors; ++j) {
+    // a = c7 + z * a (c6 for the cosine): z times the tail is below 2^-18
+    // of the value, so its rounding does not count.
+    const __m256d ph = _mm256_mul_pd(z[j], ah[j]);
+    const __m256d ch = pick(cosineLanes[j], kLeadHi[2]);
+    const __m256d sh = _mm256_add_pd(ch, ph);
+    al[j] = _mm256_add_pd(_mm256_add_pd(_mm256_sub_pd(ch, sh), ph), pick(cosineLanes[j], kLeadLo[2]));
+    ah[j] = sh;
+  }
+  for (int32_t i = 1; i >= 0; --i) {
     _Pragma("GCC unroll 4")
     for (int32_t j = 0; j < kVectors; ++j) {
       // a = c + z * a; |c| is well above |z * a| for every step.
@@ -256,22 +265,16 @@ VELMOR_AVX2_FMA inline void laneGroup(const double* in, double* out, bool cosine
   for (int32_t j = 0; j < kVectors; ++j) x[j] = _mm256_loadu_pd(in + 4 * j);
   __m256d hi[kVectors];
   const int32_t library = lanesForTheLibrary(x, quadrantShift, hi);
-  if (library == 0) {
-    _Pragma("GCC unroll 4")
-    for (int32_t j = 0; j < kVectors; ++j) _mm256_storeu_pd(out + 4 * j, hi[j]);
-    return;
-  }
-  alignas(32) double xs[kLanes];
-  alignas(32) double ys[kLanes];
+  // The arguments are kept in x, so out may be in.
   _Pragma("GCC unroll 4")
-  for (int32_t j = 0; j < kVectors; ++j) {
-    _mm256_store_pd(xs + 4 * j, x[j]);
-    _mm256_store_pd(ys + 4 * j, hi[j]);
-  }
+  for (int32_t j = 0; j < kVectors; ++j) _mm256_storeu_pd(out + 4 * j, hi[j]);
+  if (library == 0) return;
+  alignas(32) double xs[kLanes];
+  _Pragma("GCC unroll 4")
+  for (int32_t j = 0; j < kVectors; ++j) _mm256_store_pd(xs + 4 * j, x[j]);
   for (int32_t lane = 0; lane < kLanes; ++lane) {
-    if ((library >> lane) & 1) ys[lane] = cosine ? std::cos(xs[lane]) : std::sin(xs[lane]);
+    if ((library >> lane) & 1) out[lane] = cosine ? std::cos(xs[lane]) : std::sin(xs[lane]);
   }
-  for (int32_t lane = 0; lane < kLanes; ++lane) out[lane] = ys[lane];
 }
 
 VELMOR_AVX2_FMA void evaluateArray(const double* in, double* out, int32_t count, bool cosine) {
