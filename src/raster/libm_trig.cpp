@@ -84,11 +84,10 @@ struct alignas(32) Splat {
 };
 constexpr Splat splat(double value) { return {{value, value, value, value}}; }
 
-// The fast path works on kVectors vectors of four at once: the series is a
+// The fast path works on up to kVectors vectors of four at once: the series is a
 // long chain of dependent steps, and independent chains side by side keep
 // the arithmetic units busy.
 constexpr int32_t kVectors = 3;
-constexpr int32_t kLanes = 4 * kVectors;
 
 struct Coefficient {
   Splat sine;
@@ -137,6 +136,7 @@ VELMOR_AVX2_FMA inline __m256d pickSwapped(__m256d cosineLanes, const Coefficien
 // arguments as hi + lo; returns the lanes (bit 4 j + i for lane i of vector
 // j) whose double-double is not to be used (see doubleDoubleFour). Each step
 // is written once for all vectors.
+template <int32_t kVectors>
 VELMOR_AVX2_FMA inline int32_t evaluateVectors(const __m256d (&x)[kVectors], __m256i quadrantShift,
                                                __m256d (&hi)[kVectors], __m256d (&lo)[kVectors]) {
   __m256d k[kVectors], rh[kVectors], rl[kVectors], z[kVectors], zl[kVectors], cosineLanes[kVectors];
@@ -241,10 +241,11 @@ VELMOR_AVX2_FMA inline int32_t evaluateVectors(const __m256d (&x)[kVectors], __m
 // evaluateVectors rules out and those where hi + lo, widened by the error
 // bound, is not within kUlpFraction of the spacing between hi and the next
 // double towards zero (the smaller spacing when hi is a power of two).
+template <int32_t kVectors>
 VELMOR_AVX2_FMA inline int32_t lanesForTheLibrary(const __m256d (&x)[kVectors], __m256i quadrantShift,
                                                   __m256d (&hi)[kVectors]) {
   __m256d lo[kVectors];
-  int32_t library = evaluateVectors(x, quadrantShift, hi, lo);
+  int32_t library = evaluateVectors<kVectors>(x, quadrantShift, hi, lo);
   _Pragma("GCC unroll 4")
   for (int32_t j = 0; j < kVectors; ++j) {
     const __m256d magnitude = _mm256_andnot_pd(load(kSignBit), hi[j]);
@@ -259,20 +260,21 @@ VELMOR_AVX2_FMA inline int32_t lanesForTheLibrary(const __m256d (&x)[kVectors], 
   return library;
 }
 
+template <int32_t kVectors>
 VELMOR_AVX2_FMA inline void laneGroup(const double* in, double* out, bool cosine, __m256i quadrantShift) {
   __m256d x[kVectors];
   _Pragma("GCC unroll 4")
   for (int32_t j = 0; j < kVectors; ++j) x[j] = _mm256_loadu_pd(in + 4 * j);
   __m256d hi[kVectors];
-  const int32_t library = lanesForTheLibrary(x, quadrantShift, hi);
+  const int32_t library = lanesForTheLibrary<kVectors>(x, quadrantShift, hi);
   // The arguments are kept in x, so out may be in.
   _Pragma("GCC unroll 4")
   for (int32_t j = 0; j < kVectors; ++j) _mm256_storeu_pd(out + 4 * j, hi[j]);
   if (library == 0) return;
-  alignas(32) double xs[kLanes];
+  alignas(32) double xs[4 * kVectors];
   _Pragma("GCC unroll 4")
   for (int32_t j = 0; j < kVectors; ++j) _mm256_store_pd(xs + 4 * j, x[j]);
-  for (int32_t lane = 0; lane < kLanes; ++lane) {
+  for (int32_t lane = 0; lane < 4 * kVectors; ++lane) {
     if ((library >> lane) & 1) out[lane] = cosine ? std::cos(xs[lane]) : std::sin(xs[lane]);
   }
 }
@@ -280,13 +282,15 @@ VELMOR_AVX2_FMA inline void laneGroup(const double* in, double* out, bool cosine
 VELMOR_AVX2_FMA void evaluateArray(const double* in, double* out, int32_t count, bool cosine) {
   const __m256i quadrantShift = _mm256_set1_epi64x(cosine ? 1 : 0);
   int32_t i = 0;
-  for (; i + kLanes <= count; i += kLanes) laneGroup(in + i, out + i, cosine, quadrantShift);
+  for (; i + 4 * kVectors <= count; i += 4 * kVectors) laneGroup<kVectors>(in + i, out + i, cosine, quadrantShift);
+  // What is left: whole vectors of four, then the last one to three values
+  // padded with an argument the fast path takes.
+  for (; i + 4 <= count; i += 4) laneGroup<1>(in + i, out + i, cosine, quadrantShift);
   if (i == count) return;
-  // The last values, padded with an argument the fast path takes.
-  double xs[kLanes];
-  double ys[kLanes];
-  for (int32_t j = 0; j < kLanes; ++j) xs[j] = i + j < count ? in[i + j] : 1.0;
-  laneGroup(xs, ys, cosine, quadrantShift);
+  double xs[4] = {1.0, 1.0, 1.0, 1.0};
+  double ys[4];
+  for (int32_t j = i; j < count; ++j) xs[j - i] = in[j];
+  laneGroup<1>(xs, ys, cosine, quadrantShift);
   for (int32_t j = i; j < count; ++j) out[j] = ys[j - i];
 }
 
@@ -313,15 +317,13 @@ void cosines(const double* in, double* out, int32_t count) {
 namespace {
 
 VELMOR_AVX2_FMA int32_t doubleDoubleFourAvx2(const double* x, bool cosine, double* hi, double* lo) {
-  __m256d xs[kVectors];
-  _Pragma("GCC unroll 4")
-  for (int32_t j = 0; j < kVectors; ++j) xs[j] = _mm256_loadu_pd(x);
-  __m256d h[kVectors];
-  __m256d l[kVectors];
-  const int32_t unusable = evaluateVectors(xs, _mm256_set1_epi64x(cosine ? 1 : 0), h, l);
+  const __m256d xs[1] = {_mm256_loadu_pd(x)};
+  __m256d h[1];
+  __m256d l[1];
+  const int32_t unusable = evaluateVectors<1>(xs, _mm256_set1_epi64x(cosine ? 1 : 0), h, l);
   _mm256_storeu_pd(hi, h[0]);
   _mm256_storeu_pd(lo, l[0]);
-  return unusable & 0xF;
+  return unusable;
 }
 
 }  // namespace

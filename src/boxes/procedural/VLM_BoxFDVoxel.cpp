@@ -115,6 +115,7 @@ __attribute__((target("avx2"))) void castNodesAvx2(const CameraAxes& axes, const
   alignas(32) double sine[kNodeRowLanes];
   alignas(32) double cosine[kNodeRowLanes];
   alignas(32) double w0[kNodeRowLanes];
+  alignas(32) double towardsCamera[kNodeRowLanes];
   alignas(32) int32_t nodeU[kNodeRowLanes];
   alignas(32) int32_t nodeV[kNodeRowLanes];
   alignas(32) int32_t nodeB[kNodeRowLanes];
@@ -147,6 +148,7 @@ __attribute__((target("avx2"))) void castNodesAvx2(const CameraAxes& axes, const
           _mm256_mul_pd(_mm256_mul_pd(hundred, _mm256_load_pd(sine + lane)), _mm256_load_pd(cosine + lane));
       _mm256_store_pd(w0 + lane, first);
       const __m256d r = _mm256_div_pd(first, camY);
+      _mm256_store_pd(towardsCamera + lane, r);
       const __m256d ex = _mm256_sub_pd(camX, hx);
       const __m256d ez = _mm256_sub_pd(camZ, hz);
       _mm256_store_pd(cosineArg + lane,
@@ -165,7 +167,7 @@ __attribute__((target("avx2"))) void castNodesAvx2(const CameraAxes& axes, const
       const __m256d first = _mm256_load_pd(w0 + lane);
       const __m256d second =
           _mm256_mul_pd(_mm256_mul_pd(hundred, _mm256_load_pd(cosine + lane)), _mm256_load_pd(sine + lane));
-      const __m256d r = _mm256_div_pd(first, camY);
+      const __m256d r = _mm256_load_pd(towardsCamera + lane);
       const __m256d ex = _mm256_sub_pd(camX, hx);
       const __m256d ez = _mm256_sub_pd(camZ, hz);
       const __m256d denominator = _mm256_sub_pd(second, _mm256_mul_pd(_mm256_set1_pd(2.0), first));
