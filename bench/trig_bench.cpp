@@ -1,0 +1,54 @@
+// Sines and cosines of whole arrays: libm_trig's fast path against the C
+// library value by value, on the wall box's batch (a node row of 68
+// values) over 33 rows of arguments like the wall's (a few hundred radians
+// at most). Both report ns per value.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "raster/libm_trig.h"
+
+namespace {
+
+constexpr int32_t kBatch = 68;
+constexpr int32_t kBatches = 33;
+
+std::vector<double> wallLikeArguments() {
+  std::vector<double> values(kBatch * kBatches);
+  uint32_t state = 12345u;
+  for (double& value : values) {
+    state = state * 1664525u + 1013904223u;
+    value = (static_cast<double>(state >> 8) / 16777216.0 - 0.5) * 100.0;
+  }
+  return values;
+}
+
+template <void (*kFunction)(const double*, double*, int32_t)>
+void runBatches(benchmark::State& state) {
+  const std::vector<double> args = wallLikeArguments();
+  std::vector<double> results(args.size());
+  for (auto _ : state) {
+    for (int32_t batch = 0; batch < kBatches; ++batch) {
+      kFunction(args.data() + batch * kBatch, results.data() + batch * kBatch, kBatch);
+    }
+    benchmark::DoNotOptimize(results.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_value"] =
+      benchmark::Counter(static_cast<double>(args.size()) * 1e-9,
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_TrigSines(benchmark::State& state) { runBatches<libm_trig::sines>(state); }
+void BM_TrigSinesLibrary(benchmark::State& state) { runBatches<libm_trig::sinesPlain>(state); }
+void BM_TrigCosines(benchmark::State& state) { runBatches<libm_trig::cosines>(state); }
+void BM_TrigCosinesLibrary(benchmark::State& state) { runBatches<libm_trig::cosinesPlain>(state); }
+
+}  // namespace
+
+BENCHMARK(BM_TrigSines);
+BENCHMARK(BM_TrigSinesLibrary);
+BENCHMARK(BM_TrigCosines);
+BENCHMARK(BM_TrigCosinesLibrary);
