@@ -30,34 +30,35 @@ namespace {
 // +-sin r or +-cos r by the quadrant k mod 4 (the cosine is the sine a
 // quadrant further on).
 //
-// Reduction: pi/2 = kHalfPi1 + kHalfPi2 + kHalfPi3 + (about 5.6e-50), each
-// part the nearest double to what the previous ones leave. x - k * kHalfPi1
-// is exact in one fused step (for |x| >= 1 both terms are multiples of
-// 2^-52 and the difference is below 1; for smaller x either k = 0 or both
-// are multiples of 2^-53), k * kHalfPi2 is split exactly into two doubles,
-// and the rest of pi/2 costs at most |k| * 2^-140, so r = rh + rl is good
-// to about 2^-105 absolute for |x| <= kLargestArgument.
+// Reduction: pi/2 = kHalfPi1 + kHalfPi2 + (about -1.5e-33), kHalfPi2 the
+// nearest double to what kHalfPi1 leaves. x - k * kHalfPi1 is exact in one
+// fused step (for |x| >= 1 both terms are multiples of 2^-52 and the
+// difference is below 1; for smaller x either k = 0 or both are multiples
+// of 2^-53); subtracting k * kHalfPi2, rounded, gives rh and its rounding
+// error rl exactly. What is left out, the rounding of k * kHalfPi2 and the
+// rest of pi/2, is below |k| * 2^-107, at most 2^-87 for
+// |x| <= kLargestArgument: negligible next to r = rh + rl unless r is tiny.
 //
-// Series: sin r = r + r^3 (c3 + r^2 (c5 + r^2 (c7 + r^2 T(r^2)))) and
-// cos r = 1 + r^2 (c2 + r^2 (c4 + r^2 (c6 + r^2 T(r^2)))), Taylor
-// coefficients cn = +-1/n!, the tail T (c9 ... c21, resp. c8 ... c20; the
-// first term left out is below 2^-72 of the value at r = pi/4) in plain
-// double, the three leading steps and the products in double-double (exact
-// products by fused multiply-add). rl enters as rl cos rh (rl sin rh for the
-// cosine) with the first four series terms. What is left, mostly the roundings
-// in the tail and the first step, stays near 2^-70 of the value;
-// kErrorBound allows 2^-60.
+// Series in z = r^2: sin r = r + r z (c3 + z (c5 + z (c7 + z T(z)))) and
+// cos r = 1 + z (c2 + z (c4 + z (c6 + z T(z)))), Taylor coefficients
+// cn = +-1/n!, the tail T (c9 ... c21, resp. c8 ... c20; the first term left
+// out is below 2^-77 of the value at r = pi/4) in plain double, the three
+// leading steps and the products in double-double (exact products by fused
+// multiply-add). rl enters through z = rh^2 + 2 rh rl (exact square, one
+// rounding in a term near 2^-53 of it) and, for the sine, as the terms rl
+// and rl z of r and r z. What is left, mostly the roundings in the tail and
+// the first step, stays near 2^-70 of the value; kErrorBound allows 2^-60.
 constexpr double kHalfPi1 = 0x1.921fb54442d18p+0;
 constexpr double kHalfPi2 = 0x1.1a62633145c07p-54;
-constexpr double kHalfPi3 = -0x1.f1976b7ed8fbcp-110;
 constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
 // Adding 1.5 * 2^52 rounds a double below 2^51 to an integer and leaves that
 // integer, two's complement, in the low bits of the sum's bit pattern.
 constexpr double kRoundingShift = 0x1.8p52;
 constexpr double kLargestArgument = 0x1p20;
-// Below this |r| a sine's absolute reduction error (2^-105) is no longer
-// far below 2^-60 of the value; the library takes those lanes.
-constexpr double kSmallestSineArgument = 0x1p-20;
+// Below this |r| a sine's absolute reduction error (2^-87) is no longer far
+// below 2^-60 of the value; the library takes those lanes (about one in
+// three thousand).
+constexpr double kSmallestSineArgument = 0x1p-12;
 // The library's 0.548 ulp leaves 0.452 ulp around every double; a little
 // less is asked of hi + lo.
 constexpr double kUlpFraction = 0.45;
@@ -100,7 +101,6 @@ constexpr Splat kTwoOverPiSplat = splat(kTwoOverPi);
 constexpr Splat kRoundingShiftSplat = splat(kRoundingShift);
 constexpr Splat kHalfPi1Splat = splat(kHalfPi1);
 constexpr Splat kHalfPi2Splat = splat(kHalfPi2);
-constexpr Splat kHalfPi3Splat = splat(kHalfPi3);
 constexpr Splat kLargestArgumentSplat = splat(kLargestArgument);
 constexpr Splat kSmallestSineArgumentSplat = splat(kSmallestSineArgument);
 constexpr Splat kErrorBoundSplat = splat(kErrorBound);
@@ -124,12 +124,9 @@ constexpr Coefficient kLeadLo[3] = {coefficient(kSineLeadLo[0], kCosineLeadLo[0]
 VELMOR_AVX2_FMA inline __m256d load(const Splat& constant) { return _mm256_load_pd(constant.lanes); }
 
 // The sine's coefficient in lanes whose sign bit in `cosineLanes` is clear,
-// the cosine's in the others (or the other way round with `swapped`).
+// the cosine's in the others.
 VELMOR_AVX2_FMA inline __m256d pick(__m256d cosineLanes, const Coefficient& c) {
   return _mm256_blendv_pd(load(c.sine), load(c.cosine), cosineLanes);
-}
-VELMOR_AVX2_FMA inline __m256d pickSwapped(__m256d cosineLanes, const Coefficient& c) {
-  return _mm256_blendv_pd(load(c.cosine), load(c.sine), cosineLanes);
 }
 
 // sin x (quadrantShift 0) or cos x (quadrantShift 1) of kVectors vectors of
@@ -151,13 +148,9 @@ VELMOR_AVX2_FMA inline int32_t evaluateVectors(const __m256d (&x)[kVectors], __m
   for (int32_t j = 0; j < kVectors; ++j) {
     const __m256d exact = _mm256_fnmadd_pd(k[j], load(kHalfPi1Splat), x[j]);
     const __m256d second = _mm256_mul_pd(k[j], load(kHalfPi2Splat));
-    const __m256d secondError = _mm256_fmsub_pd(k[j], load(kHalfPi2Splat), second);
-    // |exact| > |second| in every lane that is used (|r| >= 2^-20 there).
-    const __m256d sum = _mm256_sub_pd(exact, second);
-    const __m256d sumError = _mm256_sub_pd(_mm256_sub_pd(exact, sum), second);
-    const __m256d rest = _mm256_fnmadd_pd(k[j], load(kHalfPi3Splat), _mm256_sub_pd(sumError, secondError));
-    rh[j] = _mm256_add_pd(sum, rest);
-    rl[j] = _mm256_sub_pd(rest, _mm256_sub_pd(rh[j], sum));
+    // |exact| > |second| in every lane that is used (|r| >= 2^-12 there).
+    rh[j] = _mm256_sub_pd(exact, second);
+    rl[j] = _mm256_sub_pd(_mm256_sub_pd(exact, rh[j]), second);
   }
   _Pragma("GCC unroll 4")
   for (int32_t j = 0; j < kVectors; ++j) {
@@ -165,7 +158,7 @@ VELMOR_AVX2_FMA inline int32_t evaluateVectors(const __m256d (&x)[kVectors], __m
     // sign bit, which is what blendv looks at).
     cosineLanes[j] = _mm256_castsi256_pd(_mm256_slli_epi64(quadrant[j], 63));
     z[j] = _mm256_mul_pd(rh[j], rh[j]);
-    zl[j] = _mm256_fmsub_pd(rh[j], rh[j], z[j]);
+    zl[j] = _mm256_fmadd_pd(_mm256_add_pd(rh[j], rh[j]), rl[j], _mm256_fmsub_pd(rh[j], rh[j], z[j]));
   }
   __m256d ah[kVectors], al[kVectors];
   _Pragma("GCC unroll 4")
@@ -201,25 +194,19 @@ VELMOR_AVX2_FMA inline int32_t evaluateVectors(const __m256d (&x)[kVectors], __m
   int32_t unusable = 0;
   _Pragma("GCC unroll 4")
   for (int32_t j = 0; j < kVectors; ++j) {
-    // The leading term and the factor before the series: rh and rh^3 for
-    // the sine, 1 and rh^2 for the cosine.
+    // The leading term and the factor before the series: r and r z for the
+    // sine, 1 and z for the cosine.
     const __m256d lead = _mm256_blendv_pd(rh[j], load(kOne), cosineLanes[j]);
+    const __m256d leadLow = _mm256_blendv_pd(rl[j], _mm256_setzero_pd(), cosineLanes[j]);
     const __m256d mh = _mm256_mul_pd(lead, z[j]);
-    const __m256d ml = _mm256_fmadd_pd(lead, zl[j], _mm256_fmsub_pd(lead, z[j], mh));
+    const __m256d ml =
+        _mm256_fmadd_pd(leadLow, z[j], _mm256_fmadd_pd(lead, zl[j], _mm256_fmsub_pd(lead, z[j], mh)));
     const __m256d dh = _mm256_mul_pd(mh, ah[j]);
     const __m256d dl =
         _mm256_add_pd(_mm256_fmsub_pd(mh, ah[j], dh), _mm256_fmadd_pd(mh, al[j], _mm256_mul_pd(ml, ah[j])));
-    // rl times the derivative: cos rh for the sine, -sin rh for the cosine,
-    // from the other series' first terms.
-    __m256d slope = pickSwapped(cosineLanes[j], kLeadHi[2]);
-    slope = _mm256_fmadd_pd(slope, z[j], pickSwapped(cosineLanes[j], kLeadHi[1]));
-    slope = _mm256_fmadd_pd(slope, z[j], pickSwapped(cosineLanes[j], kLeadHi[0]));
-    slope = _mm256_fmadd_pd(slope, z[j], load(kOne));
-    slope = _mm256_mul_pd(slope, _mm256_blendv_pd(load(kOne), _mm256_xor_pd(rh[j], load(kSignBit)), cosineLanes[j]));
-    const __m256d correction = _mm256_mul_pd(rl[j], slope);
 
     const __m256d yh = _mm256_add_pd(lead, dh);
-    const __m256d yl = _mm256_add_pd(_mm256_add_pd(_mm256_sub_pd(lead, yh), dh), _mm256_add_pd(dl, correction));
+    const __m256d yl = _mm256_add_pd(_mm256_add_pd(_mm256_sub_pd(lead, yh), dh), _mm256_add_pd(dl, leadLow));
     const __m256d h = _mm256_add_pd(yh, yl);
     const __m256d l = _mm256_sub_pd(yl, _mm256_sub_pd(h, yh));
     // Quadrants 2 and 3 negate.

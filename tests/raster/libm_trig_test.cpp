@@ -245,7 +245,7 @@ TEST(LibmTrig, DoubleDoublesAreFarMoreAccurateThanTheBoundTheyAreRoundedWith) {
     }
   }
   // Measured: 2^-63.0 against long double, which is long double's own
-  // rounding, and 2^-69.8 against the quadruple-precision reference.
+  // rounding, and 2^-69.1 against the quadruple-precision reference.
   EXPECT_LT(worstLong, libm_trig::kErrorBound / 4) << std::log2(worstLong);
   EXPECT_LT(worstQuad, libm_trig::kErrorBound / 256) << std::log2(worstQuad);
 }
