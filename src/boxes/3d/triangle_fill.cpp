@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "raster/VLM_Surface.h"
+#include "raster/avx2_blocks.h"
 #include "raster/cpu_features.h"
 #include "raster/fixed_point.h"
 
@@ -231,18 +232,22 @@ void fillTexturedPlain(const VLM_Surface& texture, VLM_Surface& dst, Corner c[3]
 }
 
 // The fast textured filler. It draws exactly what fillTexturedPlain draws,
-// with three changes of method:
+// with these changes of method:
 // - the long edge's slopes are divided out once per triangle, not once per
 //   part (the quotients are the same; only the start positions depend on
 //   the part's first row), and two of an edge's three quotients share one
 //   two-lane division;
-// - a run of pixels whose texel coordinates stay inside the texture from its
-//   first pixel to its last is fetched without clamps: u and v move linearly,
-//   so when both ends lie inside (and no step wraps, which the 64-bit ends
-//   show) every pixel between does too;
-// - unclamped runs of three pixels or more fetch eight texels at once with
-//   AVX2 gathers;
-// - the per-pixel steps of a span are divided by a multiplication with the
+// - with AVX2, and a texture apart from the frame, the rows of a part are
+//   set up eight at a time in the lanes of a few vectors (edge columns,
+//   per-pixel steps by a double division, clipped ends), and the spans are
+//   then drawn eight pixels at a time with clamped texel positions, read
+//   through a window of plain loads when the group's texels lie close
+//   together and one by one otherwise;
+// - otherwise a run of pixels whose texel coordinates stay inside the
+//   texture from its first pixel to its last is fetched without clamps: u
+//   and v move linearly, so when both ends lie inside (and no step wraps,
+//   which the 64-bit ends show) every pixel between does too; and the
+//   per-pixel steps of a span are divided by a multiplication with the
 //   width's reciprocal, whose latency the division's would otherwise add to
 //   every span.
 
@@ -288,12 +293,12 @@ inline bool staysWithin(Fixed16 start, Fixed16 step, int32_t count, int64_t limi
 
 #if defined(VELMOR_TRIANGLE_FILL_AVX2)
 
-// Eight texels of a group, read with two plain loads instead of a gather
-// when the group's texels lie within eight columns of one texel row and the
-// next (at 1:1 scale and small turns, nearly every group of a run): `base`
-// is the group's lowest row and column, and lane k's texel sits `offset`
-// texels after it, that is in row offset / TW, column offset % TW of the
-// 2 x 8 window. Offsets of unwanted lanes must be zero. Returns false, and
+// Eight texels of a group, read with two plain loads instead of one load
+// per texel when the group's texels lie within eight columns of one texel
+// row and the next (at 1:1 scale and small turns, most groups of a run):
+// `base` is the group's lowest row and column, and lane k's texel sits
+// `offset` texels after it, that is in row offset / TW, column offset % TW
+// of the 2 x 8 window. Returns false, and
 // leaves *texelsOut alone, when the group does not fit the window or the
 // window would reach past the texture's last texel.
 template <int32_t TW>
@@ -330,77 +335,226 @@ __attribute__((target("avx2"), always_inline)) inline __m256i windowBaseAvx2(__m
                           _mm256_permutevar8x32_epi32(columns, columnLane));
 }
 
-// Runs inside the texture, eight pixels at a time: lane k holds pixel k of
-// the current group, u + k * du with the same wrapped arithmetic as the
-// repeated additions (none of which wraps here anyway). A group is read
-// through the 2 x 8 window when it fits, by a gather otherwise. The group
-// that holds the run's last pixels fetches and stores only its first lanes;
-// the masked lanes touch no memory at all.
+// The texel indices of one group, each position clamped to the texture as
+// the plain filler clamps it: every lane, wanted or not, names a texel
+// inside the texture.
 template <int32_t TW>
-__attribute__((target("avx2"))) void unclampedRunAvx2(const uint32_t* texels, uint32_t* out, int32_t count, Fixed16 u,
-                                                      Fixed16 v, Fixed16 du, Fixed16 dv) {
+__attribute__((target("avx2"), always_inline)) inline __m256i clampedIndexAvx2(__m256i uu, __m256i vv,
+                                                                              __m256i& columns, __m256i& rows) {
   constexpr int kRowShift = TW == 512 ? 9 : 8;
+  const __m256i zero = _mm256_setzero_si256();
+  columns = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(uu, 16), zero), _mm256_set1_epi32(TW - 1));
+  rows = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vv, 16), zero), _mm256_set1_epi32(255));
+  return _mm256_add_epi32(_mm256_slli_epi32(rows, kRowShift), columns);
+}
+
+// Writes the eight texels of a whole group. The 512-wide texture is a
+// picture drawn at about its own scale, where most groups fit the 2 x 8
+// window; on the 256-wide environment maps few groups fit and the test
+// only costs time. `columnLane` and `rowLane` name the lanes that hold the
+// lowest column and row when the positions move monotonically (lane 0 or
+// 7); when they do not, the window test fails. Other groups are read one
+// texel at a time, which beats a gather here.
+template <int32_t TW>
+__attribute__((target("avx2"), always_inline)) inline void writeGroupAvx2(const uint32_t* texels, uint32_t* out,
+                                                                         __m256i uu, __m256i vv, __m256i columnLane,
+                                                                         __m256i rowLane) {
   constexpr uint32_t kTexelCount = static_cast<uint32_t>(TW) * 256;
-  // The 512-wide texture is a picture drawn at about its own scale, where
-  // nearly every group fits the window; on the 256-wide environment maps
-  // few groups fit and the test only costs time.
-  constexpr bool kTryWindow = TW == 512;
+  __m256i columns, rows;
+  const __m256i index = clampedIndexAvx2<TW>(uu, vv, columns, rows);
+  if constexpr (TW == 512) {
+    const __m256i first = windowBaseAvx2<TW>(columns, rows, columnLane, rowLane);
+    __m256i fetched;
+    if (windowFetchAvx2<TW>(texels, kTexelCount, first, _mm256_sub_epi32(index, first), &fetched)) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), fetched);
+      return;
+    }
+  }
+  avx2_blocks::copyByIndex8(out, texels, index);
+}
+
+// A run of `count` pixels from `out` on, eight at a time: lane k holds pixel
+// k of the current group, u + k * du with the same wrapped arithmetic as the
+// repeated additions, clamped per lane. The pixels after the last whole
+// group are written one at a time (blending a whole group into the frame
+// measured slower). Only for a texture apart from the frame: a texel
+// written by an earlier pixel of the run would otherwise be read before it
+// is written.
+template <int32_t TW>
+__attribute__((target("avx2"), always_inline)) inline void texturedRunAvx2(const uint32_t* texels, uint32_t* out,
+                                                                          int32_t count, Fixed16 u, Fixed16 v,
+                                                                          Fixed16 du, Fixed16 dv) {
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i uEight = _mm256_set1_epi32(wrapMul(du, 8));
-  const __m256i vEight = _mm256_set1_epi32(wrapMul(dv, 8));
-  // u and v move monotonically: a group's lowest column is its first
-  // lane's or its last lane's, and so is its lowest row.
-  const __m256i lowestColumnLane = _mm256_set1_epi32(du >= 0 ? 0 : 7);
-  const __m256i lowestRowLane = _mm256_set1_epi32(dv >= 0 ? 0 : 7);
-  const int* const base = reinterpret_cast<const int*>(texels);
-  __m256i uu = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(_mm256_set1_epi32(du), lanes));
-  __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(_mm256_set1_epi32(dv), lanes));
+  const __m256i duLanes = _mm256_set1_epi32(du);
+  const __m256i dvLanes = _mm256_set1_epi32(dv);
+  const __m256i uStart = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(duLanes, lanes));
+  const __m256i vStart = _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(dvLanes, lanes));
+  // Eight steps, wrapped as eight additions would wrap them.
+  const __m256i uEight = _mm256_slli_epi32(duLanes, 3);
+  const __m256i vEight = _mm256_slli_epi32(dvLanes, 3);
+  const __m256i columnLane = _mm256_set1_epi32(du >= 0 ? 0 : 7);
+  const __m256i rowLane = _mm256_set1_epi32(dv >= 0 ? 0 : 7);
+  __m256i uu = uStart;
+  __m256i vv = vStart;
   int32_t k = 0;
   for (; k + 8 <= count; k += 8) {
-    const __m256i columns = _mm256_srli_epi32(uu, 16);
-    const __m256i rows = _mm256_srli_epi32(vv, 16);
-    const __m256i index = _mm256_add_epi32(_mm256_slli_epi32(rows, kRowShift), columns);
-    const __m256i first = windowBaseAvx2<TW>(columns, rows, lowestColumnLane, lowestRowLane);
-    __m256i fetched;
-    if (!kTryWindow || !windowFetchAvx2<TW>(texels, kTexelCount, first, _mm256_sub_epi32(index, first), &fetched)) {
-      fetched = _mm256_i32gather_epi32(base, index, 4);
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), fetched);
+    writeGroupAvx2<TW>(texels, out + k, uu, vv, columnLane, rowLane);
     uu = _mm256_add_epi32(uu, uEight);
     vv = _mm256_add_epi32(vv, vEight);
   }
   if (k < count) {
-    const __m256i wanted = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - k), lanes);
-    const __m256i columns = _mm256_srli_epi32(uu, 16);
-    const __m256i rows = _mm256_srli_epi32(vv, 16);
-    const __m256i index = _mm256_add_epi32(_mm256_slli_epi32(rows, kRowShift), columns);
-    // The lowest lanes may lie past the run here; the window then starts
-    // from a position of no meaning, which the bounds test still guards,
-    // and each wanted lane still gets base + offset = its own texel.
-    const __m256i first = windowBaseAvx2<TW>(columns, rows, lowestColumnLane, lowestRowLane);
-    __m256i fetched;
-    if (!kTryWindow || !windowFetchAvx2<TW>(texels, kTexelCount, first, _mm256_and_si256(_mm256_sub_epi32(index, first), wanted),
-                             &fetched)) {
-      fetched = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, wanted, 4);
+    __m256i columns, rows;
+    alignas(32) uint32_t index[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index), clampedIndexAvx2<TW>(uu, vv, columns, rows));
+    for (int32_t j = 0; j < count - k; ++j) out[k + j] = texels[index[j]];
+  }
+}
+
+// n / w in each lane, truncated toward zero, for 0 < w < 2^21 and any
+// 32-bit n: through a double division, whose quotient lies within 2^-22
+// of n / w while a quotient that is not whole lies at least 1 / w from the
+// next whole number, so truncating it gives the integer division's result.
+__attribute__((target("avx2"), always_inline)) inline __m256i divideLanesAvx2(__m256i n, __m256i w) {
+  const __m128i low = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(n)),
+                                                        _mm256_cvtepi32_pd(_mm256_castsi256_si128(w))));
+  const __m128i high = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(n, 1)),
+                                                         _mm256_cvtepi32_pd(_mm256_extracti128_si256(w, 1))));
+  return _mm256_set_m128i(high, low);
+}
+
+__attribute__((target("avx2"))) void divideEightAvx2(const int32_t* n, const int32_t* w, int32_t* quotients) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(quotients),
+                      divideLanesAvx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(n)),
+                                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w))));
+}
+
+// One span with its set-up done on its own (the middle row), as
+// texturedSpanPlain sets it up.
+template <int32_t TW>
+__attribute__((target("avx2"), always_inline)) inline void texturedSpanAvx2(const uint32_t* texels, uint32_t* pixels,
+                                                                           int64_t row, int32_t s, Fixed16 su,
+                                                                           Fixed16 sv, int32_t l, Fixed16 lu,
+                                                                           Fixed16 lv) {
+  if (s == l) return;
+  int32_t left = s, right = l;
+  Fixed16 u = su, v = sv, uRight = lu, vRight = lv;
+  if (l < s) {
+    std::swap(left, right);
+    u = lu;
+    v = lv;
+    uRight = su;
+    vRight = sv;
+  }
+  const int32_t w = right - left;
+  const Fixed16 du = divideBySpanWidth(wrapSub(uRight, u), w);
+  const Fixed16 dv = divideBySpanWidth(wrapSub(vRight, v), w);
+  const int32_t first = std::max(left, 0);
+  const int32_t last = std::min(right, kFrameWidth - 1);
+  if (first > last) return;
+  u = advance(wrapAdd(u, kHalfPixel), first - left, du);
+  v = advance(wrapAdd(v, kHalfPixel), first - left, dv);
+  texturedRunAvx2<TW>(texels, pixels + row * kFrameWidth + first, last - first + 1, u, v, du, dv);
+}
+
+// start + j * slope in lane j, wrapped as j additions would wrap it.
+__attribute__((target("avx2"), always_inline)) inline __m256i alongLanesAvx2(Fixed16 start, Fixed16 slope) {
+  return _mm256_add_epi32(_mm256_set1_epi32(start),
+                          _mm256_mullo_epi32(_mm256_set1_epi32(slope), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+}
+__attribute__((target("avx2"), always_inline)) inline __m256i eightStepsAvx2(Fixed16 slope) {
+  return _mm256_set1_epi32(wrapMul(slope, 8));
+}
+
+// The rows of one part, eight at a time: the set-ups of eight spans (edge
+// columns, which edge is on the left, the per-pixel steps, the clipped
+// ends and the texel position at the first drawn pixel) are made together
+// in the lanes of a few vectors, then the spans are drawn one after the
+// other. Lane j works on row r + j with the edges j steps on, wrapped as
+// j additions of the slopes would wrap them.
+template <int32_t TW>
+__attribute__((target("avx2"))) void texturedRowsAvx2(const uint32_t* texels, uint32_t* pixels, int64_t first,
+                                                      int64_t last, TexturedEdge shortEdge, TexturedEdge longEdge) {
+  const int64_t top = std::max<int64_t>(first, 0);
+  const int64_t bottom = std::min<int64_t>(last, kFrameHeight - 1);
+  if (top > bottom) return;
+  shortEdge.skip(top - first);
+  longEdge.skip(top - first);
+
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i shortX = alongLanesAvx2(shortEdge.x, shortEdge.dx);
+  __m256i shortU = alongLanesAvx2(shortEdge.u, shortEdge.du);
+  __m256i shortV = alongLanesAvx2(shortEdge.v, shortEdge.dv);
+  __m256i longX = alongLanesAvx2(longEdge.x, longEdge.dx);
+  __m256i longU = alongLanesAvx2(longEdge.u, longEdge.du);
+  __m256i longV = alongLanesAvx2(longEdge.v, longEdge.dv);
+  const __m256i shortXStep = eightStepsAvx2(shortEdge.dx), shortUStep = eightStepsAvx2(shortEdge.du),
+                shortVStep = eightStepsAvx2(shortEdge.dv);
+  const __m256i longXStep = eightStepsAvx2(longEdge.dx), longUStep = eightStepsAvx2(longEdge.du),
+                longVStep = eightStepsAvx2(longEdge.dv);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i half = _mm256_set1_epi32(kHalfPixel);
+  const __m256i lastColumn = _mm256_set1_epi32(kFrameWidth - 1);
+
+  alignas(32) int32_t offsets[8], counts[8], us[8], vs[8], dus[8], dvs[8];
+  for (int64_t r = top; r <= bottom; r += 8) {
+    const __m256i s = _mm256_srai_epi32(shortX, 16);
+    const __m256i l = _mm256_srai_epi32(longX, 16);
+    // The span starts at the edge on the left, with that edge's texel
+    // position; on rows where both edges share a column nothing is drawn.
+    const __m256i shortOnLeft = _mm256_cmpgt_epi32(l, s);
+    const __m256i left = _mm256_min_epi32(s, l);
+    const __m256i width = _mm256_sub_epi32(_mm256_max_epi32(s, l), left);
+    const __m256i uLeft = _mm256_blendv_epi8(longU, shortU, shortOnLeft);
+    const __m256i vLeft = _mm256_blendv_epi8(longV, shortV, shortOnLeft);
+    const __m256i uRight = _mm256_blendv_epi8(shortU, longU, shortOnLeft);
+    const __m256i vRight = _mm256_blendv_epi8(shortV, longV, shortOnLeft);
+    // Empty rows divide by 1 instead of 0; their steps are never used.
+    const __m256i divisor = _mm256_max_epi32(width, one);
+    const __m256i du = divideLanesAvx2(_mm256_sub_epi32(uRight, uLeft), divisor);
+    const __m256i dv = divideLanesAvx2(_mm256_sub_epi32(vRight, vLeft), divisor);
+    const __m256i firstColumn = _mm256_max_epi32(left, zero);
+    const __m256i lastDrawn = _mm256_min_epi32(_mm256_add_epi32(left, width), lastColumn);
+    const __m256i skipped = _mm256_sub_epi32(firstColumn, left);
+    const __m256i count = _mm256_andnot_si256(_mm256_cmpeq_epi32(width, zero),
+                                              _mm256_add_epi32(_mm256_sub_epi32(lastDrawn, firstColumn), one));
+    const __m256i rowStart = _mm256_slli_epi32(_mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(r)), lanes), 9);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), _mm256_add_epi32(rowStart, firstColumn));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(counts), count);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(us),
+                       _mm256_add_epi32(_mm256_add_epi32(uLeft, half), _mm256_mullo_epi32(skipped, du)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(vs),
+                       _mm256_add_epi32(_mm256_add_epi32(vLeft, half), _mm256_mullo_epi32(skipped, dv)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(dus), du);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(dvs), dv);
+
+    const int64_t rowsHere = std::min<int64_t>(8, bottom - r + 1);
+    uint32_t drawn = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(count, zero)))) &
+                     ((1u << rowsHere) - 1u);
+    while (drawn != 0) {
+      const int j = __builtin_ctz(drawn);
+      drawn &= drawn - 1;
+      texturedRunAvx2<TW>(texels, pixels + offsets[j], counts[j], us[j], vs[j], dus[j],
+                          dvs[j]);
     }
-    _mm256_maskstore_epi32(reinterpret_cast<int*>(out + k), wanted, fetched);
+    shortX = _mm256_add_epi32(shortX, shortXStep);
+    shortU = _mm256_add_epi32(shortU, shortUStep);
+    shortV = _mm256_add_epi32(shortV, shortVStep);
+    longX = _mm256_add_epi32(longX, longXStep);
+    longU = _mm256_add_epi32(longU, longUStep);
+    longV = _mm256_add_epi32(longV, longVStep);
   }
 }
 
 #endif
 
-// How the fast spans may fetch: eight at a time needs AVX2, and a texture
-// that shares memory with the frame, since a pixel written earlier in a
-// span may be the texel of a later one, must be read in pixel order.
-struct FetchMode {
-  bool eightAtOnce;
-};
-
 // Inlined into the row loop: a call per span costs as much as its set-up.
+// The span's pixels are read one at a time, in order, so a texture that
+// shares memory with the frame reads what the plain filler reads.
 template <int32_t TW>
 __attribute__((always_inline)) inline void texturedSpanFast(const uint32_t* texels, uint32_t* row, int32_t s,
-                                                            Fixed16 su, Fixed16 sv, int32_t l, Fixed16 lu, Fixed16 lv,
-                                                            FetchMode mode) {
+                                                            Fixed16 su, Fixed16 sv, int32_t l, Fixed16 lu,
+                                                            Fixed16 lv) {
   if (s == l) return;
   int32_t left = s, right = l;
   Fixed16 u = su, v = sv, uRight = lu, vRight = lv;
@@ -433,15 +587,6 @@ __attribute__((always_inline)) inline void texturedSpanFast(const uint32_t* texe
     }
     return;
   }
-#if defined(VELMOR_TRIANGLE_FILL_AVX2)
-  // One or two pixels are not worth the vector set-up.
-  if (mode.eightAtOnce && count >= 3) {
-    unclampedRunAvx2<TW>(texels, out, count, u, v, du, dv);
-    return;
-  }
-#else
-  (void)mode;
-#endif
   for (int32_t k = 0; k < count; ++k) {
     out[k] = texels[fixed16ToInt(v) * TW + fixed16ToInt(u)];
     u = wrapAdd(u, du);
@@ -451,7 +596,7 @@ __attribute__((always_inline)) inline void texturedSpanFast(const uint32_t* texe
 
 template <int32_t TW>
 void texturedRowsFast(const uint32_t* texels, uint32_t* pixels, int64_t first, int64_t last, TexturedEdge shortEdge,
-                      TexturedEdge longEdge, FetchMode mode) {
+                      TexturedEdge longEdge) {
   const int64_t top = std::max<int64_t>(first, 0);
   const int64_t bottom = std::min<int64_t>(last, kFrameHeight - 1);
   if (top > bottom) return;
@@ -459,7 +604,7 @@ void texturedRowsFast(const uint32_t* texels, uint32_t* pixels, int64_t first, i
   longEdge.skip(top - first);
   for (int64_t r = top; r <= bottom; ++r) {
     texturedSpanFast<TW>(texels, pixels + r * kFrameWidth, fixed16ToInt(shortEdge.x), shortEdge.u, shortEdge.v,
-                         fixed16ToInt(longEdge.x), longEdge.u, longEdge.v, mode);
+                         fixed16ToInt(longEdge.x), longEdge.u, longEdge.v);
     shortEdge.step();
     longEdge.step();
   }
@@ -473,39 +618,67 @@ inline bool sharesMemory(const VLM_Surface& a, const VLM_Surface& b) {
   return aBegin < bEnd && bBegin < aEnd;
 }
 
+// The three parts of a kept triangle (corners sorted by height), drawn by
+// `rows` (upper and lower parts) and `span` (the middle row).
+template <typename Rows, typename Span>
+__attribute__((always_inline)) inline void texturedParts(const Corner c[3], Rows rows, Span span) {
+  const TexturedEdge longSlopes = edgeSlopes(c[0], c[2]);
+
+  const int64_t upperFirst = truncated(static_cast<double>(c[0].y) + 1.5);
+  const int64_t upperLast = truncated(static_cast<double>(c[1].y) - 0.5);
+  if (upperFirst <= upperLast) {
+    rows(upperFirst, upperLast, TexturedEdge::at(c[0], edgeSlopes(c[0], c[1]), upperFirst),
+         TexturedEdge::at(c[0], longSlopes, upperFirst));
+  }
+
+  const int64_t middle = truncated(static_cast<double>(c[1].y) + 0.5);
+  if (middle >= 0 && middle < kFrameHeight) {
+    const TexturedEdge longEdge = TexturedEdge::at(c[0], longSlopes, middle);
+    span(middle, static_cast<int32_t>(roundHalf(c[1].x)), truncateToInt32(static_cast<double>(c[1].u) * 65536.0),
+         truncateToInt32(static_cast<double>(c[1].v) * 65536.0), fixed16ToInt(longEdge.x), longEdge.u, longEdge.v);
+  }
+
+  const int64_t lowerFirst = middle + 1;
+  const int64_t lowerLast = truncated(static_cast<double>(c[2].y) + 0.5) - 1;
+  if (lowerFirst <= lowerLast) {
+    rows(lowerFirst, lowerLast, TexturedEdge::at(c[1], edgeSlopes(c[1], c[2]), lowerFirst),
+         TexturedEdge::at(c[0], longSlopes, lowerFirst));
+  }
+}
+
+#if defined(VELMOR_TRIANGLE_FILL_AVX2)
+template <int32_t TW>
+__attribute__((target("avx2"))) void fillTexturedAvx2(const uint32_t* texels, uint32_t* pixels, const Corner c[3]) {
+  texturedParts(
+      c,
+      [&](int64_t first, int64_t last, const TexturedEdge& shortEdge, const TexturedEdge& longEdge)
+          __attribute__((target("avx2"))) { texturedRowsAvx2<TW>(texels, pixels, first, last, shortEdge, longEdge); },
+      [&](int64_t row, int32_t s, Fixed16 su, Fixed16 sv, int32_t l, Fixed16 lu, Fixed16 lv)
+          __attribute__((target("avx2"))) { texturedSpanAvx2<TW>(texels, pixels, row, s, su, sv, l, lu, lv); });
+}
+#endif
+
 template <int32_t TW>
 void fillTexturedFast(const VLM_Surface& texture, VLM_Surface& dst, Corner c[3]) {
   if (!texturedTriangleDrawable<TW>(texture, dst, c)) return;
 
   const uint32_t* texels = texture.pixels;
   uint32_t* pixels = dst.pixels;
-  const FetchMode mode{cpu_features::hasAvx2() && !sharesMemory(texture, dst)};
-  const TexturedEdge longSlopes = edgeSlopes(c[0], c[2]);
-
-  const int64_t upperFirst = truncated(static_cast<double>(c[0].y) + 1.5);
-  const int64_t upperLast = truncated(static_cast<double>(c[1].y) - 0.5);
-  if (upperFirst <= upperLast) {
-    texturedRowsFast<TW>(texels, pixels, upperFirst, upperLast,
-                         TexturedEdge::at(c[0], edgeSlopes(c[0], c[1]), upperFirst),
-                         TexturedEdge::at(c[0], longSlopes, upperFirst), mode);
+#if defined(VELMOR_TRIANGLE_FILL_AVX2)
+  // Eight pixels at a time only from a texture apart from the frame.
+  if (cpu_features::hasAvx2() && !sharesMemory(texture, dst)) {
+    fillTexturedAvx2<TW>(texels, pixels, c);
+    return;
   }
-
-  const int64_t middle = truncated(static_cast<double>(c[1].y) + 0.5);
-  if (middle >= 0 && middle < kFrameHeight) {
-    const TexturedEdge longEdge = TexturedEdge::at(c[0], longSlopes, middle);
-    texturedSpanFast<TW>(texels, pixels + middle * kFrameWidth, static_cast<int32_t>(roundHalf(c[1].x)),
-                         truncateToInt32(static_cast<double>(c[1].u) * 65536.0),
-                         truncateToInt32(static_cast<double>(c[1].v) * 65536.0), fixed16ToInt(longEdge.x),
-                         longEdge.u, longEdge.v, mode);
-  }
-
-  const int64_t lowerFirst = middle + 1;
-  const int64_t lowerLast = truncated(static_cast<double>(c[2].y) + 0.5) - 1;
-  if (lowerFirst <= lowerLast) {
-    texturedRowsFast<TW>(texels, pixels, lowerFirst, lowerLast,
-                         TexturedEdge::at(c[1], edgeSlopes(c[1], c[2]), lowerFirst),
-                         TexturedEdge::at(c[0], longSlopes, lowerFirst), mode);
-  }
+#endif
+  texturedParts(
+      c,
+      [&](int64_t first, int64_t last, const TexturedEdge& shortEdge, const TexturedEdge& longEdge) {
+        texturedRowsFast<TW>(texels, pixels, first, last, shortEdge, longEdge);
+      },
+      [&](int64_t row, int32_t s, Fixed16 su, Fixed16 sv, int32_t l, Fixed16 lu, Fixed16 lv) {
+        texturedSpanFast<TW>(texels, pixels + row * kFrameWidth, s, su, sv, l, lu, lv);
+      });
 }
 
 }  // namespace
@@ -517,6 +690,16 @@ int32_t divideBySpanWidth(int32_t n, int32_t w) {
   const uint32_t quotient =
       static_cast<uint32_t>((static_cast<unsigned __int128>(kSpanReciprocals.of[w]) * magnitude) >> 64);
   return n < 0 ? static_cast<int32_t>(0u - quotient) : static_cast<int32_t>(quotient);
+}
+
+void divideBySpanWidthsInLanes(const int32_t* n, const int32_t* w, int32_t* quotients) {
+#if defined(VELMOR_TRIANGLE_FILL_AVX2)
+  if (cpu_features::hasAvx2()) {
+    divideEightAvx2(n, w, quotients);
+    return;
+  }
+#endif
+  for (int32_t k = 0; k < 8; ++k) quotients[k] = divideBySpanWidth(n[k], w[k]);
 }
 
 void fillFlatTriangle(VLM_Surface& dst, float x0, float y0, float x1, float y1, float x2, float y2,

@@ -26,6 +26,10 @@ void fillTexturedTriangle512(const VLM_Surface& texture, VLM_Surface& dst, float
 // integer division: the per-pixel texel steps of the fast textured fillers.
 int32_t divideBySpanWidth(int32_t n, int32_t w);
 
+// The same quotients for eight spans at once, n[k] / w[k] for widths from 1
+// to 65535, the way the eight-row set-ups of the fast fillers form them.
+void divideBySpanWidthsInLanes(const int32_t* n, const int32_t* w, int32_t* quotients);
+
 // The two textured fillers written out plainly, one clamped texel fetch per
 // pixel and every slope divided where it is used: the reference that the
 // faster ones above must match pixel for pixel.

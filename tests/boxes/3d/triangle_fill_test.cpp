@@ -278,6 +278,10 @@ TEST(TexturedTriangle, FastFillerGivesThePlainPixels) {
       {"slightly shrunk and turned", 10.0f, 0.0f, 0.0f, 0.0f, false, 1.04f, 0.3f},
       {"mirrored", 10.0f, 0.0f, 0.0f, 40.0f, false, -1.0f, 0.2f},
       {"turned a quarter", 0.0f, 0.0f, 0.0f, 0.0f, false, 0.9f, 1.7f},
+      // Steep turns, where a group's texels lie in many rows; small pieces
+      // with texels beyond the texture, some across the frame's edges.
+      {"turned steeply", 20.0f, 0.0f, 0.0f, 30.0f, false, 1.0f, 0.8f},
+      {"small, some across the frame edges", 4.0f, -10.0f, 530.0f, 5.0f, false},
   };
   for (const bool baseline : {false, true}) {
     cpu_features::forceBaseline(baseline);
@@ -339,6 +343,40 @@ TEST(TexturedTriangle, SpanStepDivisionTruncatesLikeTheIntegerDivision) {
   for (const int32_t w : {2048, 65535}) {
     for (const int32_t n : {INT32_MIN, -65536, 65535, INT32_MAX}) EXPECT_EQ(divideBySpanWidth(n, w), n / w) << n;
   }
+}
+
+TEST(TexturedTriangle, EightSpanDivisionsTruncateLikeTheIntegerDivision) {
+  // The eight-row set-ups divide through doubles. Widths over the whole
+  // range a span can have, each with the extreme numerators, exact
+  // multiples of the width and their neighbours, and noise.
+  Noise noise(77u);
+  std::vector<int32_t> widths;
+  for (int32_t w = 1; w <= 1100; ++w) widths.push_back(w);
+  for (const int32_t w : {2047, 2048, 4095, 30000, 32767, 32768, 65534, 65535}) widths.push_back(w);
+  for (int32_t r = 0; r < 200; ++r) widths.push_back(1 + static_cast<int32_t>(noise.next() % 65535u));
+  for (const bool baseline : {false, true}) {
+    cpu_features::forceBaseline(baseline);
+    for (const int32_t w : widths) {
+      std::vector<int32_t> numerators = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX, INT32_MAX - 1};
+      for (const int64_t k : {int64_t{1}, int64_t{7}, int64_t{65535}, int64_t{2000000}, int64_t{INT32_MAX / w}}) {
+        const int64_t multiple = k * w;
+        for (const int64_t n : {multiple - 1, multiple, multiple + 1, -multiple - 1, -multiple, -multiple + 1}) {
+          if (n >= INT32_MIN && n <= INT32_MAX) numerators.push_back(static_cast<int32_t>(n));
+        }
+      }
+      while (numerators.size() % 8 != 0) numerators.push_back(static_cast<int32_t>(noise.next()));
+      for (size_t first = 0; first < numerators.size(); first += 8) {
+        const int32_t ws[8] = {w, w, w, w, w, w, w, w};
+        int32_t quotients[8];
+        divideBySpanWidthsInLanes(&numerators[first], ws, quotients);
+        for (size_t k = 0; k < 8; ++k) {
+          ASSERT_EQ(quotients[k], numerators[first + k] / w)
+              << numerators[first + k] << " / " << w << (baseline ? ", baseline" : "");
+        }
+      }
+    }
+  }
+  cpu_features::forceBaseline(false);
 }
 
 TEST(GlowLine, HorizontalProfileLiesHalfAPixelBelow) {
