@@ -5,6 +5,7 @@
 #include "boxes/3d/triangle_fill.h"
 #include "raster/VLM_Surface.h"
 #include "raster/fixed_point.h"
+#include "raster/libm_trig.h"
 #include "script/box_contract.h"
 #include "script/shared_state.h"
 
@@ -45,6 +46,9 @@ void VLM_Box_Explosion::blast(const VLM_Surface& image, float clock) {
   angles_.assign(kPieces, Vec3{});
   position_.assign(kPieces, Vec3{});
   corners_.assign(kPieces * 3, Vec3{});
+  angleValues_.assign(kPieces * 3, 0.0);
+  angleCosines_.assign(kPieces * 3, 0.0);
+  angleSines_.assign(kPieces * 3, 0.0);
   depthKeys_.assign(kPieces, 0.0f);
   order_.assign(kPieces, 0);
 
@@ -109,13 +113,22 @@ void VLM_Box_Explosion::placePieces(float tau) {
     const Vec3& start = startPosition_[p];
     angles_[p] = {tau2 * spin.x, tau2 * spin.y, tau2 * spin.z};
     position_[p] = {start.x + tau2 * accel.x, start.y + tau2 * accel.y, start.z + tau2 * accel.z};
-
-    const float ca = static_cast<float>(std::cos(static_cast<double>(angles_[p].x)));
-    const float sa = static_cast<float>(std::sin(static_cast<double>(angles_[p].x)));
-    const float cb = static_cast<float>(std::cos(static_cast<double>(angles_[p].y)));
-    const float sb = static_cast<float>(std::sin(static_cast<double>(angles_[p].y)));
-    const float cg = static_cast<float>(std::cos(static_cast<double>(angles_[p].z)));
-    const float sg = static_cast<float>(std::sin(static_cast<double>(angles_[p].z)));
+    angleValues_[p * 3] = static_cast<double>(angles_[p].x);
+    angleValues_[p * 3 + 1] = static_cast<double>(angles_[p].y);
+    angleValues_[p * 3 + 2] = static_cast<double>(angles_[p].z);
+  }
+  // The library's double cosines and sines, to the bit, for all pieces.
+  libm_trig::cosines(angleValues_.data(), angleCosines_.data(), kPieces * 3);
+  libm_trig::sines(angleValues_.data(), angleSines_.data(), kPieces * 3);
+  for (int32_t p = 0; p < kPieces; ++p) {
+    const double* cosines = &angleCosines_[p * 3];
+    const double* sines = &angleSines_[p * 3];
+    const float ca = static_cast<float>(cosines[0]);
+    const float sa = static_cast<float>(sines[0]);
+    const float cb = static_cast<float>(cosines[1]);
+    const float sb = static_cast<float>(sines[1]);
+    const float cg = static_cast<float>(cosines[2]);
+    const float sg = static_cast<float>(sines[2]);
     // Used exactly as written, although the rows are not orthogonal: the
     // pieces shear a little as they turn.
     const float m[3][3] = {

@@ -47,6 +47,11 @@ class VLM_Box_Explosion : public VLM_Box {
   std::vector<Vec3> angles_;
   std::vector<Vec3> position_;
   std::vector<Vec3> corners_;
+  // The three angles of every piece as doubles, and their cosines and
+  // sines, taken for all pieces at once.
+  std::vector<double> angleValues_;
+  std::vector<double> angleCosines_;
+  std::vector<double> angleSines_;
   std::vector<float> depthKeys_;
   std::vector<int32_t> order_;
 };
