@@ -647,14 +647,72 @@ __attribute__((always_inline)) inline void texturedParts(const Corner c[3], Rows
 }
 
 #if defined(VELMOR_TRIANGLE_FILL_AVX2)
+// A corner's x, y, u and v as four doubles.
+__attribute__((target("avx2"), always_inline)) inline __m256d cornerLanesAvx2(const Corner& c) {
+  return _mm256_cvtps_pd(_mm_loadu_ps(&c.x));
+}
+
+// The slopes of the edge from corner a to corner b in the lanes of x, y, u
+// and v (y's lane is of no use), each formed as edgeSlopes forms it; all 0
+// for an edge of no height.
+__attribute__((target("avx2"), always_inline)) inline __m128i edgeSlopeLanesAvx2(__m256d a, __m256d b) {
+  const __m256d rise = _mm256_sub_pd(b, a);
+  const __m256d height = _mm256_permute4x64_pd(rise, 0x55);
+  const __m128i slopes =
+      _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_mul_pd(rise, _mm256_set1_pd(65536.0)), height));
+  return _mm256_cvtsd_f64(height) == 0.0 ? _mm_setzero_si128() : slopes;
+}
+
+// The edge from corner a with the slopes of `slopes`, placed at `row`, as
+// TexturedEdge::at places it.
+__attribute__((target("avx2"), always_inline)) inline TexturedEdge edgeAtAvx2(__m256d a, __m128i slopes,
+                                                                             int64_t row) {
+  const __m256d above = _mm256_sub_pd(_mm256_permute4x64_pd(a, 0x55), _mm256_set1_pd(static_cast<double>(row)));
+  const __m128i at = _mm256_cvttpd_epi32(_mm256_sub_pd(_mm256_mul_pd(a, _mm256_set1_pd(65536.0)),
+                                                       _mm256_mul_pd(above, _mm256_cvtepi32_pd(slopes))));
+  TexturedEdge e;
+  e.x = wrapAdd(_mm_cvtsi128_si32(at), kHalfPixel);
+  e.u = _mm_extract_epi32(at, 2);
+  e.v = _mm_extract_epi32(at, 3);
+  e.dx = _mm_cvtsi128_si32(slopes);
+  e.du = _mm_extract_epi32(slopes, 2);
+  e.dv = _mm_extract_epi32(slopes, 3);
+  return e;
+}
+
+// texturedParts with the slopes and edge positions of all edges formed in
+// the lanes of double vectors: the three edges' divisions go out together.
 template <int32_t TW>
 __attribute__((target("avx2"))) void fillTexturedAvx2(const uint32_t* texels, uint32_t* pixels, const Corner c[3]) {
-  texturedParts(
-      c,
-      [&](int64_t first, int64_t last, const TexturedEdge& shortEdge, const TexturedEdge& longEdge)
-          __attribute__((target("avx2"))) { texturedRowsAvx2<TW>(texels, pixels, first, last, shortEdge, longEdge); },
-      [&](int64_t row, int32_t s, Fixed16 su, Fixed16 sv, int32_t l, Fixed16 lu, Fixed16 lv)
-          __attribute__((target("avx2"))) { texturedSpanAvx2<TW>(texels, pixels, row, s, su, sv, l, lu, lv); });
+  const __m256d p0 = cornerLanesAvx2(c[0]);
+  const __m256d p1 = cornerLanesAvx2(c[1]);
+  const __m256d p2 = cornerLanesAvx2(c[2]);
+  const __m128i longSlopes = edgeSlopeLanesAvx2(p0, p2);
+  const __m128i upperSlopes = edgeSlopeLanesAvx2(p0, p1);
+  const __m128i lowerSlopes = edgeSlopeLanesAvx2(p1, p2);
+
+  const int64_t upperFirst = truncated(static_cast<double>(c[0].y) + 1.5);
+  const int64_t upperLast = truncated(static_cast<double>(c[1].y) - 0.5);
+  if (upperFirst <= upperLast) {
+    texturedRowsAvx2<TW>(texels, pixels, upperFirst, upperLast, edgeAtAvx2(p0, upperSlopes, upperFirst),
+                         edgeAtAvx2(p0, longSlopes, upperFirst));
+  }
+
+  const int64_t middle = truncated(static_cast<double>(c[1].y) + 0.5);
+  if (middle >= 0 && middle < kFrameHeight) {
+    const TexturedEdge longEdge = edgeAtAvx2(p0, longSlopes, middle);
+    texturedSpanAvx2<TW>(texels, pixels, middle, static_cast<int32_t>(roundHalf(c[1].x)),
+                         truncateToInt32(static_cast<double>(c[1].u) * 65536.0),
+                         truncateToInt32(static_cast<double>(c[1].v) * 65536.0), fixed16ToInt(longEdge.x),
+                         longEdge.u, longEdge.v);
+  }
+
+  const int64_t lowerFirst = middle + 1;
+  const int64_t lowerLast = truncated(static_cast<double>(c[2].y) + 0.5) - 1;
+  if (lowerFirst <= lowerLast) {
+    texturedRowsAvx2<TW>(texels, pixels, lowerFirst, lowerLast, edgeAtAvx2(p1, lowerSlopes, lowerFirst),
+                         edgeAtAvx2(p0, longSlopes, lowerFirst));
+  }
 }
 #endif
 
