@@ -29,8 +29,8 @@ void sinesPlain(const double* in, double* out, int32_t count);
 void cosinesPlain(const double* in, double* out, int32_t count);
 
 // The relative error bound the fast path allows for its double-double:
-// |hi + lo - true value| < kErrorBound * |hi|. Its own error is a few
-// thousand times smaller (the tests measure it).
+// |hi + lo - true value| < kErrorBound * |hi|. Its own error is some
+// five hundred times smaller (the tests measure it).
 constexpr double kErrorBound = 0x1p-60;
 
 // For tests: the double-double the fast path rounds, for four arguments
