@@ -187,11 +187,14 @@ bool buildAxisTable(AxisTable& table, const int8_t* wave, int32_t strength, int3
 // the first), and lane j picks byte t_j - start of it into its low byte.
 // `offset` is the backward shift plus 0x80 in bytes 1..3 of every lane:
 // those bytes then select nothing (top bit set) and come out 0, and as
-// t_j - start is 0..15 no carry reaches them.
+// t_j - start is 0..15 no carry reaches them. `start` (the first column's
+// t) comes in as a plain integer that the caller keeps beside the vector:
+// moving it out of the vector for every group made the loop wait on the
+// vector-to-integer transfers, of which it already needs four per group for
+// the source indices.
 __attribute__((target("avx2"))) inline __m256i groupDisplacements(const uint8_t* windowBase, __m256i t,
-                                                                  __m256i offset) {
+                                                                  __m256i offset, uint32_t start) {
   const __m256i first = _mm256_broadcastd_epi32(_mm256_castsi256_si128(t));
-  const auto start = static_cast<uint32_t>(_mm256_cvtsi256_si32(t));
   const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(windowBase + start));
   const __m256i picks = _mm256_sub_epi32(_mm256_add_epi32(t, offset), first);
   return _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(window), picks);
@@ -223,9 +226,11 @@ struct WarpSetup {
   const uint8_t* windowX;
   const uint8_t* windowY;
   __m256i offsetX, offsetY, stepU, stepV;
+  uint32_t plainStepU, plainStepV;  // stepU and stepV as plain integers
 };
 struct GroupCursor {
   __m256i u, v, column;
+  uint32_t plainU, plainV;  // lane 0 of u and v, as plain integers
 };
 
 // The groups of columns from..to - 1 of one output row.
@@ -240,8 +245,10 @@ template <bool inside>
   // processor takes in per cycle, and this saves a loop test per group.
 #pragma GCC unroll 2
   for (int32_t q = from; q < to; q += kWaveGroup) {
-    const __m256i dx = groupDisplacements(w.windowX, _mm256_srli_epi32(c.u, 12), w.offsetX);
-    const __m256i dy = groupDisplacements(w.windowY, _mm256_srli_epi32(c.v, 12), w.offsetY);
+    const __m256i dx = groupDisplacements(w.windowX, _mm256_srli_epi32(c.u, 12), w.offsetX, c.plainU >> 12);
+    const __m256i dy = groupDisplacements(w.windowY, _mm256_srli_epi32(c.v, 12), w.offsetY, c.plainV >> 12);
+    c.plainU += w.plainStepU;
+    c.plainV += w.plainStepV;
     const __m256i index = groupIndices<inside>(dx, dy, rowBase, c.column);
     avx2_blocks::copyByIndex8(out + q, source, index);
     c.u = _mm256_add_epi32(c.u, w.stepU);
@@ -285,7 +292,9 @@ __attribute__((target("avx2"))) bool waveWarpAvx2(uint32_t* target, int32_t widt
   // displacements: q - 16 >= 0 and q + 7 + 15 <= 511.
   constexpr int32_t kInsideFirst = 16;
   constexpr int32_t kInsideEnd = (kWaveSourceWidth - 1 - 15 - (kWaveGroup - 1)) / kWaveGroup * kWaveGroup + kWaveGroup;
-  const WarpSetup setup{windowX, windowY, offsetX, offsetY, stepU, stepV};
+  const WarpSetup setup{windowX, windowY, offsetX, offsetY, stepU, stepV,
+                        static_cast<uint32_t>(wrapMul(f.columnStepU, kWaveGroup)),
+                        static_cast<uint32_t>(wrapMul(f.columnStepV, kWaveGroup))};
   int32_t rowU = f.rowU;
   int32_t rowV = f.rowV;
   for (int32_t r = 0; r < height; ++r) {
@@ -293,7 +302,8 @@ __attribute__((target("avx2"))) bool waveWarpAvx2(uint32_t* target, int32_t widt
     rowV = wrapAdd(rowV, f.rowStepV);
     GroupCursor cursor{_mm256_add_epi32(_mm256_set1_epi32(wrapSub(rowU, originU)), laneU),
                        _mm256_add_epi32(_mm256_set1_epi32(wrapSub(rowV, originV)), laneV),
-                       _mm256_sub_epi32(lanes, _mm256_set1_epi32(16))};
+                       _mm256_sub_epi32(lanes, _mm256_set1_epi32(16)),
+                       static_cast<uint32_t>(wrapSub(rowU, originU)), static_cast<uint32_t>(wrapSub(rowV, originV))};
     const __m256i rowBase = _mm256_set1_epi32(wrapMul(r - 16, kWaveSourceWidth));
     uint32_t* out = target + static_cast<int64_t>(r) * width;
     if (r >= 16 && r + 15 < kWaveSourceHeight) {

@@ -183,10 +183,12 @@ TEST(SpriteBox, FastVagueWarpDrawsWhatThePlainLoopDraws) {
   VLM_Surface source(512, 256);
   fillPattern(source, 29, false);
   // Widths with and without a remainder of four columns, an output larger
-  // than the source; strengths up to the out-of-range conversion.
+  // than the source; strengths up to the out-of-range conversion; angles in
+  // every quarter, so both column steps take both signs.
   const std::pair<int32_t, int32_t> sizes[] = {{1, 1}, {3, 2}, {5, 7}, {512, 256}, {601, 300}};
-  const std::pair<float, float> settings[] = {{0.5f, 0.3f}, {1.0f, -2.0f},  {0.07f, 5.5f},   {-0.8f, 100.0f},
-                                              {37.0f, 1.0f}, {5000.0f, 0.1f}, {1.0e9f, 3.0f}, {NAN, NAN}};
+  const std::pair<float, float> settings[] = {{0.5f, 0.3f},   {1.0f, -2.0f},   {0.07f, 5.5f},  {-0.8f, 100.0f},
+                                              {37.0f, 1.0f},  {5000.0f, 0.1f}, {1.0e9f, 3.0f}, {NAN, NAN},
+                                              {0.6f, 0.8f},   {0.6f, 2.4f},    {0.6f, 3.9f},   {0.6f, 5.3f}};
   // The AVX2 loop where the processor has it, then the SSE2 one.
   for (const bool baseline : {false, true}) {
     cpu_features::forceBaseline(baseline);
