@@ -77,14 +77,16 @@ __attribute__((target("avx2"))) int32_t pullRowAvx2(uint32_t* target, const uint
   const __m256i byteMask = _mm256_set1_epi32(0xFF);
   const __m256i pull = _mm256_set1_epi32(static_cast<int32_t>(k));
   const __m256i step = _mm256_set1_epi32(static_cast<int32_t>(diagonal));
-  __m256i columns = _mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  // Offsets from the group's own first column, whose pixel address moves
+  // with x, so no column vector needs stepping.
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+#pragma GCC unroll 2
   for (; x + 8 <= end; x += 8) {
     const __m256i m =
         _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(mapRow + x)), byteMask);
     const __m256i d = _mm256_srli_epi32(_mm256_madd_epi16(m, pull), 11);
-    const __m256i offsets = _mm256_add_epi32(_mm256_madd_epi16(d, step), columns);
-    columns = _mm256_add_epi32(columns, _mm256_set1_epi32(8));
-    avx2_blocks::copyByIndex8(target + x, sourceRow, offsets);
+    const __m256i offsets = _mm256_add_epi32(_mm256_madd_epi16(d, step), lanes);
+    avx2_blocks::copyByIndex8(target + x, sourceRow + x, offsets);
   }
   return x;
 }
