@@ -1,5 +1,6 @@
 #include "boxes/3d/VLM_Box_Explosion.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "boxes/3d/triangle_fill.h"
@@ -30,7 +31,7 @@ void VLM_Box_Explosion::process(VLM_Surface& out, const FunctionArgs& functions,
   const float clock = valueOf(functions, 0);
   if (!started_) blast(image, clock);
   placePieces(2.0f * (clock - blastTime_));
-  sortKeysWithOrder(depthKeys_.data(), order_.data(), kPieces);
+  if (!takeOrderByAcceleration()) sortKeysWithOrder(depthKeys_.data(), order_.data(), kPieces);
   // Painter's order: farthest first.
   for (int32_t k = kPieces - 1; k >= 0; --k) drawPiece(image, out, order_[k]);
 }
@@ -103,6 +104,28 @@ void VLM_Box_Explosion::blast(const VLM_Surface& image, float clock) {
                 static_cast<float>(r3 - 16383) * falloff / 32766.0f};
     acceleration_[p] = {0.0f, 0.0f, -(static_cast<float>(r4) * kSixOverRandomRange + 4.0f) * falloff};
   }
+  byAcceleration_.resize(kPieces);
+  keysByAcceleration_.assign(kPieces, 0.0f);
+  for (int32_t p = 0; p < kPieces; ++p) byAcceleration_[p] = p;
+  std::sort(byAcceleration_.begin(), byAcceleration_.end(),
+            [this](int32_t a, int32_t b) { return acceleration_[a].z < acceleration_[b].z; });
+}
+
+// A piece's depth key is 256 + tau^2 * its z acceleration, which grows
+// with the acceleration (a product with the same non-negative tau^2 and a
+// sum with the same 256 never reverse an order). So the pieces taken by
+// ascending acceleration have ascending keys; when no two keys are equal
+// that is the one ascending order, the quicksort's too, and it is taken
+// without sorting. Equal keys (the blast frame, where all are 256) or a key
+// that is not a number leave the arrays as they are, for the quicksort.
+bool VLM_Box_Explosion::takeOrderByAcceleration() {
+  for (int32_t k = 0; k < kPieces; ++k) keysByAcceleration_[k] = depthKeys_[byAcceleration_[k]];
+  for (int32_t k = 1; k < kPieces; ++k) {
+    if (!(keysByAcceleration_[k - 1] < keysByAcceleration_[k])) return false;
+  }
+  std::copy(keysByAcceleration_.begin(), keysByAcceleration_.end(), depthKeys_.begin());
+  std::copy(byAcceleration_.begin(), byAcceleration_.end(), order_.begin());
+  return true;
 }
 
 void VLM_Box_Explosion::placePieces(float tau) {

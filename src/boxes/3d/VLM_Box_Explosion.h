@@ -24,6 +24,9 @@ class VLM_Box_Explosion : public VLM_Box {
   float blastTime() const { return blastTime_; }
   const std::vector<Vec3>& acceleration() const { return acceleration_; }
   const std::vector<Vec3>& startPosition() const { return startPosition_; }
+  // Piece numbers from the nearest to the farthest in the last frame drawn;
+  // the pieces are painted from its end to its start.
+  const std::vector<int32_t>& paintOrder() const { return order_; }
 
  private:
   struct ImageCorner {
@@ -32,6 +35,7 @@ class VLM_Box_Explosion : public VLM_Box {
 
   void blast(const VLM_Surface& image, float clock);
   void placePieces(float tau);
+  bool takeOrderByAcceleration();
   void drawPiece(const VLM_Surface& image, VLM_Surface& out, int32_t piece) const;
 
   bool started_ = false;
@@ -54,4 +58,8 @@ class VLM_Box_Explosion : public VLM_Box {
   std::vector<double> angleSines_;
   std::vector<float> depthKeys_;
   std::vector<int32_t> order_;
+  // The pieces by ascending z acceleration, and room for their keys in
+  // that order.
+  std::vector<int32_t> byAcceleration_;
+  std::vector<float> keysByAcceleration_;
 };

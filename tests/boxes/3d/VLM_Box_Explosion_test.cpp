@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "raster/VLM_Surface.h"
 #include "script/shared_state.h"
@@ -160,4 +161,24 @@ TEST(BoxExplosion, EachBoxHasItsOwnBlast) {
   VLM_Surface out(512, 256);
   a.box.process(out, functionArgs({&a.clock, &a.on, &off}), inputArgs({&a.image}));
   EXPECT_TRUE(std::all_of(out.pixels, out.pixels + out.pixelCount(), [](uint32_t p) { return p == 0; }));
+}
+
+TEST(BoxExplosion, PaintOrderIsTheQuicksortOfTheDepths) {
+  // The blast frame (every key 256, so many ties), ordinary frames, one
+  // where pieces have passed the eye, and one whose keys overflow.
+  resetSharedState();
+  Rig rig;
+  rig.run(1.0f);
+  for (const float clock : {1.0f, 1.3f, 2.6f, 0.2f, 5.0f, 1.0e19f}) {
+    rig.run(clock);
+    const float tau = 2.0f * (clock - rig.box.blastTime());
+    std::vector<float> keys(VLM_Box_Explosion::kPieces);
+    std::vector<int32_t> order(VLM_Box_Explosion::kPieces);
+    for (int32_t p = 0; p < VLM_Box_Explosion::kPieces; ++p) {
+      keys[p] = rig.box.startPosition()[p].z + tau * tau * rig.box.acceleration()[p].z;
+      order[p] = p;
+    }
+    sortKeysWithOrder(keys.data(), order.data(), VLM_Box_Explosion::kPieces);
+    EXPECT_EQ(rig.box.paintOrder(), order) << "clock " << clock;
+  }
 }
