@@ -1,7 +1,10 @@
 // Sines and cosines of whole arrays: libm_trig's fast path against the C
 // library value by value, on the wall box's batch (a node row of 68
 // values) over 33 rows of arguments like the wall's (a few hundred radians
-// at most). Both report ns per value.
+// at most). Both report ns per value. Each iteration takes the next of 16
+// sets of arguments, as the wall's change from frame to frame: the same
+// values over and over would let the branch predictor learn which lanes go
+// to the library.
 
 #include <benchmark/benchmark.h>
 
@@ -14,9 +17,10 @@ namespace {
 
 constexpr int32_t kBatch = 68;
 constexpr int32_t kBatches = 33;
+constexpr int32_t kSets = 16;
 
 std::vector<double> wallLikeArguments() {
-  std::vector<double> values(kBatch * kBatches);
+  std::vector<double> values(kBatch * kBatches * kSets);
   uint32_t state = 12345u;
   for (double& value : values) {
     state = state * 1664525u + 1013904223u;
@@ -28,16 +32,19 @@ std::vector<double> wallLikeArguments() {
 template <void (*kFunction)(const double*, double*, int32_t)>
 void runBatches(benchmark::State& state) {
   const std::vector<double> args = wallLikeArguments();
-  std::vector<double> results(args.size());
+  std::vector<double> results(kBatch * kBatches);
+  int32_t set = 0;
   for (auto _ : state) {
+    const double* setArgs = args.data() + set * kBatch * kBatches;
     for (int32_t batch = 0; batch < kBatches; ++batch) {
-      kFunction(args.data() + batch * kBatch, results.data() + batch * kBatch, kBatch);
+      kFunction(setArgs + batch * kBatch, results.data() + batch * kBatch, kBatch);
     }
+    set = (set + 1) % kSets;
     benchmark::DoNotOptimize(results.data());
     benchmark::ClobberMemory();
   }
   state.counters["ns_per_value"] =
-      benchmark::Counter(static_cast<double>(args.size()) * 1e-9,
+      benchmark::Counter(static_cast<double>(kBatch * kBatches) * 1e-9,
                          benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 

@@ -247,38 +247,85 @@ VELMOR_AVX2_FMA inline int32_t lanesForTheLibrary(const __m256d (&x)[kVectors], 
   return library;
 }
 
+// The lanes the library takes are not computed as they turn up: which lanes
+// they are follows no pattern, and a branch per lane (or per group) would
+// be mispredicted time and again. Their indices are packed into a list
+// without branches instead, and the library is called for the list at the
+// end of each block of kBlock values.
+constexpr int32_t kBlock = 96;
+
+// For each four-lane mask, the pshufb pattern that moves the 32-bit words of
+// the set lanes, in order, to the front.
+struct PackPatterns {
+  alignas(16) uint8_t bytes[16][16];
+};
+constexpr PackPatterns packPatterns() {
+  PackPatterns patterns{};
+  for (int32_t mask = 0; mask < 16; ++mask) {
+    int32_t front = 0;
+    for (int32_t lane = 0; lane < 4; ++lane) {
+      if ((mask >> lane) & 1) {
+        for (int32_t b = 0; b < 4; ++b) patterns.bytes[mask][4 * front + b] = static_cast<uint8_t>(4 * lane + b);
+        ++front;
+      }
+    }
+    for (int32_t b = 4 * front; b < 16; ++b) patterns.bytes[mask][b] = 0x80;
+  }
+  return patterns;
+}
+constexpr PackPatterns kPackPatterns = packPatterns();
+
+// Appends index + lane for the set lanes of `lanes` (four bits) to the list
+// (which has room for four more words than it holds).
+VELMOR_AVX2_FMA inline void appendLanes(int32_t lanes, int32_t index, int32_t* list, int32_t& length) {
+  const __m128i indices = _mm_add_epi32(_mm_set1_epi32(index), _mm_setr_epi32(0, 1, 2, 3));
+  const __m128i pattern = _mm_load_si128(reinterpret_cast<const __m128i*>(kPackPatterns.bytes[lanes]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(list + length), _mm_shuffle_epi8(indices, pattern));
+  length += __builtin_popcount(static_cast<uint32_t>(lanes));
+}
+
+// Values in[index ... index + 4 kVectors) into out, listing the lanes left
+// to the library.
 template <int32_t kVectors>
-VELMOR_AVX2_FMA inline void laneGroup(const double* in, double* out, bool cosine, __m256i quadrantShift) {
+VELMOR_AVX2_FMA inline void laneGroup(const double* in, double* out, int32_t index, __m256i quadrantShift,
+                                      int32_t* list, int32_t& length) {
   __m256d x[kVectors];
   _Pragma("GCC unroll 4")
-  for (int32_t j = 0; j < kVectors; ++j) x[j] = _mm256_loadu_pd(in + 4 * j);
+  for (int32_t j = 0; j < kVectors; ++j) x[j] = _mm256_loadu_pd(in + index + 4 * j);
   __m256d hi[kVectors];
   const int32_t library = lanesForTheLibrary<kVectors>(x, quadrantShift, hi);
-  // The arguments are kept in x, so out may be in.
   _Pragma("GCC unroll 4")
-  for (int32_t j = 0; j < kVectors; ++j) _mm256_storeu_pd(out + 4 * j, hi[j]);
-  if (library == 0) return;
-  alignas(32) double xs[4 * kVectors];
-  _Pragma("GCC unroll 4")
-  for (int32_t j = 0; j < kVectors; ++j) _mm256_store_pd(xs + 4 * j, x[j]);
-  for (int32_t lane = 0; lane < 4 * kVectors; ++lane) {
-    if ((library >> lane) & 1) out[lane] = cosine ? std::cos(xs[lane]) : std::sin(xs[lane]);
+  for (int32_t j = 0; j < kVectors; ++j) {
+    _mm256_storeu_pd(out + index + 4 * j, hi[j]);
+    appendLanes((library >> (4 * j)) & 0xF, index + 4 * j, list, length);
   }
 }
 
 VELMOR_AVX2_FMA void evaluateArray(const double* in, double* out, int32_t count, bool cosine) {
   const __m256i quadrantShift = _mm256_set1_epi64x(cosine ? 1 : 0);
-  int32_t i = 0;
-  for (; i + 4 * kVectors <= count; i += 4 * kVectors) laneGroup<kVectors>(in + i, out + i, cosine, quadrantShift);
-  // What is left: whole vectors of four, then the last one to three values
-  // padded with an argument the fast path takes.
-  for (; i + 4 <= count; i += 4) laneGroup<1>(in + i, out + i, cosine, quadrantShift);
-  if (i == count) return;
+  int32_t list[kBlock + 4];
+  const int32_t whole = count / 4 * 4;
+  for (int32_t start = 0; start < whole; start += kBlock) {
+    const int32_t end = whole - start < kBlock ? whole : start + kBlock;
+    int32_t length = 0;
+    int32_t i = start;
+    for (; i + 4 * kVectors <= end; i += 4 * kVectors) laneGroup<kVectors>(in, out, i, quadrantShift, list, length);
+    for (; i < end; i += 4) laneGroup<1>(in, out, i, quadrantShift, list, length);
+    for (int32_t k = 0; k < length; ++k) {
+      const int32_t at = list[k];
+      out[at] = cosine ? std::cos(in[at]) : std::sin(in[at]);
+    }
+  }
+  if (whole == count) return;
+  // The last one to three values, padded with an argument the fast path
+  // takes.
   double xs[4] = {1.0, 1.0, 1.0, 1.0};
   double ys[4];
-  for (int32_t j = i; j < count; ++j) xs[j - i] = in[j];
-  laneGroup<1>(xs, ys, cosine, quadrantShift);
-  for (int32_t j = i; j < count; ++j) out[j] = ys[j - i];
+  for (int32_t i = whole; i < count; ++i) xs[i - whole] = in[i];
+  int32_t length = 0;
+  laneGroup<1>(xs, ys, 0, quadrantShift, list, length);
+  for (int32_t k = 0; k < length; ++k) ys[list[k]] = cosine ? std::cos(xs[list[k]]) : std::sin(xs[list[k]]);
+  for (int32_t i = whole; i < count; ++i) out[i] = ys[i - whole];
 }
 
 bool fastPathAvailable() { return cpu_features::hasAvx2() && cpu_features::hasFma(); }

@@ -19,8 +19,8 @@
 
 namespace libm_trig {
 
-// out[i] = std::sin(in[i]) (std::cos(in[i])) for i < count; in and out may
-// be the same array.
+// out[i] = std::sin(in[i]) (std::cos(in[i])) for i < count; in and out
+// must not overlap.
 void sines(const double* in, double* out, int32_t count);
 void cosines(const double* in, double* out, int32_t count);
 

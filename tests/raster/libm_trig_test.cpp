@@ -127,8 +127,8 @@ std::vector<double> specialArguments() {
 }
 
 // Runs the arguments through sines / cosines in chunks of varied lengths
-// (every tail length, half of them in place) and describes the first values
-// that differ in any bit from the library's.
+// (every tail length, and more than one block of the fast path's) and
+// describes the first values that differ in any bit from the library's.
 std::string differencesFromTheLibrary(const std::vector<double>& args, bool cosine) {
   std::vector<double> expected(args.size());
   if (cosine) {
@@ -136,18 +136,16 @@ std::string differencesFromTheLibrary(const std::vector<double>& args, bool cosi
   } else {
     libm_trig::sinesPlain(args.data(), expected.data(), static_cast<int32_t>(args.size()));
   }
-  std::vector<double> got(args);
-  const int32_t chunks[] = {68, 1, 7, 2, 13, 3, 64, 5, 9, 4, 11, 6, 8, 10, 12, 15, 200};
+  std::vector<double> got(args.size());
+  const int32_t chunks[] = {68, 1, 7, 2, 13, 3, 64, 5, 9, 4, 11, 6, 8, 10, 12, 15, 200, 1000};
   size_t start = 0;
   for (size_t c = 0; start < args.size(); ++c) {
     const int32_t length =
         static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(chunks[c % std::size(chunks)]), args.size() - start));
-    // Odd chunks in place, even ones from the argument array.
-    const double* in = c % 2 == 1 ? got.data() + start : args.data() + start;
     if (cosine) {
-      libm_trig::cosines(in, got.data() + start, length);
+      libm_trig::cosines(args.data() + start, got.data() + start, length);
     } else {
-      libm_trig::sines(in, got.data() + start, length);
+      libm_trig::sines(args.data() + start, got.data() + start, length);
     }
     start += static_cast<size_t>(length);
   }
