@@ -153,9 +153,14 @@ void VLM_BoxDispersion::disperse(VLM_Surface& out, const VLM_Surface& source, co
     int32_t x = 0;
     if (y < firstClampedRow) {
       const uint32_t* sourceRow = sourcePixels + rowStart;
-      const auto fastEnd = static_cast<int32_t>(firstClampedColumn);
+      auto fastEnd = static_cast<int32_t>(firstClampedColumn);
 #if defined(VELMOR_DISPERSE_AVX2)
-      if (useAvx2) x = pullRowAvx2(target + rowStart, mapPixels + rowStart, sourceRow, x, fastEnd, k, diagonal);
+      if (useAvx2) {
+        // The clamping loop takes over at a whole group, so that the row
+        // ends in groups of eight rather than in single pixels.
+        fastEnd &= ~7;
+        x = pullRowAvx2(target + rowStart, mapPixels + rowStart, sourceRow, x, fastEnd, k, diagonal);
+      }
 #endif
 #if defined(__SSE2__)
       // Four offsets at a time.
