@@ -392,8 +392,9 @@ __attribute__((target("avx2"), always_inline)) inline void texturedRunAvx2(const
   // Eight steps, wrapped as eight additions would wrap them.
   const __m256i uEight = _mm256_slli_epi32(duLanes, 3);
   const __m256i vEight = _mm256_slli_epi32(dvLanes, 3);
-  const __m256i columnLane = _mm256_set1_epi32(du >= 0 ? 0 : 7);
-  const __m256i rowLane = _mm256_set1_epi32(dv >= 0 ? 0 : 7);
+  // Lane 7 for a step below 0, lane 0 otherwise.
+  const __m256i columnLane = _mm256_and_si256(_mm256_srai_epi32(duLanes, 31), _mm256_set1_epi32(7));
+  const __m256i rowLane = _mm256_and_si256(_mm256_srai_epi32(dvLanes, 31), _mm256_set1_epi32(7));
   __m256i uu = uStart;
   __m256i vv = vStart;
   int32_t k = 0;
