@@ -310,7 +310,12 @@ VELMOR_AVX2_FMA void evaluateArray(const double* in, double* out, int32_t count,
     int32_t length = 0;
     int32_t i = start;
     for (; i + 4 * kVectors <= end; i += 4 * kVectors) laneGroup<kVectors>(in, out, i, quadrantShift, list, length);
-    for (; i < end; i += 4) laneGroup<1>(in, out, i, quadrantShift, list, length);
+    // The rest of the block: two vectors side by side if there are, then one.
+    if (i + 8 <= end) {
+      laneGroup<2>(in, out, i, quadrantShift, list, length);
+      i += 8;
+    }
+    if (i < end) laneGroup<1>(in, out, i, quadrantShift, list, length);
     for (int32_t k = 0; k < length; ++k) {
       const int32_t at = list[k];
       out[at] = cosine ? std::cos(in[at]) : std::sin(in[at]);
