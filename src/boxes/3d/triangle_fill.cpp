@@ -355,14 +355,14 @@ __attribute__((target("avx2"), always_inline)) inline __m256i clampedIndexAvx2(_
 // lowest column and row when the positions move monotonically (lane 0 or
 // 7); when they do not, the window test fails. Other groups are read one
 // texel at a time, which beats a gather here.
-template <int32_t TW>
+template <int32_t TW, bool kTryWindow>
 __attribute__((target("avx2"), always_inline)) inline void writeGroupAvx2(const uint32_t* texels, uint32_t* out,
                                                                          __m256i uu, __m256i vv, __m256i columnLane,
                                                                          __m256i rowLane) {
   constexpr uint32_t kTexelCount = static_cast<uint32_t>(TW) * 256;
   __m256i columns, rows;
   const __m256i index = clampedIndexAvx2<TW>(uu, vv, columns, rows);
-  if constexpr (TW == 512) {
+  if constexpr (kTryWindow) {
     const __m256i first = windowBaseAvx2<TW>(columns, rows, columnLane, rowLane);
     __m256i fetched;
     if (windowFetchAvx2<TW>(texels, kTexelCount, first, _mm256_sub_epi32(index, first), &fetched)) {
@@ -398,10 +398,23 @@ __attribute__((target("avx2"), always_inline)) inline void texturedRunAvx2(const
   __m256i uu = uStart;
   __m256i vv = vStart;
   int32_t k = 0;
-  for (; k + 8 <= count; k += 8) {
-    writeGroupAvx2<TW>(texels, out + k, uu, vv, columnLane, rowLane);
-    uu = _mm256_add_epi32(uu, uEight);
-    vv = _mm256_add_epi32(vv, vEight);
+  // With |du| <= 1 and 7 |dv| <= 1 (in texels) a group's texels lie within
+  // eight columns of two texel rows, and the window holds all of them
+  // (unless it would reach past the texture); other runs are read one
+  // texel at a time throughout. Deciding per run rather than per group
+  // keeps the branch predictable.
+  if (TW == 512 && static_cast<uint32_t>(du) + 65536u <= 131072u && static_cast<uint32_t>(dv) + 9362u <= 18724u) {
+    for (; k + 8 <= count; k += 8) {
+      writeGroupAvx2<TW, true>(texels, out + k, uu, vv, columnLane, rowLane);
+      uu = _mm256_add_epi32(uu, uEight);
+      vv = _mm256_add_epi32(vv, vEight);
+    }
+  } else {
+    for (; k + 8 <= count; k += 8) {
+      writeGroupAvx2<TW, false>(texels, out + k, uu, vv, columnLane, rowLane);
+      uu = _mm256_add_epi32(uu, uEight);
+      vv = _mm256_add_epi32(vv, vEight);
+    }
   }
   if (k < count) {
     __m256i columns, rows;
