@@ -94,11 +94,13 @@ __attribute__((target("avx2"))) void storeLowWordsOfTruncation(__m256d values, i
 }
 
 // castWallRay four rays at a time, the same operations in the same order.
-// The height field's sines and cosines are taken a node row at a time
-// (libm_trig gives the library's very doubles); lanes whose ray is parallel
-// to the planes, which end white whatever their samples, take the argument
-// 1.0 instead of an infinite one.
+// The height field's sines and cosines are taken for the whole grid at once
+// (libm_trig gives the library's very doubles, and long arrays keep its
+// fast path busiest), so each pass runs over every row before the next.
+// Lanes whose ray is parallel to the planes, which end white whatever their
+// samples, take the argument 1.0 instead of an infinite one.
 __attribute__((target("avx2"))) void castNodesAvx2(const CameraAxes& axes, const Vec3f& cam, NodeGrid& grid) {
+  constexpr int32_t kLanes = NodeGrid::kRows * kNodeRowLanes;
   const __m256d camX = _mm256_set1_pd(cam.x);
   const __m256d camY = _mm256_set1_pd(cam.y);
   const __m256d camZ = _mm256_set1_pd(cam.z);
@@ -107,67 +109,72 @@ __attribute__((target("avx2"))) void castNodesAvx2(const CameraAxes& axes, const
   const __m256d zero = _mm256_setzero_pd();
   const __m256d one = _mm256_set1_pd(1.0);
   const __m256d hundred = _mm256_set1_pd(100.0);
+  const __m256i laneBits = _mm256_setr_epi64x(1, 2, 4, 8);
   NodeRayRow rays;
-  alignas(32) double hitX[kNodeRowLanes];
-  alignas(32) double hitZ[kNodeRowLanes];
-  alignas(32) double sineArg[kNodeRowLanes];
-  alignas(32) double cosineArg[kNodeRowLanes];
-  alignas(32) double sine[kNodeRowLanes];
-  alignas(32) double cosine[kNodeRowLanes];
-  alignas(32) double w0[kNodeRowLanes];
-  alignas(32) double towardsCamera[kNodeRowLanes];
+  alignas(32) double hitX[kLanes];
+  alignas(32) double hitZ[kLanes];
+  alignas(32) double sineArg[kLanes];
+  alignas(32) double cosineArg[kLanes];
+  alignas(32) double sine[kLanes];
+  alignas(32) double cosine[kLanes];
+  alignas(32) double w0[kLanes];
+  alignas(32) double towardsCamera[kLanes];
   alignas(32) int32_t nodeU[kNodeRowLanes];
   alignas(32) int32_t nodeV[kNodeRowLanes];
   alignas(32) int32_t nodeB[kNodeRowLanes];
-  int32_t flat[kNodeRowLanes / 4];
+  int32_t flat[kLanes / 4];
+  // First hit on the planes.
   for (int32_t row = 0; row < NodeGrid::kRows; ++row) {
     nodeRayRowAvx2(axes, row * 8, rays);
-    // First hit on the planes.
     for (int32_t lane = 0; lane < kNodeRowLanes; lane += 4) {
+      const int32_t at = row * kNodeRowLanes + lane;
       const __m256d ny = _mm256_load_pd(rays.y + lane);
       const __m256d parallel = _mm256_cmp_pd(ny, zero, _CMP_EQ_OQ);
-      flat[lane / 4] = _mm256_movemask_pd(parallel);
+      flat[at / 4] = _mm256_movemask_pd(parallel);
       const __m256d plane = _mm256_blendv_pd(_mm256_set1_pd(-1000.0), _mm256_set1_pd(1000.0),
                                              _mm256_cmp_pd(ny, zero, _CMP_GT_OQ));
       const __m256d along = _mm256_div_pd(_mm256_sub_pd(plane, camY), ny);
       const __m256d hx = _mm256_add_pd(_mm256_mul_pd(_mm256_load_pd(rays.x + lane), along), camX);
       const __m256d hz = _mm256_add_pd(_mm256_mul_pd(_mm256_load_pd(rays.z + lane), along), camZ);
-      _mm256_store_pd(hitX + lane, hx);
-      _mm256_store_pd(hitZ + lane, hz);
-      _mm256_store_pd(sineArg + lane, _mm256_blendv_pd(_mm256_add_pd(_mm256_mul_pd(wave, hz), phase), one, parallel));
-      _mm256_store_pd(cosineArg + lane, _mm256_blendv_pd(_mm256_add_pd(_mm256_mul_pd(wave, hx), phase), one, parallel));
+      _mm256_store_pd(hitX + at, hx);
+      _mm256_store_pd(hitZ + at, hz);
+      _mm256_store_pd(sineArg + at, _mm256_blendv_pd(_mm256_add_pd(_mm256_mul_pd(wave, hz), phase), one, parallel));
+      _mm256_store_pd(cosineArg + at, _mm256_blendv_pd(_mm256_add_pd(_mm256_mul_pd(wave, hx), phase), one, parallel));
     }
-    libm_trig::sines(sineArg, sine, kNodeRowLanes);
-    libm_trig::cosines(cosineArg, cosine, kNodeRowLanes);
-    // The point moved the fraction r towards the camera.
+  }
+  libm_trig::sines(sineArg, sine, kLanes);
+  libm_trig::cosines(cosineArg, cosine, kLanes);
+  // The point moved the fraction r towards the camera.
+  for (int32_t at = 0; at < kLanes; at += 4) {
+    const __m256d parallel = _mm256_castsi256_pd(
+        _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_set1_epi64x(flat[at / 4]), laneBits), laneBits));
+    const __m256d hx = _mm256_load_pd(hitX + at);
+    const __m256d hz = _mm256_load_pd(hitZ + at);
+    const __m256d first = _mm256_mul_pd(_mm256_mul_pd(hundred, _mm256_load_pd(sine + at)), _mm256_load_pd(cosine + at));
+    _mm256_store_pd(w0 + at, first);
+    const __m256d r = _mm256_div_pd(first, camY);
+    _mm256_store_pd(towardsCamera + at, r);
+    const __m256d ex = _mm256_sub_pd(camX, hx);
+    const __m256d ez = _mm256_sub_pd(camZ, hz);
+    _mm256_store_pd(cosineArg + at,
+                    _mm256_blendv_pd(_mm256_add_pd(_mm256_mul_pd(wave, _mm256_add_pd(hx, _mm256_mul_pd(ex, r))), phase),
+                                     one, parallel));
+    _mm256_store_pd(sineArg + at,
+                    _mm256_blendv_pd(_mm256_add_pd(_mm256_mul_pd(wave, _mm256_add_pd(hz, _mm256_mul_pd(ez, r))), phase),
+                                     one, parallel));
+  }
+  libm_trig::cosines(cosineArg, cosine, kLanes);
+  libm_trig::sines(sineArg, sine, kLanes);
+  // The secant step, the texture coordinates and the distance lift.
+  for (int32_t row = 0; row < NodeGrid::kRows; ++row) {
     for (int32_t lane = 0; lane < kNodeRowLanes; lane += 4) {
-      const __m256d parallel = _mm256_cmp_pd(_mm256_load_pd(rays.y + lane), zero, _CMP_EQ_OQ);
-      const __m256d hx = _mm256_load_pd(hitX + lane);
-      const __m256d hz = _mm256_load_pd(hitZ + lane);
-      const __m256d first =
-          _mm256_mul_pd(_mm256_mul_pd(hundred, _mm256_load_pd(sine + lane)), _mm256_load_pd(cosine + lane));
-      _mm256_store_pd(w0 + lane, first);
-      const __m256d r = _mm256_div_pd(first, camY);
-      _mm256_store_pd(towardsCamera + lane, r);
-      const __m256d ex = _mm256_sub_pd(camX, hx);
-      const __m256d ez = _mm256_sub_pd(camZ, hz);
-      _mm256_store_pd(cosineArg + lane,
-                      _mm256_blendv_pd(_mm256_add_pd(_mm256_mul_pd(wave, _mm256_add_pd(hx, _mm256_mul_pd(ex, r))), phase),
-                                       one, parallel));
-      _mm256_store_pd(sineArg + lane,
-                      _mm256_blendv_pd(_mm256_add_pd(_mm256_mul_pd(wave, _mm256_add_pd(hz, _mm256_mul_pd(ez, r))), phase),
-                                       one, parallel));
-    }
-    libm_trig::cosines(cosineArg, cosine, kNodeRowLanes);
-    libm_trig::sines(sineArg, sine, kNodeRowLanes);
-    // The secant step, the texture coordinates and the distance lift.
-    for (int32_t lane = 0; lane < kNodeRowLanes; lane += 4) {
-      const __m256d hx = _mm256_load_pd(hitX + lane);
-      const __m256d hz = _mm256_load_pd(hitZ + lane);
-      const __m256d first = _mm256_load_pd(w0 + lane);
+      const int32_t at = row * kNodeRowLanes + lane;
+      const __m256d hx = _mm256_load_pd(hitX + at);
+      const __m256d hz = _mm256_load_pd(hitZ + at);
+      const __m256d first = _mm256_load_pd(w0 + at);
       const __m256d second =
-          _mm256_mul_pd(_mm256_mul_pd(hundred, _mm256_load_pd(cosine + lane)), _mm256_load_pd(sine + lane));
-      const __m256d r = _mm256_load_pd(towardsCamera + lane);
+          _mm256_mul_pd(_mm256_mul_pd(hundred, _mm256_load_pd(cosine + at)), _mm256_load_pd(sine + at));
+      const __m256d r = _mm256_load_pd(towardsCamera + at);
       const __m256d ex = _mm256_sub_pd(camX, hx);
       const __m256d ez = _mm256_sub_pd(camZ, hz);
       const __m256d denominator = _mm256_sub_pd(second, _mm256_mul_pd(_mm256_set1_pd(2.0), first));
@@ -189,8 +196,9 @@ __attribute__((target("avx2"))) void castNodesAvx2(const CameraAxes& axes, const
       const __m128i lift = _mm_max_epi32(_mm256_cvttpd_epi32(scaled), _mm_setzero_si128());
       _mm_store_si128(reinterpret_cast<__m128i*>(nodeB + lane), _mm_slli_epi32(lift, 8));
     }
+    const int32_t* rowFlat = flat + row * (kNodeRowLanes / 4);
     for (int32_t col = 0; col < NodeGrid::kColumns; ++col) {
-      if ((flat[col / 4] >> (col % 4)) & 1) {
+      if ((rowFlat[col / 4] >> (col % 4)) & 1) {
         // A ray parallel to the planes never meets them: white.
         grid.set(col, row, 0x7F00, 0x7F00, 0xFF00);
       } else {
