@@ -36,7 +36,7 @@ namespace {
 // difference is below 1; for smaller x either k = 0 or both are multiples
 // of 2^-53); subtracting k * kHalfPi2, rounded, gives rh and its rounding
 // error rl exactly. What is left out, the rounding of k * kHalfPi2 and the
-// rest of pi/2, is below |k| * 2^-107, at most 2^-87 for
+// rest of pi/2, is below |k| * 2^-106, at most 2^-86 for
 // |x| <= kLargestArgument: negligible next to r = rh + rl unless r is tiny.
 //
 // Series in z = r^2: sin r = r + r z (c3 + z (c5 + z (c7 + z T(z)))) and
@@ -55,7 +55,7 @@ constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
 // integer, two's complement, in the low bits of the sum's bit pattern.
 constexpr double kRoundingShift = 0x1.8p52;
 constexpr double kLargestArgument = 0x1p20;
-// Below this |r| a sine's absolute reduction error (2^-87) is no longer far
+// Below this |r| a sine's absolute reduction error (2^-86) is no longer far
 // below 2^-60 of the value; the library takes those lanes (about one in
 // three thousand).
 constexpr double kSmallestSineArgument = 0x1p-12;
@@ -78,17 +78,17 @@ constexpr double kCosineTail[kTailTerms] = {0x1.a01a01a01a01ap-16, -0x1.27e4fb77
                                             -0x1.93974a8c07c9dp-37, 0x1.ae7f3e733b81fp-45, -0x1.6827863b97d97p-53,
                                             0x1.e542ba4020225p-62};
 
-// A constant in all four lanes, kept in memory as a whole vector so that
-// the arithmetic takes it as an operand instead of broadcasting it first.
+// A constant in all four lanes, as a vector in memory that the arithmetic
+// can take as an operand.
 struct alignas(32) Splat {
   double lanes[4];
 };
 constexpr Splat splat(double value) { return {{value, value, value, value}}; }
 
-// The fast path works on up to kVectors vectors of four at once: the series is a
-// long chain of dependent steps, and independent chains side by side keep
-// the arithmetic units busy.
-constexpr int32_t kVectors = 3;
+// The fast path works on up to kWidestGroup vectors of four at once: the
+// series is a long chain of dependent steps, and independent chains side by
+// side keep the arithmetic units busy.
+constexpr int32_t kWidestGroup = 3;
 
 struct Coefficient {
   Splat sine;
@@ -309,7 +309,9 @@ VELMOR_AVX2_FMA void evaluateArray(const double* in, double* out, int32_t count,
     const int32_t end = whole - start < kBlock ? whole : start + kBlock;
     int32_t length = 0;
     int32_t i = start;
-    for (; i + 4 * kVectors <= end; i += 4 * kVectors) laneGroup<kVectors>(in, out, i, quadrantShift, list, length);
+    for (; i + 4 * kWidestGroup <= end; i += 4 * kWidestGroup) {
+      laneGroup<kWidestGroup>(in, out, i, quadrantShift, list, length);
+    }
     // The rest of the block: two vectors side by side if there are, then one.
     if (i + 8 <= end) {
       laneGroup<2>(in, out, i, quadrantShift, list, length);
@@ -322,8 +324,7 @@ VELMOR_AVX2_FMA void evaluateArray(const double* in, double* out, int32_t count,
     }
   }
   if (whole == count) return;
-  // The last one to three values, padded with an argument the fast path
-  // takes.
+  // The last one to three values, padded with 1.0.
   double xs[4] = {1.0, 1.0, 1.0, 1.0};
   double ys[4];
   for (int32_t i = whole; i < count; ++i) xs[i - whole] = in[i];
