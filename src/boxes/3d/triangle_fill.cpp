@@ -375,11 +375,11 @@ __attribute__((target("avx2"), always_inline)) inline void writeGroupAvx2(const 
 
 // A run of `count` pixels from `out` on, eight at a time: lane k holds pixel
 // k of the current group, u + k * du with the same wrapped arithmetic as the
-// repeated additions, clamped per lane. The pixels after the last whole
-// group are written one at a time (blending a whole group into the frame
-// measured slower). Only for a texture apart from the frame: a texel
-// written by an earlier pixel of the run would otherwise be read before it
-// is written.
+// repeated additions, clamped per lane. A run shorter than a group is
+// written one pixel at a time (blending a group into the frame measured
+// slower). Only for a texture apart from the frame: a texel written by an
+// earlier pixel of the run would otherwise be read before (or again after)
+// it is written.
 template <int32_t TW>
 __attribute__((target("avx2"), always_inline)) inline void texturedRunAvx2(const uint32_t* texels, uint32_t* out,
                                                                           int32_t count, Fixed16 u, Fixed16 v,
@@ -397,30 +397,40 @@ __attribute__((target("avx2"), always_inline)) inline void texturedRunAvx2(const
   const __m256i rowLane = _mm256_and_si256(_mm256_srai_epi32(dvLanes, 31), _mm256_set1_epi32(7));
   __m256i uu = uStart;
   __m256i vv = vStart;
-  int32_t k = 0;
+  if (count < 8) {
+    __m256i columns, rows;
+    alignas(32) uint32_t index[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index), clampedIndexAvx2<TW>(uu, vv, columns, rows));
+    for (int32_t j = 0; j < count; ++j) out[j] = texels[index[j]];
+    return;
+  }
+  // The whole groups, then one over the run's last eight pixels, which
+  // rewrites some pixels before them with the very texels they already got:
+  // no pixel-by-pixel end. The last group's positions are those of its
+  // first pixel, count - 8 steps on, wrapped as the additions would wrap.
+  const __m256i backSteps = _mm256_set1_epi32(count - 8);
+  const __m256i uLast = _mm256_add_epi32(uStart, _mm256_mullo_epi32(duLanes, backSteps));
+  const __m256i vLast = _mm256_add_epi32(vStart, _mm256_mullo_epi32(dvLanes, backSteps));
+  uint32_t* const last = out + count - 8;
   // With |du| <= 1 and 7 |dv| <= 1 (in texels) a group's texels lie within
   // eight columns of two texel rows, and the window holds all of them
   // (unless it would reach past the texture); other runs are read one
   // texel at a time throughout. Deciding per run rather than per group
   // keeps the branch predictable.
   if (TW == 512 && static_cast<uint32_t>(du) + 65536u <= 131072u && static_cast<uint32_t>(dv) + 9362u <= 18724u) {
-    for (; k + 8 <= count; k += 8) {
+    for (int32_t k = 0; k + 8 < count; k += 8) {
       writeGroupAvx2<TW, true>(texels, out + k, uu, vv, columnLane, rowLane);
       uu = _mm256_add_epi32(uu, uEight);
       vv = _mm256_add_epi32(vv, vEight);
     }
+    writeGroupAvx2<TW, true>(texels, last, uLast, vLast, columnLane, rowLane);
   } else {
-    for (; k + 8 <= count; k += 8) {
+    for (int32_t k = 0; k + 8 < count; k += 8) {
       writeGroupAvx2<TW, false>(texels, out + k, uu, vv, columnLane, rowLane);
       uu = _mm256_add_epi32(uu, uEight);
       vv = _mm256_add_epi32(vv, vEight);
     }
-  }
-  if (k < count) {
-    __m256i columns, rows;
-    alignas(32) uint32_t index[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(index), clampedIndexAvx2<TW>(uu, vv, columns, rows));
-    for (int32_t j = 0; j < count - k; ++j) out[k + j] = texels[index[j]];
+    writeGroupAvx2<TW, false>(texels, last, uLast, vLast, columnLane, rowLane);
   }
 }
 
