@@ -88,7 +88,7 @@ constexpr Splat splat(double value) { return {{value, value, value, value}}; }
 // The fast path works on up to kWidestGroup vectors of four at once: the
 // series is a long chain of dependent steps, and independent chains side by
 // side keep the arithmetic units busy.
-constexpr int32_t kWidestGroup = 3;
+constexpr int32_t kWidestGroup = 4;
 
 struct Coefficient {
   Splat sine;
@@ -312,12 +312,14 @@ VELMOR_AVX2_FMA void evaluateArray(const double* in, double* out, int32_t count,
     for (; i + 4 * kWidestGroup <= end; i += 4 * kWidestGroup) {
       laneGroup<kWidestGroup>(in, out, i, quadrantShift, list, length);
     }
-    // The rest of the block: two vectors side by side if there are, then one.
-    if (i + 8 <= end) {
+    // The rest of the block: as many vectors side by side as there are.
+    if (i + 12 <= end) {
+      laneGroup<3>(in, out, i, quadrantShift, list, length);
+    } else if (i + 8 <= end) {
       laneGroup<2>(in, out, i, quadrantShift, list, length);
-      i += 8;
+    } else if (i < end) {
+      laneGroup<1>(in, out, i, quadrantShift, list, length);
     }
-    if (i < end) laneGroup<1>(in, out, i, quadrantShift, list, length);
     for (int32_t k = 0; k < length; ++k) {
       const int32_t at = list[k];
       out[at] = cosine ? std::cos(in[at]) : std::sin(in[at]);
