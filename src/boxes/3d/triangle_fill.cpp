@@ -398,10 +398,27 @@ __attribute__((target("avx2"), always_inline)) inline void texturedRunAvx2(const
   __m256i uu = uStart;
   __m256i vv = vStart;
   if (count < 8) {
+    // The same overlap, pixel by pixel: four from the start and four to the
+    // end, or for one to three pixels the first, the middle and the last;
+    // so no loop whose length varies from run to run.
     __m256i columns, rows;
     alignas(32) uint32_t index[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(index), clampedIndexAvx2<TW>(uu, vv, columns, rows));
-    for (int32_t j = 0; j < count; ++j) out[j] = texels[index[j]];
+    if (count >= 4) {
+      const int32_t back = count - 4;
+      out[0] = texels[index[0]];
+      out[1] = texels[index[1]];
+      out[2] = texels[index[2]];
+      out[3] = texels[index[3]];
+      out[back] = texels[index[back]];
+      out[back + 1] = texels[index[back + 1]];
+      out[back + 2] = texels[index[back + 2]];
+      out[back + 3] = texels[index[back + 3]];
+    } else {
+      out[0] = texels[index[0]];
+      out[count >> 1] = texels[index[count >> 1]];
+      out[count - 1] = texels[index[count - 1]];
+    }
     return;
   }
   // The whole groups, then one over the run's last eight pixels, which
@@ -418,17 +435,19 @@ __attribute__((target("avx2"), always_inline)) inline void texturedRunAvx2(const
   // texel at a time throughout. Deciding per run rather than per group
   // keeps the branch predictable.
   if (TW == 512 && static_cast<uint32_t>(du) + 65536u <= 131072u && static_cast<uint32_t>(dv) + 9362u <= 18724u) {
-    for (int32_t k = 0; k + 8 < count; k += 8) {
-      writeGroupAvx2<TW, true>(texels, out + k, uu, vv, columnLane, rowLane);
+    writeGroupAvx2<TW, true>(texels, out, uu, vv, columnLane, rowLane);
+    for (int32_t k = 8; k + 8 < count; k += 8) {
       uu = _mm256_add_epi32(uu, uEight);
       vv = _mm256_add_epi32(vv, vEight);
+      writeGroupAvx2<TW, true>(texels, out + k, uu, vv, columnLane, rowLane);
     }
     writeGroupAvx2<TW, true>(texels, last, uLast, vLast, columnLane, rowLane);
   } else {
-    for (int32_t k = 0; k + 8 < count; k += 8) {
-      writeGroupAvx2<TW, false>(texels, out + k, uu, vv, columnLane, rowLane);
+    writeGroupAvx2<TW, false>(texels, out, uu, vv, columnLane, rowLane);
+    for (int32_t k = 8; k + 8 < count; k += 8) {
       uu = _mm256_add_epi32(uu, uEight);
       vv = _mm256_add_epi32(vv, vEight);
+      writeGroupAvx2<TW, false>(texels, out + k, uu, vv, columnLane, rowLane);
     }
     writeGroupAvx2<TW, false>(texels, last, uLast, vLast, columnLane, rowLane);
   }
