@@ -130,6 +130,20 @@ void BM_ProcFDVoxelRays(benchmark::State& state) {
   }
 }
 
+// The wall's rays with the phase moving from frame to frame as in a demo:
+// about one sine or cosine in ten goes to the C library, and which ones
+// changes with every frame, where a fixed phase lets the branch predictor
+// learn them.
+void BM_ProcFDVoxelRaysMoving(benchmark::State& state) {
+  VLM_BoxFDVoxel box;
+  int32_t frame = 0;
+  for (auto _ : state) {
+    box.castRays(kPhase + 0.02f * static_cast<float>(frame));
+    frame = (frame + 1) % 500;
+    benchmark::DoNotOptimize(box.grid().u.data());
+  }
+}
+
 void BM_ProcDeformationNodes(benchmark::State& state) {
   VLM_BoxDeformation box;
   for (auto _ : state) {
@@ -185,6 +199,7 @@ BENCHMARK(BM_ProcFDTunnelBlocks);
 BENCHMARK(BM_ProcFDBouleRays);
 BENCHMARK(BM_ProcFDBouleBlocks);
 BENCHMARK(BM_ProcFDVoxelRays);
+BENCHMARK(BM_ProcFDVoxelRaysMoving);
 BENCHMARK(BM_ProcFDVoxelBlocks);
 BENCHMARK(BM_ProcDeformationNodes);
 BENCHMARK(BM_ProcDeformationBlocks);
