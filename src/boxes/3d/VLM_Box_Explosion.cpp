@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "boxes/3d/triangle_fill.h"
 #include "raster/VLM_Surface.h"
 #include "raster/fixed_point.h"
@@ -42,6 +46,7 @@ void VLM_Box_Explosion::blast(const VLM_Surface& image, float clock) {
   imageCorners_.assign(kPieces * 3, ImageCorner{0.0f, 0.0f});
   startPosition_.assign(kPieces, Vec3{});
   localCorners_.assign(kPieces * 3, Vec3{});
+  wholeCorners_.assign(kPieces * 3, Vec3{});
   spin_.assign(kPieces, Vec3{});
   acceleration_.assign(kPieces, Vec3{});
   angles_.assign(kPieces, Vec3{});
@@ -86,6 +91,14 @@ void VLM_Box_Explosion::blast(const VLM_Surface& image, float clock) {
     const float cx = (c[0].u + c[1].u + c[2].u) * kOneThird;
     const float cy = (c[0].v + c[1].v + c[2].v) * kOneThird;
     for (int32_t k = 0; k < 3; ++k) localCorners_[p * 3 + k] = {c[k].u - cx, c[k].v - cy, 0.0f};
+    // The local offsets are cut to whole pixels before turning, which
+    // leaves the one-pixel seams between pieces.
+    for (int32_t k = 0; k < 3; ++k) {
+      const Vec3& local = localCorners_[p * 3 + k];
+      wholeCorners_[p * 3 + k] = {static_cast<float>(truncateToInt32(local.x)),
+                                  static_cast<float>(truncateToInt32(local.y)),
+                                  static_cast<float>(truncateToInt32(local.z))};
+    }
     // At depth 256, with the focal length 256, a piece covers exactly its
     // place in the 512 x 256 image.
     startPosition_[p] = {cx - 256.0f, cy - 128.0f, 256.0f};
@@ -161,12 +174,10 @@ void VLM_Box_Explosion::placePieces(float tau) {
     };
     const Vec3& pos = position_[p];
     for (int32_t k = 0; k < 3; ++k) {
-      // The local offsets are cut to whole pixels before turning, which
-      // leaves the one-pixel seams between pieces.
-      const Vec3& local = localCorners_[p * 3 + k];
-      const float x = static_cast<float>(truncateToInt32(local.x));
-      const float y = static_cast<float>(truncateToInt32(local.y));
-      const float z = static_cast<float>(truncateToInt32(local.z));
+      const Vec3& whole = wholeCorners_[p * 3 + k];
+      const float x = whole.x;
+      const float y = whole.y;
+      const float z = whole.z;
       corners_[p * 3 + k] = {m[0][0] * x + m[0][1] * y + m[0][2] * z + pos.x,
                              m[1][0] * x + m[1][1] * y + m[1][2] * z + pos.y,
                              m[2][0] * x + m[2][1] * y + m[2][2] * z + pos.z};
@@ -177,18 +188,42 @@ void VLM_Box_Explosion::placePieces(float tau) {
 }
 
 void VLM_Box_Explosion::drawPiece(const VLM_Surface& image, VLM_Surface& out, int32_t piece) const {
+  const Vec3* c = &corners_[piece * 3];
+  if (!(c[0].z > kNearestDepth) || !(c[1].z > kNearestDepth) || !(c[2].z > kNearestDepth)) return;
   float sx[3];
   float sy[3];
+#if defined(__SSE2__)
+  // The three corners side by side (a fourth lane of no use, inside the
+  // band): the same products, quotients and sums as one corner at a time.
+  const __m128 x = _mm_setr_ps(c[0].x, c[1].x, c[2].x, 0.0f);
+  const __m128 y = _mm_setr_ps(c[0].y, c[1].y, c[2].y, 0.0f);
+  const __m128 z = _mm_setr_ps(c[0].z, c[1].z, c[2].z, 1.0f);
+  const __m128 scale = _mm_set1_ps(256.0f);
+  // Screen y grows downward with world y here, unlike the object box.
+  const __m128 screenX = _mm_add_ps(_mm_div_ps(_mm_mul_ps(x, scale), z), _mm_set1_ps(256.0f));
+  const __m128 screenY = _mm_add_ps(_mm_div_ps(_mm_mul_ps(y, scale), z), _mm_set1_ps(128.0f));
+  const __m128 inside = _mm_and_ps(
+      _mm_and_ps(_mm_cmpgt_ps(screenX, _mm_set1_ps(-150.0f)), _mm_cmplt_ps(screenX, _mm_set1_ps(662.0f))),
+      _mm_and_ps(_mm_cmpgt_ps(screenY, _mm_set1_ps(-150.0f)), _mm_cmplt_ps(screenY, _mm_set1_ps(406.0f))));
+  if (_mm_movemask_ps(inside) != 0xF) return;
+  alignas(16) float xs[4];
+  alignas(16) float ys[4];
+  _mm_store_ps(xs, screenX);
+  _mm_store_ps(ys, screenY);
   for (int32_t k = 0; k < 3; ++k) {
-    const Vec3& c = corners_[piece * 3 + k];
-    if (!(c.z > kNearestDepth)) return;
+    sx[k] = xs[k];
+    sy[k] = ys[k];
+  }
+#else
+  for (int32_t k = 0; k < 3; ++k) {
     // Screen y grows downward with world y here, unlike the object box.
-    sx[k] = c.x * 256.0f / c.z + 256.0f;
-    sy[k] = c.y * 256.0f / c.z + 128.0f;
+    sx[k] = c[k].x * 256.0f / c[k].z + 256.0f;
+    sy[k] = c[k].y * 256.0f / c[k].z + 128.0f;
   }
   for (int32_t k = 0; k < 3; ++k) {
     if (!insideGuardBand(sx[k], sy[k])) return;
   }
+#endif
   const ImageCorner* t = &imageCorners_[piece * 3];
   fillTexturedTriangle512(image, out, sx[0], sy[0], sx[1], sy[1], sx[2], sy[2], t[0].u, t[0].v, t[1].u, t[1].v,
                           t[2].u, t[2].v);

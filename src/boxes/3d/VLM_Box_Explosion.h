@@ -46,6 +46,8 @@ class VLM_Box_Explosion : public VLM_Box {
   std::vector<ImageCorner> imageCorners_;
   std::vector<Vec3> startPosition_;
   std::vector<Vec3> localCorners_;
+  // The local corners cut to whole pixels, as every frame turns them.
+  std::vector<Vec3> wholeCorners_;
   std::vector<Vec3> spin_;
   std::vector<Vec3> acceleration_;
   std::vector<Vec3> angles_;
