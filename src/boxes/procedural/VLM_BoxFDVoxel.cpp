@@ -97,8 +97,9 @@ __attribute__((target("avx2"))) void storeLowWordsOfTruncation(__m256d values, i
 // The height field's sines and cosines are taken for the whole grid at once
 // (libm_trig gives the library's very doubles, and long arrays keep its
 // fast path busiest), so each pass runs over every row before the next.
-// Lanes whose ray is parallel to the planes, which end white whatever their
-// samples, take the argument 1.0 instead of an infinite one.
+// Lanes whose samples do not matter, rays parallel to the planes (which end
+// white) and the padding beyond the last column, take the argument 1.0
+// (which the fast path takes) instead of an infinite or a useless one.
 __attribute__((target("avx2"))) void castNodesAvx2(const CameraAxes& axes, const Vec3f& cam, NodeGrid& grid) {
   constexpr int32_t kLanes = NodeGrid::kRows * kNodeRowLanes;
   const __m256d camX = _mm256_set1_pd(cam.x);
@@ -122,15 +123,20 @@ __attribute__((target("avx2"))) void castNodesAvx2(const CameraAxes& axes, const
   alignas(32) int32_t nodeU[kNodeRowLanes];
   alignas(32) int32_t nodeV[kNodeRowLanes];
   alignas(32) int32_t nodeB[kNodeRowLanes];
-  int32_t flat[kLanes / 4];
+  // Per four lanes, bit i set for lane i when its samples do not matter; for
+  // the grid's columns, when its ray is parallel to the planes.
+  int32_t unused[kLanes / 4];
   // First hit on the planes.
   for (int32_t row = 0; row < NodeGrid::kRows; ++row) {
     nodeRayRowAvx2(axes, row * 8, rays);
     for (int32_t lane = 0; lane < kNodeRowLanes; lane += 4) {
       const int32_t at = row * kNodeRowLanes + lane;
       const __m256d ny = _mm256_load_pd(rays.y + lane);
-      const __m256d parallel = _mm256_cmp_pd(ny, zero, _CMP_EQ_OQ);
-      flat[at / 4] = _mm256_movemask_pd(parallel);
+      const __m256i columns = _mm256_add_epi64(_mm256_set1_epi64x(lane), _mm256_setr_epi64x(0, 1, 2, 3));
+      const __m256d skip = _mm256_or_pd(
+          _mm256_cmp_pd(ny, zero, _CMP_EQ_OQ),
+          _mm256_castsi256_pd(_mm256_cmpgt_epi64(columns, _mm256_set1_epi64x(NodeGrid::kColumns - 1))));
+      unused[at / 4] = _mm256_movemask_pd(skip);
       const __m256d plane = _mm256_blendv_pd(_mm256_set1_pd(-1000.0), _mm256_set1_pd(1000.0),
                                              _mm256_cmp_pd(ny, zero, _CMP_GT_OQ));
       const __m256d along = _mm256_div_pd(_mm256_sub_pd(plane, camY), ny);
@@ -138,16 +144,16 @@ __attribute__((target("avx2"))) void castNodesAvx2(const CameraAxes& axes, const
       const __m256d hz = _mm256_add_pd(_mm256_mul_pd(_mm256_load_pd(rays.z + lane), along), camZ);
       _mm256_store_pd(hitX + at, hx);
       _mm256_store_pd(hitZ + at, hz);
-      _mm256_store_pd(sineArg + at, _mm256_blendv_pd(_mm256_add_pd(_mm256_mul_pd(wave, hz), phase), one, parallel));
-      _mm256_store_pd(cosineArg + at, _mm256_blendv_pd(_mm256_add_pd(_mm256_mul_pd(wave, hx), phase), one, parallel));
+      _mm256_store_pd(sineArg + at, _mm256_blendv_pd(_mm256_add_pd(_mm256_mul_pd(wave, hz), phase), one, skip));
+      _mm256_store_pd(cosineArg + at, _mm256_blendv_pd(_mm256_add_pd(_mm256_mul_pd(wave, hx), phase), one, skip));
     }
   }
   libm_trig::sines(sineArg, sine, kLanes);
   libm_trig::cosines(cosineArg, cosine, kLanes);
   // The point moved the fraction r towards the camera.
   for (int32_t at = 0; at < kLanes; at += 4) {
-    const __m256d parallel = _mm256_castsi256_pd(
-        _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_set1_epi64x(flat[at / 4]), laneBits), laneBits));
+    const __m256d skip = _mm256_castsi256_pd(
+        _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_set1_epi64x(unused[at / 4]), laneBits), laneBits));
     const __m256d hx = _mm256_load_pd(hitX + at);
     const __m256d hz = _mm256_load_pd(hitZ + at);
     const __m256d first = _mm256_mul_pd(_mm256_mul_pd(hundred, _mm256_load_pd(sine + at)), _mm256_load_pd(cosine + at));
@@ -158,10 +164,10 @@ __attribute__((target("avx2"))) void castNodesAvx2(const CameraAxes& axes, const
     const __m256d ez = _mm256_sub_pd(camZ, hz);
     _mm256_store_pd(cosineArg + at,
                     _mm256_blendv_pd(_mm256_add_pd(_mm256_mul_pd(wave, _mm256_add_pd(hx, _mm256_mul_pd(ex, r))), phase),
-                                     one, parallel));
+                                     one, skip));
     _mm256_store_pd(sineArg + at,
                     _mm256_blendv_pd(_mm256_add_pd(_mm256_mul_pd(wave, _mm256_add_pd(hz, _mm256_mul_pd(ez, r))), phase),
-                                     one, parallel));
+                                     one, skip));
   }
   libm_trig::cosines(cosineArg, cosine, kLanes);
   libm_trig::sines(sineArg, sine, kLanes);
@@ -196,9 +202,9 @@ __attribute__((target("avx2"))) void castNodesAvx2(const CameraAxes& axes, const
       const __m128i lift = _mm_max_epi32(_mm256_cvttpd_epi32(scaled), _mm_setzero_si128());
       _mm_store_si128(reinterpret_cast<__m128i*>(nodeB + lane), _mm_slli_epi32(lift, 8));
     }
-    const int32_t* rowFlat = flat + row * (kNodeRowLanes / 4);
+    const int32_t* rowUnused = unused + row * (kNodeRowLanes / 4);
     for (int32_t col = 0; col < NodeGrid::kColumns; ++col) {
-      if ((rowFlat[col / 4] >> (col % 4)) & 1) {
+      if ((rowUnused[col / 4] >> (col % 4)) & 1) {
         // A ray parallel to the planes never meets them: white.
         grid.set(col, row, 0x7F00, 0x7F00, 0xFF00);
       } else {
