@@ -539,8 +539,19 @@ __attribute__((target("avx2"))) void texturedRowsAvx2(const uint32_t* texels, ui
   const __m256i half = _mm256_set1_epi32(kHalfPixel);
   const __m256i lastColumn = _mm256_set1_epi32(kFrameWidth - 1);
 
-  alignas(32) int32_t offsets[8], counts[8], us[8], vs[8], dus[8], dvs[8];
-  for (int64_t r = top; r <= bottom; r += 8) {
+  // The set-ups of the next eight rows are made before the spans of these
+  // are drawn, so that their divisions run while the spans are drawn.
+  struct EightSpans {
+    alignas(32) int32_t offsets[8];
+    alignas(32) int32_t counts[8];
+    alignas(32) int32_t us[8];
+    alignas(32) int32_t vs[8];
+    alignas(32) int32_t dus[8];
+    alignas(32) int32_t dvs[8];
+    uint32_t drawn;
+  };
+  EightSpans batches[2];
+  const auto setUp = [&](EightSpans& b, int64_t r) __attribute__((target("avx2"), always_inline)) {
     const __m256i s = _mm256_srai_epi32(shortX, 16);
     const __m256i l = _mm256_srai_epi32(longX, 16);
     // The span starts at the edge on the left, with that edge's texel
@@ -561,31 +572,38 @@ __attribute__((target("avx2"))) void texturedRowsAvx2(const uint32_t* texels, ui
     const __m256i skipped = _mm256_sub_epi32(firstColumn, left);
     const __m256i count = _mm256_andnot_si256(_mm256_cmpeq_epi32(width, zero),
                                               _mm256_add_epi32(_mm256_sub_epi32(lastDrawn, firstColumn), one));
-    const __m256i rowStart = _mm256_slli_epi32(_mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(r)), lanes), 9);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), _mm256_add_epi32(rowStart, firstColumn));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(counts), count);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(us),
+    const __m256i rowStart =
+        _mm256_slli_epi32(_mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(r)), lanes), 9);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(b.offsets), _mm256_add_epi32(rowStart, firstColumn));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(b.counts), count);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(b.us),
                        _mm256_add_epi32(_mm256_add_epi32(uLeft, half), _mm256_mullo_epi32(skipped, du)));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(vs),
+    _mm256_store_si256(reinterpret_cast<__m256i*>(b.vs),
                        _mm256_add_epi32(_mm256_add_epi32(vLeft, half), _mm256_mullo_epi32(skipped, dv)));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(dus), du);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(dvs), dv);
-
+    _mm256_store_si256(reinterpret_cast<__m256i*>(b.dus), du);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(b.dvs), dv);
     const int64_t rowsHere = std::min<int64_t>(8, bottom - r + 1);
-    uint32_t drawn = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(count, zero)))) &
-                     ((1u << rowsHere) - 1u);
-    while (drawn != 0) {
-      const int j = __builtin_ctz(drawn);
-      drawn &= drawn - 1;
-      texturedRunAvx2<TW>(texels, pixels + offsets[j], counts[j], us[j], vs[j], dus[j],
-                          dvs[j]);
-    }
+    b.drawn = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(count, zero)))) &
+              ((1u << rowsHere) - 1u);
     shortX = _mm256_add_epi32(shortX, shortXStep);
     shortU = _mm256_add_epi32(shortU, shortUStep);
     shortV = _mm256_add_epi32(shortV, shortVStep);
     longX = _mm256_add_epi32(longX, longXStep);
     longU = _mm256_add_epi32(longU, longUStep);
     longV = _mm256_add_epi32(longV, longVStep);
+  };
+  setUp(batches[0], top);
+  int current = 0;
+  for (int64_t r = top; r <= bottom; r += 8) {
+    if (r + 8 <= bottom) setUp(batches[current ^ 1], r + 8);
+    const EightSpans& b = batches[current];
+    uint32_t drawn = b.drawn;
+    while (drawn != 0) {
+      const int j = __builtin_ctz(drawn);
+      drawn &= drawn - 1;
+      texturedRunAvx2<TW>(texels, pixels + b.offsets[j], b.counts[j], b.us[j], b.vs[j], b.dus[j], b.dvs[j]);
+    }
+    current ^= 1;
   }
 }
 
