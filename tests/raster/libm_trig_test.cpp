@@ -100,7 +100,7 @@ std::vector<double> wallArguments(float phaseStep) {
   return values;
 }
 
-std::vector<double> specialArguments() {
+std::vector<double> edgeArguments() {
   const double inf = std::numeric_limits<double>::infinity();
   const double subnormal = std::numeric_limits<double>::denorm_min();
   std::vector<double> values = {0.0,
@@ -171,7 +171,7 @@ TEST(LibmTrig, SinesAndCosinesAreTheLibrarysToTheBit) {
       {"log-uniform 2^-30 .. 2^21", logUniform(800000, -30, 20, 1)},
       {"near multiples of pi/4", nearMultiplesOfQuarterPi()},
       {"the wall's arguments", wallArguments(0.8f)},
-      {"zeros, subnormals, edges of the range, huge, infinite, NaN", specialArguments()},
+      {"zeros, subnormals, edges of the range, huge, infinite, NaN", edgeArguments()},
   };
   for (const bool baseline : {false, true}) {
     cpu_features::forceBaseline(baseline);
