@@ -218,8 +218,9 @@ VELMOR_AVX2_FMA inline int32_t evaluateVectors(const __m256d (&x)[kVectors], __m
         _mm256_cmp_pd(_mm256_andnot_pd(load(kSignBit), x[j]), load(kLargestArgumentSplat), _CMP_NLE_UQ);
     const __m256d nearZero =
         _mm256_cmp_pd(_mm256_andnot_pd(load(kSignBit), rh[j]), load(kSmallestSineArgumentSplat), _CMP_LT_OQ);
-    unusable |= (_mm256_movemask_pd(outside) | (_mm256_movemask_pd(nearZero) & ~_mm256_movemask_pd(cosineLanes[j])))
-                << (4 * j);
+    // Only sign bits count here: cosineLanes clears nearZero's in the
+    // cosine lanes.
+    unusable |= _mm256_movemask_pd(_mm256_or_pd(outside, _mm256_andnot_pd(cosineLanes[j], nearZero))) << (4 * j);
   }
   return unusable;
 }
