@@ -404,6 +404,10 @@ void smearRows(uint32_t* pixels, int32_t width, int32_t height, uint32_t weightL
       y = smearFixedRowsAvx2<Span::kNarrow, true, kFrameWidth>(pixels, height, weightLeft, weightCurrent);
     } else if (bounded) {
       y = smearRowsAvx2<Span::kNarrow, true>(pixels, width, height, weightLeft, weightCurrent);
+    } else if (width == kFrameWidth) {
+      withSpan(span, [&](auto kSpan) {
+        y = smearFixedRowsAvx2<decltype(kSpan)::value, false, kFrameWidth>(pixels, height, weightLeft, weightCurrent);
+      });
     } else {
       withSpan(span, [&](auto kSpan) {
         y = smearRowsAvx2<decltype(kSpan)::value, false>(pixels, width, height, weightLeft, weightCurrent);
