@@ -752,28 +752,28 @@ __attribute__((target("avx2"))) void fillTexturedAvx2(const uint32_t* texels, ui
   const __m128i upperSlopes = edgeSlopeLanesAvx2(p0, p1);
   const __m128i lowerSlopes = edgeSlopeLanesAvx2(p1, p2);
 
+  // Every part's edges are placed before any row is drawn: none depends on
+  // the drawing, and their divisions and conversions then overlap it.
   const int64_t upperFirst = truncated(static_cast<double>(c[0].y) + 1.5);
   const int64_t upperLast = truncated(static_cast<double>(c[1].y) - 0.5);
-  if (upperFirst <= upperLast) {
-    texturedRowsAvx2<TW>(texels, pixels, upperFirst, upperLast, edgeAtAvx2(p0, upperSlopes, upperFirst),
-                         edgeAtAvx2(p0, longSlopes, upperFirst));
-  }
-
   const int64_t middle = truncated(static_cast<double>(c[1].y) + 0.5);
-  if (middle >= 0 && middle < kFrameHeight) {
-    const TexturedEdge longEdge = edgeAtAvx2(p0, longSlopes, middle);
-    texturedSpanAvx2<TW>(texels, pixels, middle, static_cast<int32_t>(roundHalf(c[1].x)),
-                         truncateToInt32(static_cast<double>(c[1].u) * 65536.0),
-                         truncateToInt32(static_cast<double>(c[1].v) * 65536.0), fixed16ToInt(longEdge.x),
-                         longEdge.u, longEdge.v);
-  }
-
   const int64_t lowerFirst = middle + 1;
   const int64_t lowerLast = truncated(static_cast<double>(c[2].y) + 0.5) - 1;
-  if (lowerFirst <= lowerLast) {
-    texturedRowsAvx2<TW>(texels, pixels, lowerFirst, lowerLast, edgeAtAvx2(p1, lowerSlopes, lowerFirst),
-                         edgeAtAvx2(p0, longSlopes, lowerFirst));
+  const TexturedEdge upperShort = edgeAtAvx2(p0, upperSlopes, upperFirst);
+  const TexturedEdge upperLong = edgeAtAvx2(p0, longSlopes, upperFirst);
+  const TexturedEdge middleLong = edgeAtAvx2(p0, longSlopes, middle);
+  const TexturedEdge lowerShort = edgeAtAvx2(p1, lowerSlopes, lowerFirst);
+  const TexturedEdge lowerLong = edgeAtAvx2(p0, longSlopes, lowerFirst);
+  const int32_t middleX = static_cast<int32_t>(roundHalf(c[1].x));
+  const Fixed16 middleU = truncateToInt32(static_cast<double>(c[1].u) * 65536.0);
+  const Fixed16 middleV = truncateToInt32(static_cast<double>(c[1].v) * 65536.0);
+
+  if (upperFirst <= upperLast) texturedRowsAvx2<TW>(texels, pixels, upperFirst, upperLast, upperShort, upperLong);
+  if (middle >= 0 && middle < kFrameHeight) {
+    texturedSpanAvx2<TW>(texels, pixels, middle, middleX, middleU, middleV, fixed16ToInt(middleLong.x), middleLong.u,
+                         middleLong.v);
   }
+  if (lowerFirst <= lowerLast) texturedRowsAvx2<TW>(texels, pixels, lowerFirst, lowerLast, lowerShort, lowerLong);
 }
 #endif
 
