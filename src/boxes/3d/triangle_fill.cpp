@@ -513,90 +513,108 @@ __attribute__((target("avx2"), always_inline)) inline __m256i eightStepsAvx2(Fix
 // ends and the texel position at the first drawn pixel) are made together
 // in the lanes of a few vectors, then the spans are drawn one after the
 // other. Lane j works on row r + j with the edges j steps on, wrapped as
-// j additions of the slopes would wrap them.
-template <int32_t TW>
-__attribute__((target("avx2"))) void texturedRowsAvx2(const uint32_t* texels, uint32_t* pixels, int64_t first,
-                                                      int64_t last, TexturedEdge shortEdge, TexturedEdge longEdge) {
-  const int64_t top = std::max<int64_t>(first, 0);
-  const int64_t bottom = std::min<int64_t>(last, kFrameHeight - 1);
-  if (top > bottom) return;
-  shortEdge.skip(top - first);
-  longEdge.skip(top - first);
+// j additions of the slopes would wrap them. The set-ups of the next eight
+// rows are made before the spans of these are drawn, and a triangle makes
+// the first set-ups of both its parts before it draws either, so that the
+// divisions run while spans are drawn.
+struct EightSpans {
+  alignas(32) int32_t offsets[8];
+  alignas(32) int32_t counts[8];
+  alignas(32) int32_t us[8];
+  alignas(32) int32_t vs[8];
+  alignas(32) int32_t dus[8];
+  alignas(32) int32_t dvs[8];
+  uint32_t drawn;
+};
 
+struct PartRowsAvx2 {
+  __m256i shortX, shortU, shortV, longX, longU, longV;
+  __m256i shortXStep, shortUStep, shortVStep, longXStep, longUStep, longVStep;
+  int64_t top = 0;
+  int64_t bottom = -1;
+  EightSpans batches[2];
+};
+
+// The set-ups of rows r .. r + 7 (those up to the part's last row drawn),
+// then the edges eight rows on.
+__attribute__((target("avx2"), always_inline)) inline void setUpEightRowsAvx2(PartRowsAvx2& p, EightSpans& b,
+                                                                             int64_t r) {
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  __m256i shortX = alongLanesAvx2(shortEdge.x, shortEdge.dx);
-  __m256i shortU = alongLanesAvx2(shortEdge.u, shortEdge.du);
-  __m256i shortV = alongLanesAvx2(shortEdge.v, shortEdge.dv);
-  __m256i longX = alongLanesAvx2(longEdge.x, longEdge.dx);
-  __m256i longU = alongLanesAvx2(longEdge.u, longEdge.du);
-  __m256i longV = alongLanesAvx2(longEdge.v, longEdge.dv);
-  const __m256i shortXStep = eightStepsAvx2(shortEdge.dx), shortUStep = eightStepsAvx2(shortEdge.du),
-                shortVStep = eightStepsAvx2(shortEdge.dv);
-  const __m256i longXStep = eightStepsAvx2(longEdge.dx), longUStep = eightStepsAvx2(longEdge.du),
-                longVStep = eightStepsAvx2(longEdge.dv);
   const __m256i zero = _mm256_setzero_si256();
   const __m256i one = _mm256_set1_epi32(1);
+  const __m256i s = _mm256_srai_epi32(p.shortX, 16);
+  const __m256i l = _mm256_srai_epi32(p.longX, 16);
+  // The span starts at the edge on the left, with that edge's texel
+  // position; on rows where both edges share a column nothing is drawn.
+  const __m256i shortOnLeft = _mm256_cmpgt_epi32(l, s);
+  const __m256i left = _mm256_min_epi32(s, l);
+  const __m256i width = _mm256_sub_epi32(_mm256_max_epi32(s, l), left);
+  const __m256i uLeft = _mm256_blendv_epi8(p.longU, p.shortU, shortOnLeft);
+  const __m256i vLeft = _mm256_blendv_epi8(p.longV, p.shortV, shortOnLeft);
+  const __m256i uRight = _mm256_blendv_epi8(p.shortU, p.longU, shortOnLeft);
+  const __m256i vRight = _mm256_blendv_epi8(p.shortV, p.longV, shortOnLeft);
+  // Empty rows divide by 1 instead of 0; their steps are never used.
+  const __m256i divisor = _mm256_max_epi32(width, one);
+  const __m256i du = divideLanesAvx2(_mm256_sub_epi32(uRight, uLeft), divisor);
+  const __m256i dv = divideLanesAvx2(_mm256_sub_epi32(vRight, vLeft), divisor);
+  const __m256i firstColumn = _mm256_max_epi32(left, zero);
+  const __m256i lastDrawn = _mm256_min_epi32(_mm256_add_epi32(left, width), _mm256_set1_epi32(kFrameWidth - 1));
+  const __m256i skipped = _mm256_sub_epi32(firstColumn, left);
+  const __m256i count = _mm256_andnot_si256(_mm256_cmpeq_epi32(width, zero),
+                                            _mm256_add_epi32(_mm256_sub_epi32(lastDrawn, firstColumn), one));
+  const __m256i rowStart = _mm256_slli_epi32(_mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(r)), lanes), 9);
   const __m256i half = _mm256_set1_epi32(kHalfPixel);
-  const __m256i lastColumn = _mm256_set1_epi32(kFrameWidth - 1);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(b.offsets), _mm256_add_epi32(rowStart, firstColumn));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(b.counts), count);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(b.us),
+                     _mm256_add_epi32(_mm256_add_epi32(uLeft, half), _mm256_mullo_epi32(skipped, du)));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(b.vs),
+                     _mm256_add_epi32(_mm256_add_epi32(vLeft, half), _mm256_mullo_epi32(skipped, dv)));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(b.dus), du);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(b.dvs), dv);
+  const int64_t rowsHere = std::min<int64_t>(8, p.bottom - r + 1);
+  b.drawn = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(count, zero)))) &
+            ((1u << rowsHere) - 1u);
+  p.shortX = _mm256_add_epi32(p.shortX, p.shortXStep);
+  p.shortU = _mm256_add_epi32(p.shortU, p.shortUStep);
+  p.shortV = _mm256_add_epi32(p.shortV, p.shortVStep);
+  p.longX = _mm256_add_epi32(p.longX, p.longXStep);
+  p.longU = _mm256_add_epi32(p.longU, p.longUStep);
+  p.longV = _mm256_add_epi32(p.longV, p.longVStep);
+}
 
-  // The set-ups of the next eight rows are made before the spans of these
-  // are drawn, so that their divisions run while the spans are drawn.
-  struct EightSpans {
-    alignas(32) int32_t offsets[8];
-    alignas(32) int32_t counts[8];
-    alignas(32) int32_t us[8];
-    alignas(32) int32_t vs[8];
-    alignas(32) int32_t dus[8];
-    alignas(32) int32_t dvs[8];
-    uint32_t drawn;
-  };
-  EightSpans batches[2];
-  const auto setUp = [&](EightSpans& b, int64_t r) __attribute__((target("avx2"), always_inline)) {
-    const __m256i s = _mm256_srai_epi32(shortX, 16);
-    const __m256i l = _mm256_srai_epi32(longX, 16);
-    // The span starts at the edge on the left, with that edge's texel
-    // position; on rows where both edges share a column nothing is drawn.
-    const __m256i shortOnLeft = _mm256_cmpgt_epi32(l, s);
-    const __m256i left = _mm256_min_epi32(s, l);
-    const __m256i width = _mm256_sub_epi32(_mm256_max_epi32(s, l), left);
-    const __m256i uLeft = _mm256_blendv_epi8(longU, shortU, shortOnLeft);
-    const __m256i vLeft = _mm256_blendv_epi8(longV, shortV, shortOnLeft);
-    const __m256i uRight = _mm256_blendv_epi8(shortU, longU, shortOnLeft);
-    const __m256i vRight = _mm256_blendv_epi8(shortV, longV, shortOnLeft);
-    // Empty rows divide by 1 instead of 0; their steps are never used.
-    const __m256i divisor = _mm256_max_epi32(width, one);
-    const __m256i du = divideLanesAvx2(_mm256_sub_epi32(uRight, uLeft), divisor);
-    const __m256i dv = divideLanesAvx2(_mm256_sub_epi32(vRight, vLeft), divisor);
-    const __m256i firstColumn = _mm256_max_epi32(left, zero);
-    const __m256i lastDrawn = _mm256_min_epi32(_mm256_add_epi32(left, width), lastColumn);
-    const __m256i skipped = _mm256_sub_epi32(firstColumn, left);
-    const __m256i count = _mm256_andnot_si256(_mm256_cmpeq_epi32(width, zero),
-                                              _mm256_add_epi32(_mm256_sub_epi32(lastDrawn, firstColumn), one));
-    const __m256i rowStart =
-        _mm256_slli_epi32(_mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(r)), lanes), 9);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(b.offsets), _mm256_add_epi32(rowStart, firstColumn));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(b.counts), count);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(b.us),
-                       _mm256_add_epi32(_mm256_add_epi32(uLeft, half), _mm256_mullo_epi32(skipped, du)));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(b.vs),
-                       _mm256_add_epi32(_mm256_add_epi32(vLeft, half), _mm256_mullo_epi32(skipped, dv)));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(b.dus), du);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(b.dvs), dv);
-    const int64_t rowsHere = std::min<int64_t>(8, bottom - r + 1);
-    b.drawn = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(count, zero)))) &
-              ((1u << rowsHere) - 1u);
-    shortX = _mm256_add_epi32(shortX, shortXStep);
-    shortU = _mm256_add_epi32(shortU, shortUStep);
-    shortV = _mm256_add_epi32(shortV, shortVStep);
-    longX = _mm256_add_epi32(longX, longXStep);
-    longU = _mm256_add_epi32(longU, longUStep);
-    longV = _mm256_add_epi32(longV, longVStep);
-  };
-  setUp(batches[0], top);
+// Rows [first, last] between two edges placed at row `first`: the rows
+// outside the frame are skipped (the edges move over them as if walked),
+// and the first eight rows set up.
+__attribute__((target("avx2"), always_inline)) inline void beginPartAvx2(PartRowsAvx2& p, int64_t first,
+                                                                        int64_t last, TexturedEdge shortEdge,
+                                                                        TexturedEdge longEdge) {
+  p.top = std::max<int64_t>(first, 0);
+  p.bottom = std::min<int64_t>(last, kFrameHeight - 1);
+  if (p.top > p.bottom) return;
+  shortEdge.skip(p.top - first);
+  longEdge.skip(p.top - first);
+  p.shortX = alongLanesAvx2(shortEdge.x, shortEdge.dx);
+  p.shortU = alongLanesAvx2(shortEdge.u, shortEdge.du);
+  p.shortV = alongLanesAvx2(shortEdge.v, shortEdge.dv);
+  p.longX = alongLanesAvx2(longEdge.x, longEdge.dx);
+  p.longU = alongLanesAvx2(longEdge.u, longEdge.du);
+  p.longV = alongLanesAvx2(longEdge.v, longEdge.dv);
+  p.shortXStep = eightStepsAvx2(shortEdge.dx);
+  p.shortUStep = eightStepsAvx2(shortEdge.du);
+  p.shortVStep = eightStepsAvx2(shortEdge.dv);
+  p.longXStep = eightStepsAvx2(longEdge.dx);
+  p.longUStep = eightStepsAvx2(longEdge.du);
+  p.longVStep = eightStepsAvx2(longEdge.dv);
+  setUpEightRowsAvx2(p, p.batches[0], p.top);
+}
+
+template <int32_t TW>
+__attribute__((target("avx2"))) void drawPartAvx2(const uint32_t* texels, uint32_t* pixels, PartRowsAvx2& p) {
   int current = 0;
-  for (int64_t r = top; r <= bottom; r += 8) {
-    if (r + 8 <= bottom) setUp(batches[current ^ 1], r + 8);
-    const EightSpans& b = batches[current];
+  for (int64_t r = p.top; r <= p.bottom; r += 8) {
+    if (r + 8 <= p.bottom) setUpEightRowsAvx2(p, p.batches[current ^ 1], r + 8);
+    const EightSpans& b = p.batches[current];
     uint32_t drawn = b.drawn;
     while (drawn != 0) {
       const int j = __builtin_ctz(drawn);
@@ -768,12 +786,16 @@ __attribute__((target("avx2"))) void fillTexturedAvx2(const uint32_t* texels, ui
   const Fixed16 middleU = truncateToInt32(static_cast<double>(c[1].u) * 65536.0);
   const Fixed16 middleV = truncateToInt32(static_cast<double>(c[1].v) * 65536.0);
 
-  if (upperFirst <= upperLast) texturedRowsAvx2<TW>(texels, pixels, upperFirst, upperLast, upperShort, upperLong);
+  PartRowsAvx2 upper;
+  PartRowsAvx2 lower;
+  if (upperFirst <= upperLast) beginPartAvx2(upper, upperFirst, upperLast, upperShort, upperLong);
+  if (lowerFirst <= lowerLast) beginPartAvx2(lower, lowerFirst, lowerLast, lowerShort, lowerLong);
+  drawPartAvx2<TW>(texels, pixels, upper);
   if (middle >= 0 && middle < kFrameHeight) {
     texturedSpanAvx2<TW>(texels, pixels, middle, middleX, middleU, middleV, fixed16ToInt(middleLong.x), middleLong.u,
                          middleLong.v);
   }
-  if (lowerFirst <= lowerLast) texturedRowsAvx2<TW>(texels, pixels, lowerFirst, lowerLast, lowerShort, lowerLong);
+  drawPartAvx2<TW>(texels, pixels, lower);
 }
 #endif
 
