@@ -84,6 +84,7 @@ void VLM_BoxObjet3D::buildFaceTables() {
   drawnFaces_.assign(count, 0);
   scratchKeys_.assign(count, 0);
   scratchFaces_.assign(count, 0);
+  texturedList_.assign(count, TexturedCorners{});
 }
 
 void VLM_BoxObjet3D::buildEdgeTable() {
@@ -216,19 +217,22 @@ void VLM_BoxObjet3D::drawSolidFaces(VLM_Surface& out, const VLM_Surface& texture
   // gives the same painting order.
   bool finite = true;
   for (const Vec3& k : camera) finite = finite && std::isfinite(k.z);
+  int32_t listed = 0;
   if (finite && sortDistinctKeys(drawnKeys_.data(), drawnFaces_.data(), scratchKeys_.data(), scratchFaces_.data(),
                                  drawn)) {
-    for (int32_t k = drawn - 1; k >= 0; --k) fillFace(out, texture, drawnFaces_[k]);
-    return;
+    for (int32_t k = drawn - 1; k >= 0; --k) fillFace(out, drawnFaces_[k], listed);
+  } else {
+    mesh_.sortFacesByDepth();
+    for (int32_t k = count - 1; k >= 0; --k) {
+      const int32_t face = mesh_.order[k];
+      if (drawable_[face] != 0) fillFace(out, face, listed);
+    }
   }
-  mesh_.sortFacesByDepth();
-  for (int32_t k = count - 1; k >= 0; --k) {
-    const int32_t face = mesh_.order[k];
-    if (drawable_[face] != 0) fillFace(out, texture, face);
-  }
+  if (listed > 0) fillTexturedTriangles(texture, out, texturedList_.data(), listed);
 }
 
-void VLM_BoxObjet3D::fillFace(VLM_Surface& out, const VLM_Surface& texture, int32_t face) const {
+// Flat faces are filled at once; textured ones join the frame's list.
+void VLM_BoxObjet3D::fillFace(VLM_Surface& out, int32_t face, int32_t& listed) {
   const Triangle& tri = mesh_.triangles[face];
   const std::vector<float>& sx = mesh_.screenX;
   const std::vector<float>& sy = mesh_.screenY;
@@ -239,8 +243,8 @@ void VLM_BoxObjet3D::fillFace(VLM_Surface& out, const VLM_Surface& texture, int3
   } else {
     const std::vector<float>& u = mesh_.mapU;
     const std::vector<float>& v = mesh_.mapV;
-    fillTexturedTriangle(texture, out, sx[tri.a], sy[tri.a], sx[tri.b], sy[tri.b], sx[tri.c], sy[tri.c], u[tri.a],
-                         v[tri.a], u[tri.b], v[tri.b], u[tri.c], v[tri.c]);
+    texturedList_[listed++] = {sx[tri.a], sy[tri.a], sx[tri.b], sy[tri.b], sx[tri.c], sy[tri.c],
+                               u[tri.a],  v[tri.a],  u[tri.b],  v[tri.b],  u[tri.c],  v[tri.c]};
   }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "boxes/3d/Mesh3D.h"
+#include "boxes/3d/triangle_fill.h"
 #include "script/VLM_Box.h"
 
 // Shows an LWO2 object seen from a camera that flies around it: glowing
@@ -36,7 +37,7 @@ class VLM_BoxObjet3D : public VLM_Box {
   bool inFrontAndInsideBand(int32_t face) const;
   bool faceDrawable(int32_t face, const Vec3& eye) const;
   void drawSolidFaces(VLM_Surface& out, const VLM_Surface& texture, const Vec3& eye);
-  void fillFace(VLM_Surface& out, const VLM_Surface& texture, int32_t face) const;
+  void fillFace(VLM_Surface& out, int32_t face, int32_t& listed);
 
   Mesh3D mesh_;
   int32_t mode_ = kWireframe;
@@ -62,4 +63,7 @@ class VLM_BoxObjet3D : public VLM_Box {
   std::vector<int32_t> drawnFaces_;
   std::vector<uint32_t> scratchKeys_;
   std::vector<int32_t> scratchFaces_;
+  // Textured mode: the faces of the frame in painting order, handed to the
+  // filler as one list.
+  std::vector<TexturedCorners> texturedList_;
 };

@@ -37,7 +37,11 @@ void VLM_Box_Explosion::process(VLM_Surface& out, const FunctionArgs& functions,
   placePieces(2.0f * (clock - blastTime_));
   if (!takeOrderByAcceleration()) sortKeysWithOrder(depthKeys_.data(), order_.data(), kPieces);
   // Painter's order: farthest first.
-  for (int32_t k = kPieces - 1; k >= 0; --k) drawPiece(image, out, order_[k]);
+  int32_t visible = 0;
+  for (int32_t k = kPieces - 1; k >= 0; --k) {
+    if (projectPiece(order_[k], visible_[visible])) ++visible;
+  }
+  fillTexturedTriangles512(image, out, visible_.data(), visible);
 }
 
 void VLM_Box_Explosion::blast(const VLM_Surface& image, float clock) {
@@ -57,6 +61,7 @@ void VLM_Box_Explosion::blast(const VLM_Surface& image, float clock) {
   angleSines_.assign(kPieces * 3, 0.0);
   depthKeys_.assign(kPieces, 0.0f);
   order_.assign(kPieces, 0);
+  visible_.assign(kPieces, TexturedCorners{});
 
   const float width = static_cast<float>(image.width);
   const float height = static_cast<float>(image.height);
@@ -187,9 +192,11 @@ void VLM_Box_Explosion::placePieces(float tau) {
   }
 }
 
-void VLM_Box_Explosion::drawPiece(const VLM_Surface& image, VLM_Surface& out, int32_t piece) const {
+// The piece's screen corners and texel coordinates, or false when it is
+// not drawn (a corner within 10 units of the eye or outside the guard band).
+bool VLM_Box_Explosion::projectPiece(int32_t piece, TexturedCorners& triangle) const {
   const Vec3* c = &corners_[piece * 3];
-  if (!(c[0].z > kNearestDepth) || !(c[1].z > kNearestDepth) || !(c[2].z > kNearestDepth)) return;
+  if (!(c[0].z > kNearestDepth) || !(c[1].z > kNearestDepth) || !(c[2].z > kNearestDepth)) return false;
   float sx[3];
   float sy[3];
 #if defined(__SSE2__)
@@ -205,7 +212,7 @@ void VLM_Box_Explosion::drawPiece(const VLM_Surface& image, VLM_Surface& out, in
   const __m128 inside = _mm_and_ps(
       _mm_and_ps(_mm_cmpgt_ps(screenX, _mm_set1_ps(-150.0f)), _mm_cmplt_ps(screenX, _mm_set1_ps(662.0f))),
       _mm_and_ps(_mm_cmpgt_ps(screenY, _mm_set1_ps(-150.0f)), _mm_cmplt_ps(screenY, _mm_set1_ps(406.0f))));
-  if (_mm_movemask_ps(inside) != 0xF) return;
+  if (_mm_movemask_ps(inside) != 0xF) return false;
   alignas(16) float xs[4];
   alignas(16) float ys[4];
   _mm_store_ps(xs, screenX);
@@ -221,10 +228,10 @@ void VLM_Box_Explosion::drawPiece(const VLM_Surface& image, VLM_Surface& out, in
     sy[k] = c[k].y * 256.0f / c[k].z + 128.0f;
   }
   for (int32_t k = 0; k < 3; ++k) {
-    if (!insideGuardBand(sx[k], sy[k])) return;
+    if (!insideGuardBand(sx[k], sy[k])) return false;
   }
 #endif
   const ImageCorner* t = &imageCorners_[piece * 3];
-  fillTexturedTriangle512(image, out, sx[0], sy[0], sx[1], sy[1], sx[2], sy[2], t[0].u, t[0].v, t[1].u, t[1].v,
-                          t[2].u, t[2].v);
+  triangle = {sx[0], sy[0], sx[1], sy[1], sx[2], sy[2], t[0].u, t[0].v, t[1].u, t[1].v, t[2].u, t[2].v};
+  return true;
 }

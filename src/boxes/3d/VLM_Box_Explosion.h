@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "boxes/3d/Mesh3D.h"
+#include "boxes/3d/triangle_fill.h"
 #include "script/VLM_Box.h"
 
 // Shatters its input image into 400 textured triangles that fly toward the
@@ -36,7 +37,7 @@ class VLM_Box_Explosion : public VLM_Box {
   void blast(const VLM_Surface& image, float clock);
   void placePieces(float tau);
   bool takeOrderByAcceleration();
-  void drawPiece(const VLM_Surface& image, VLM_Surface& out, int32_t piece) const;
+  bool projectPiece(int32_t piece, TexturedCorners& triangle) const;
 
   bool started_ = false;
   float blastTime_ = 0.0f;
@@ -64,4 +65,6 @@ class VLM_Box_Explosion : public VLM_Box {
   // that order.
   std::vector<int32_t> byAcceleration_;
   std::vector<float> keysByAcceleration_;
+  // The pieces of the frame that are drawn, farthest first.
+  std::vector<TexturedCorners> visible_;
 };

@@ -184,20 +184,28 @@ void texturedRowsPlain(const uint32_t* texels, uint32_t* pixels, int64_t first, 
   }
 }
 
-// The rejections both textured fillers make before walking any row; sorts
-// the corners by height when the triangle is kept.
-template <int32_t TW>
-__attribute__((always_inline)) inline bool texturedTriangleDrawable(const VLM_Surface& texture, const VLM_Surface& dst,
-                                                                     Corner c[3]) {
-  if (!dst.hasSize(kFrameWidth, kFrameHeight) || texture.pixels == nullptr ||
-      texture.pixelCount() < static_cast<int64_t>(TW) * 256) {
-    return false;
-  }
+// The rejections both textured fillers make before walking any row, for
+// the corners; sorts them by height when the triangle is kept.
+__attribute__((always_inline)) inline bool texturedCornersKept(Corner c[3]) {
   if (tinyTriangle(c)) return false;
   sortByY(c);
   if (truncated(static_cast<double>(c[0].y) + 1.5) == truncated(static_cast<double>(c[2].y) - 0.5)) return false;
   // All corners on one height: there is no long edge to walk.
   return c[0].y != c[2].y;
+}
+
+// Frames and textures the textured fillers draw with.
+template <int32_t TW>
+__attribute__((always_inline)) inline bool texturedSurfacesUsable(const VLM_Surface& texture, const VLM_Surface& dst) {
+  return dst.hasSize(kFrameWidth, kFrameHeight) && texture.pixels != nullptr &&
+         texture.pixelCount() >= static_cast<int64_t>(TW) * 256;
+}
+
+// Both sets of rejections.
+template <int32_t TW>
+__attribute__((always_inline)) inline bool texturedTriangleDrawable(const VLM_Surface& texture, const VLM_Surface& dst,
+                                                                     Corner c[3]) {
+  return texturedSurfacesUsable<TW>(texture, dst) && texturedCornersKept(c);
 }
 
 template <int32_t TW>
@@ -759,10 +767,23 @@ __attribute__((target("avx2"), always_inline)) inline TexturedEdge edgeAtAvx2(__
   return e;
 }
 
-// texturedParts with the slopes and edge positions of all edges formed in
-// the lanes of double vectors: the three edges' divisions go out together.
-template <int32_t TW>
-__attribute__((target("avx2"))) void fillTexturedAvx2(const uint32_t* texels, uint32_t* pixels, const Corner c[3]) {
+// A kept triangle (corners sorted by height) made ready to draw: texturedParts
+// with the slopes and edge positions of all edges formed in the lanes of
+// double vectors, so that the three edges' divisions go out together, every
+// part's edges placed and both parts' first eight rows set up before any row
+// is drawn. None of this depends on the drawing, so it overlaps whatever is
+// drawn before it.
+struct TriangleRowsAvx2 {
+  PartRowsAvx2 upper;
+  PartRowsAvx2 lower;
+  int64_t middle = -1;
+  int32_t middleX = 0;
+  Fixed16 middleU = 0, middleV = 0;
+  TexturedEdge middleLong{};
+};
+
+__attribute__((target("avx2"), always_inline)) inline void setUpTriangleAvx2(TriangleRowsAvx2& t,
+                                                                            const Corner c[3]) {
   const __m256d p0 = cornerLanesAvx2(c[0]);
   const __m256d p1 = cornerLanesAvx2(c[1]);
   const __m256d p2 = cornerLanesAvx2(c[2]);
@@ -770,32 +791,71 @@ __attribute__((target("avx2"))) void fillTexturedAvx2(const uint32_t* texels, ui
   const __m128i upperSlopes = edgeSlopeLanesAvx2(p0, p1);
   const __m128i lowerSlopes = edgeSlopeLanesAvx2(p1, p2);
 
-  // Every part's edges are placed before any row is drawn: none depends on
-  // the drawing, and their divisions and conversions then overlap it.
   const int64_t upperFirst = truncated(static_cast<double>(c[0].y) + 1.5);
   const int64_t upperLast = truncated(static_cast<double>(c[1].y) - 0.5);
   const int64_t middle = truncated(static_cast<double>(c[1].y) + 0.5);
   const int64_t lowerFirst = middle + 1;
   const int64_t lowerLast = truncated(static_cast<double>(c[2].y) + 0.5) - 1;
-  const TexturedEdge upperShort = edgeAtAvx2(p0, upperSlopes, upperFirst);
-  const TexturedEdge upperLong = edgeAtAvx2(p0, longSlopes, upperFirst);
-  const TexturedEdge middleLong = edgeAtAvx2(p0, longSlopes, middle);
-  const TexturedEdge lowerShort = edgeAtAvx2(p1, lowerSlopes, lowerFirst);
-  const TexturedEdge lowerLong = edgeAtAvx2(p0, longSlopes, lowerFirst);
-  const int32_t middleX = static_cast<int32_t>(roundHalf(c[1].x));
-  const Fixed16 middleU = truncateToInt32(static_cast<double>(c[1].u) * 65536.0);
-  const Fixed16 middleV = truncateToInt32(static_cast<double>(c[1].v) * 65536.0);
-
-  PartRowsAvx2 upper;
-  PartRowsAvx2 lower;
-  if (upperFirst <= upperLast) beginPartAvx2(upper, upperFirst, upperLast, upperShort, upperLong);
-  if (lowerFirst <= lowerLast) beginPartAvx2(lower, lowerFirst, lowerLast, lowerShort, lowerLong);
-  drawPartAvx2<TW>(texels, pixels, upper);
-  if (middle >= 0 && middle < kFrameHeight) {
-    texturedSpanAvx2<TW>(texels, pixels, middle, middleX, middleU, middleV, fixed16ToInt(middleLong.x), middleLong.u,
-                         middleLong.v);
+  t.middle = middle;
+  t.middleLong = edgeAtAvx2(p0, longSlopes, middle);
+  t.middleX = static_cast<int32_t>(roundHalf(c[1].x));
+  t.middleU = truncateToInt32(static_cast<double>(c[1].u) * 65536.0);
+  t.middleV = truncateToInt32(static_cast<double>(c[1].v) * 65536.0);
+  t.upper.top = 0;
+  t.upper.bottom = -1;
+  t.lower.top = 0;
+  t.lower.bottom = -1;
+  if (upperFirst <= upperLast) {
+    beginPartAvx2(t.upper, upperFirst, upperLast, edgeAtAvx2(p0, upperSlopes, upperFirst),
+                  edgeAtAvx2(p0, longSlopes, upperFirst));
   }
-  drawPartAvx2<TW>(texels, pixels, lower);
+  if (lowerFirst <= lowerLast) {
+    beginPartAvx2(t.lower, lowerFirst, lowerLast, edgeAtAvx2(p1, lowerSlopes, lowerFirst),
+                  edgeAtAvx2(p0, longSlopes, lowerFirst));
+  }
+}
+
+template <int32_t TW>
+__attribute__((target("avx2"))) void drawTriangleAvx2(const uint32_t* texels, uint32_t* pixels, TriangleRowsAvx2& t) {
+  drawPartAvx2<TW>(texels, pixels, t.upper);
+  if (t.middle >= 0 && t.middle < kFrameHeight) {
+    texturedSpanAvx2<TW>(texels, pixels, t.middle, t.middleX, t.middleU, t.middleV, fixed16ToInt(t.middleLong.x),
+                         t.middleLong.u, t.middleLong.v);
+  }
+  drawPartAvx2<TW>(texels, pixels, t.lower);
+}
+
+template <int32_t TW>
+__attribute__((target("avx2"))) void fillTexturedAvx2(const uint32_t* texels, uint32_t* pixels, const Corner c[3]) {
+  TriangleRowsAvx2 t;
+  setUpTriangleAvx2(t, c);
+  drawTriangleAvx2<TW>(texels, pixels, t);
+}
+
+// A list of triangles in order, each set up while the one before it is
+// drawn. Triangles that the rejections drop are set up as empty.
+template <int32_t TW>
+__attribute__((target("avx2"))) void fillTexturedListAvx2(const uint32_t* texels, uint32_t* pixels,
+                                                          const TexturedCorners* triangles, int32_t count) {
+  TriangleRowsAvx2 ready[2];
+  const auto setUp = [&](TriangleRowsAvx2& t, const TexturedCorners& k) __attribute__((target("avx2"), always_inline)) {
+    Corner c[3] = {{k.x0, k.y0, k.u0, k.v0}, {k.x1, k.y1, k.u1, k.v1}, {k.x2, k.y2, k.u2, k.v2}};
+    if (!texturedCornersKept(c)) {
+      t.upper.top = 0;
+      t.upper.bottom = -1;
+      t.lower.top = 0;
+      t.lower.bottom = -1;
+      t.middle = -1;
+      return;
+    }
+    setUpTriangleAvx2(t, c);
+  };
+  if (count <= 0) return;
+  setUp(ready[0], triangles[0]);
+  for (int32_t k = 0; k < count; ++k) {
+    if (k + 1 < count) setUp(ready[(k + 1) & 1], triangles[k + 1]);
+    drawTriangleAvx2<TW>(texels, pixels, ready[k & 1]);
+  }
 }
 #endif
 
@@ -822,7 +882,33 @@ void fillTexturedFast(const VLM_Surface& texture, VLM_Surface& dst, Corner c[3])
       });
 }
 
+template <int32_t TW>
+void fillTexturedList(const VLM_Surface& texture, VLM_Surface& dst, const TexturedCorners* triangles, int32_t count) {
+  if (!texturedSurfacesUsable<TW>(texture, dst)) return;
+#if defined(VELMOR_TRIANGLE_FILL_AVX2)
+  if (cpu_features::hasAvx2() && !sharesMemory(texture, dst)) {
+    fillTexturedListAvx2<TW>(texture.pixels, dst.pixels, triangles, count);
+    return;
+  }
+#endif
+  for (int32_t k = 0; k < count; ++k) {
+    const TexturedCorners& t = triangles[k];
+    Corner c[3] = {{t.x0, t.y0, t.u0, t.v0}, {t.x1, t.y1, t.u1, t.v1}, {t.x2, t.y2, t.u2, t.v2}};
+    fillTexturedFast<TW>(texture, dst, c);
+  }
+}
+
 }  // namespace
+
+void fillTexturedTriangles(const VLM_Surface& texture, VLM_Surface& dst, const TexturedCorners* triangles,
+                           int32_t count) {
+  fillTexturedList<256>(texture, dst, triangles, count);
+}
+
+void fillTexturedTriangles512(const VLM_Surface& texture, VLM_Surface& dst, const TexturedCorners* triangles,
+                              int32_t count) {
+  fillTexturedList<512>(texture, dst, triangles, count);
+}
 
 int32_t divideBySpanWidth(int32_t n, int32_t w) {
   if (w == 1) return n;

@@ -22,6 +22,21 @@ void fillTexturedTriangle(const VLM_Surface& texture, VLM_Surface& dst, float x0
 void fillTexturedTriangle512(const VLM_Surface& texture, VLM_Surface& dst, float x0, float y0, float x1, float y1,
                              float x2, float y2, float u0, float v0, float u1, float v1, float u2, float v2);
 
+// One triangle of a list: its screen corners and, for each, its texel
+// coordinates.
+struct TexturedCorners {
+  float x0, y0, x1, y1, x2, y2;
+  float u0, v0, u1, v1, u2, v2;
+};
+
+// triangles[0 .. count-1] in this order, drawn exactly as that many calls of
+// fillTexturedTriangle (fillTexturedTriangle512) would draw them; a list lets
+// the fast filler prepare each triangle while the one before it is drawn.
+void fillTexturedTriangles(const VLM_Surface& texture, VLM_Surface& dst, const TexturedCorners* triangles,
+                           int32_t count);
+void fillTexturedTriangles512(const VLM_Surface& texture, VLM_Surface& dst, const TexturedCorners* triangles,
+                              int32_t count);
+
 // n / w for a span width w >= 1, truncated toward zero exactly as the
 // integer division: the per-pixel texel steps of the fast textured fillers.
 int32_t divideBySpanWidth(int32_t n, int32_t w);

@@ -181,7 +181,9 @@ class Noise {
   uint32_t state_;
 };
 
-void expectFastFillerMatchesPlain(const TriangleCase& c, int32_t textureWidth, const char* path) {
+// The fast side draws each triangle by itself, or (asList) every four as
+// one list.
+void expectFastFillerMatchesPlain(const TriangleCase& c, int32_t textureWidth, const char* path, bool asList) {
   Noise noise(2024u + static_cast<uint32_t>(textureWidth));
   VLM_Surface plain(512, 256);
   VLM_Surface fast(512, 256);
@@ -196,6 +198,7 @@ void expectFastFillerMatchesPlain(const TriangleCase& c, int32_t textureWidth, c
   const VLM_Surface& plainSource = c.textureIsFrame ? plain : plainTexture;
   const VLM_Surface& fastSource = c.textureIsFrame ? fast : fastTexture;
   const float texelScale = static_cast<float>(textureWidth) / 512.0f;
+  std::vector<TexturedCorners> list;
   for (int32_t triangle = 0; triangle < 400; ++triangle) {
     float x[3], y[3], u[3], v[3];
     for (int32_t k = 0; k < 3; ++k) {
@@ -231,11 +234,24 @@ void expectFastFillerMatchesPlain(const TriangleCase& c, int32_t textureWidth, c
     if (textureWidth == 512) {
       fillTexturedTriangle512Plain(plainSource, plain, x[0], y[0], x[1], y[1], x[2], y[2], u[0], v[0], u[1], v[1],
                                    u[2], v[2]);
-      fillTexturedTriangle512(fastSource, fast, x[0], y[0], x[1], y[1], x[2], y[2], u[0], v[0], u[1], v[1], u[2],
-                              v[2]);
     } else {
       fillTexturedTrianglePlain(plainSource, plain, x[0], y[0], x[1], y[1], x[2], y[2], u[0], v[0], u[1], v[1],
                                 u[2], v[2]);
+    }
+    if (asList) {
+      list.push_back({x[0], y[0], x[1], y[1], x[2], y[2], u[0], v[0], u[1], v[1], u[2], v[2]});
+      if (triangle % 4 == 3) {
+        if (textureWidth == 512) {
+          fillTexturedTriangles512(fastSource, fast, list.data(), static_cast<int32_t>(list.size()));
+        } else {
+          fillTexturedTriangles(fastSource, fast, list.data(), static_cast<int32_t>(list.size()));
+        }
+        list.clear();
+      }
+    } else if (textureWidth == 512) {
+      fillTexturedTriangle512(fastSource, fast, x[0], y[0], x[1], y[1], x[2], y[2], u[0], v[0], u[1], v[1], u[2],
+                              v[2]);
+    } else {
       fillTexturedTriangle(fastSource, fast, x[0], y[0], x[1], y[1], x[2], y[2], u[0], v[0], u[1], v[1], u[2], v[2]);
     }
     // Checked after every few triangles, before later ones paint over a
@@ -244,7 +260,8 @@ void expectFastFillerMatchesPlain(const TriangleCase& c, int32_t textureWidth, c
         std::memcmp(plain.pixels, fast.pixels, static_cast<size_t>(plain.pixelCount()) * sizeof(uint32_t)) != 0) {
       int64_t k = 0;
       while (plain.pixels[k] == fast.pixels[k]) ++k;
-      FAIL() << c.name << ", texture width " << textureWidth << ", " << path << ": triangle " << triangle
+      FAIL() << c.name << ", texture width " << textureWidth << ", " << path << (asList ? ", as a list" : "")
+             << ": triangle " << triangle
              << ", first different pixel (" << k % 512 << ", " << k / 512 << ")";
     }
   }
@@ -286,8 +303,10 @@ TEST(TexturedTriangle, FastFillerGivesThePlainPixels) {
   for (const bool baseline : {false, true}) {
     cpu_features::forceBaseline(baseline);
     for (const TriangleCase& c : cases) {
-      expectFastFillerMatchesPlain(c, 256, baseline ? "baseline" : "widest");
-      expectFastFillerMatchesPlain(c, 512, baseline ? "baseline" : "widest");
+      for (const bool asList : {false, true}) {
+        expectFastFillerMatchesPlain(c, 256, baseline ? "baseline" : "widest", asList);
+        expectFastFillerMatchesPlain(c, 512, baseline ? "baseline" : "widest", asList);
+      }
     }
   }
   cpu_features::forceBaseline(false);
