@@ -249,8 +249,13 @@ void fillTexturedPlain(const VLM_Surface& texture, VLM_Surface& dst, Corner c[3]
 //   set up eight at a time in the lanes of a few vectors (edge columns,
 //   per-pixel steps by a double division, clipped ends), and the spans are
 //   then drawn eight pixels at a time with clamped texel positions, read
-//   through a window of plain loads when the group's texels lie close
-//   together and one by one otherwise;
+//   through a window of plain loads when the run's steps keep a group's
+//   texels close together and one by one otherwise; a run ends with a group
+//   over its last eight pixels (rewriting some with the same texels) rather
+//   than pixel by pixel, and a triangle, each part's next eight rows and
+//   each triangle of a list are set up before what comes before them is
+//   drawn, since branches that the processor cannot foresee and the
+//   latency of the divisions, not the pixel work, bound these loops;
 // - otherwise a run of pixels whose texel coordinates stay inside the
 //   texture from its first pixel to its last is fetched without clamps: u
 //   and v move linearly, so when both ends lie inside (and no step wraps,
