@@ -49,6 +49,8 @@ inline Fixed16 edgeAt(float a, float ya, int64_t row, Fixed16 slope) {
 struct Corner {
   float x, y, u, v;
 };
+// The AVX2 fillers load a corner as one four-float vector.
+static_assert(sizeof(Corner) == 4 * sizeof(float));
 
 // Tiny triangles (two corners on the same rounded pixel) are dropped before
 // the corners are sorted; then the corners are ordered by y, exchanging only
@@ -837,6 +839,33 @@ __attribute__((target("avx2"))) void fillTexturedAvx2(const uint32_t* texels, ui
   drawTriangleAvx2<TW>(texels, pixels, t);
 }
 
+// Corners p and q exchanged when p lies lower (greater y), with blends
+// instead of a branch: which of a piece's corners is highest varies from
+// triangle to triangle, and a branch on it is mispredicted about as often
+// as not.
+__attribute__((target("avx2"), always_inline)) inline void exchangeIfBelowAvx2(__m128& p, __m128& q) {
+  const __m128 below = _mm_cmpgt_ps(_mm_shuffle_ps(p, p, 0x55), _mm_shuffle_ps(q, q, 0x55));
+  const __m128 upper = _mm_blendv_ps(p, q, below);
+  q = _mm_blendv_ps(q, p, below);
+  p = upper;
+}
+
+// texturedCornersKept with the corners sorted by blends.
+__attribute__((target("avx2"), always_inline)) inline bool texturedCornersKeptAvx2(Corner c[3]) {
+  if (tinyTriangle(c)) return false;
+  __m128 c0 = _mm_loadu_ps(reinterpret_cast<const float*>(&c[0]));
+  __m128 c1 = _mm_loadu_ps(reinterpret_cast<const float*>(&c[1]));
+  __m128 c2 = _mm_loadu_ps(reinterpret_cast<const float*>(&c[2]));
+  exchangeIfBelowAvx2(c1, c2);
+  exchangeIfBelowAvx2(c0, c1);
+  exchangeIfBelowAvx2(c1, c2);
+  _mm_storeu_ps(reinterpret_cast<float*>(&c[0]), c0);
+  _mm_storeu_ps(reinterpret_cast<float*>(&c[1]), c1);
+  _mm_storeu_ps(reinterpret_cast<float*>(&c[2]), c2);
+  if (truncated(static_cast<double>(c[0].y) + 1.5) == truncated(static_cast<double>(c[2].y) - 0.5)) return false;
+  return c[0].y != c[2].y;
+}
+
 // A list of triangles in order, each set up while the one before it is
 // drawn. Triangles that the rejections drop are set up as empty.
 template <int32_t TW>
@@ -845,7 +874,7 @@ __attribute__((target("avx2"))) void fillTexturedListAvx2(const uint32_t* texels
   TriangleRowsAvx2 ready[2];
   const auto setUp = [&](TriangleRowsAvx2& t, const TexturedCorners& k) __attribute__((target("avx2"), always_inline)) {
     Corner c[3] = {{k.x0, k.y0, k.u0, k.v0}, {k.x1, k.y1, k.u1, k.v1}, {k.x2, k.y2, k.u2, k.v2}};
-    if (!texturedCornersKept(c)) {
+    if (!texturedCornersKeptAvx2(c)) {
       t.upper.top = 0;
       t.upper.bottom = -1;
       t.lower.top = 0;
