@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "raster/VLM_Surface.h"
-#include "raster/avx2_blocks.h"
 #include "raster/cpu_features.h"
 #include "raster/fixed_point.h"
 
@@ -363,13 +362,33 @@ __attribute__((target("avx2"), always_inline)) inline __m256i clampedIndexAvx2(_
   return _mm256_add_epi32(_mm256_slli_epi32(rows, kRowShift), columns);
 }
 
+// Eight texels by index, read one at a time and put together in a vector.
+__attribute__((target("avx2"), always_inline)) inline __m256i texelsByIndexAvx2(const uint32_t* texels,
+                                                                               __m256i index) {
+  const __m128i front = _mm256_castsi256_si128(index);
+  const __m128i back = _mm256_extracti128_si256(index, 1);
+  const auto i01 = static_cast<uint64_t>(_mm_cvtsi128_si64(front));
+  const auto i23 = static_cast<uint64_t>(_mm_extract_epi64(front, 1));
+  const auto i45 = static_cast<uint64_t>(_mm_cvtsi128_si64(back));
+  const auto i67 = static_cast<uint64_t>(_mm_extract_epi64(back, 1));
+  __m128i low = _mm_cvtsi32_si128(static_cast<int>(texels[static_cast<uint32_t>(i01)]));
+  low = _mm_insert_epi32(low, static_cast<int>(texels[i01 >> 32]), 1);
+  low = _mm_insert_epi32(low, static_cast<int>(texels[static_cast<uint32_t>(i23)]), 2);
+  low = _mm_insert_epi32(low, static_cast<int>(texels[i23 >> 32]), 3);
+  __m128i high = _mm_cvtsi32_si128(static_cast<int>(texels[static_cast<uint32_t>(i45)]));
+  high = _mm_insert_epi32(high, static_cast<int>(texels[i45 >> 32]), 1);
+  high = _mm_insert_epi32(high, static_cast<int>(texels[static_cast<uint32_t>(i67)]), 2);
+  high = _mm_insert_epi32(high, static_cast<int>(texels[i67 >> 32]), 3);
+  return _mm256_set_m128i(high, low);
+}
+
 // Writes the eight texels of a whole group. The 512-wide texture is a
 // picture drawn at about its own scale, where most groups fit the 2 x 8
 // window; on the 256-wide environment maps few groups fit and the test
 // only costs time. `columnLane` and `rowLane` name the lanes that hold the
 // lowest column and row when the positions move monotonically (lane 0 or
 // 7); when they do not, the window test fails. Other groups are read one
-// texel at a time, which beats a gather here.
+// texel at a time into a vector, which beats a gather here.
 template <int32_t TW, bool kTryWindow>
 __attribute__((target("avx2"), always_inline)) inline void writeGroupAvx2(const uint32_t* texels, uint32_t* out,
                                                                          __m256i uu, __m256i vv, __m256i columnLane,
@@ -385,7 +404,7 @@ __attribute__((target("avx2"), always_inline)) inline void writeGroupAvx2(const 
       return;
     }
   }
-  avx2_blocks::copyByIndex8(out, texels, index);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), texelsByIndexAvx2(texels, index));
 }
 
 // A run of `count` pixels from `out` on, eight at a time: lane k holds pixel
