@@ -181,12 +181,13 @@ bool VLM_BoxObjet3D::inFrontAndInsideBand(int32_t face) const {
 
 bool VLM_BoxObjet3D::faceDrawable(int32_t face, const Vec3& eye) const {
   const Triangle& tri = mesh_.triangles[face];
-  if ((pointUsable_[tri.a] & pointUsable_[tri.b] & pointUsable_[tri.c]) == 0) return false;
-  // Back-face test in object coordinates, from the face's centroid.
+  // Back-face test in object coordinates, from the face's centroid. Both
+  // tests are made and combined without a branch: about half the faces of
+  // a closed object pass, in no order a branch could foresee.
   const Vec3& m = centroids_[face];
   const Vec3& n = mesh_.faceNormals[face];
   const float facing = (m.x - eye.x) * n.x + (m.y - eye.y) * n.y + (m.z - eye.z) * n.z;
-  return facing < 0.0f;
+  return ((pointUsable_[tri.a] & pointUsable_[tri.b] & pointUsable_[tri.c]) & static_cast<uint8_t>(facing < 0.0f)) != 0;
 }
 
 void VLM_BoxObjet3D::drawSolidFaces(VLM_Surface& out, const VLM_Surface& texture, const Vec3& eye) {
@@ -200,15 +201,16 @@ void VLM_BoxObjet3D::drawSolidFaces(VLM_Surface& out, const VLM_Surface& texture
   for (size_t p = 0; p < camera.size(); ++p) {
     pointUsable_[p] = camera[p].z > 0.0f && insideGuardBand(mesh_.screenX[p], mesh_.screenY[p]) ? 1 : 0;
   }
+  // Every face's key and number are written to the next place, which only
+  // a drawn face takes: no branch on whether the face is drawn.
   int32_t drawn = 0;
   for (int32_t t = 0; t < count; ++t) {
     const bool visible = faceDrawable(t, eye);
     drawable_[t] = visible ? 1 : 0;
-    if (!visible) continue;
     const Triangle& tri = mesh_.triangles[t];
     drawnKeys_[drawn] = std::bit_cast<uint32_t>((camera[tri.a].z + camera[tri.b].z + camera[tri.c].z) * kOneThird);
     drawnFaces_[drawn] = t;
-    ++drawn;
+    drawn += visible ? 1 : 0;
   }
   // The whole mesh's quicksort orders the drawn faces by their keys only
   // while no key is NaN (a NaN would upset its comparisons) and no two drawn
