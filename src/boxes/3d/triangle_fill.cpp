@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "raster/VLM_Surface.h"
+#include "raster/avx2_blocks.h"
 #include "raster/cpu_features.h"
 #include "raster/fixed_point.h"
 
@@ -404,7 +405,13 @@ __attribute__((target("avx2"), always_inline)) inline void writeGroupAvx2(const 
       return;
     }
   }
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), texelsByIndexAvx2(texels, index));
+  // Measured: the vector and its one store pay on the picture, eight stores
+  // of their own on the environment maps.
+  if constexpr (TW == 512) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), texelsByIndexAvx2(texels, index));
+  } else {
+    avx2_blocks::copyByIndex8(out, texels, index);
+  }
 }
 
 // A run of `count` pixels from `out` on, eight at a time: lane k holds pixel
@@ -893,7 +900,9 @@ __attribute__((target("avx2"))) void fillTexturedListAvx2(const uint32_t* texels
   TriangleRowsAvx2 ready[2];
   const auto setUp = [&](TriangleRowsAvx2& t, const TexturedCorners& k) __attribute__((target("avx2"), always_inline)) {
     Corner c[3] = {{k.x0, k.y0, k.u0, k.v0}, {k.x1, k.y1, k.u1, k.v1}, {k.x2, k.y2, k.u2, k.v2}};
-    if (!texturedCornersKeptAvx2(c)) {
+    // The pieces of a picture turn every way, and their corners' order
+    // with them; an object's neighbouring faces mostly keep theirs.
+    if (!(TW == 512 ? texturedCornersKeptAvx2(c) : texturedCornersKept(c))) {
       t.upper.top = 0;
       t.upper.bottom = -1;
       t.lower.top = 0;
