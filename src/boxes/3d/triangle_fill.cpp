@@ -313,9 +313,9 @@ inline bool staysWithin(Fixed16 start, Fixed16 step, int32_t count, int64_t limi
 // row and the next (at 1:1 scale and small turns, most groups of a run):
 // `base` is the group's lowest row and column, and lane k's texel sits
 // `offset` texels after it, that is in row offset / TW, column offset % TW
-// of the 2 x 8 window. Returns false, and
-// leaves *texelsOut alone, when the group does not fit the window or the
-// window would reach past the texture's last texel.
+// of the 2 x 8 window. Returns false, and leaves *texelsOut alone, when the
+// group does not fit the window or the window would reach past the
+// texture's last texel.
 template <int32_t TW>
 __attribute__((target("avx2"), always_inline)) inline bool windowFetchAvx2(const uint32_t* texels,
                                                                           uint32_t texelCount, __m256i base,
@@ -383,13 +383,11 @@ __attribute__((target("avx2"), always_inline)) inline __m256i texelsByIndexAvx2(
   return _mm256_set_m128i(high, low);
 }
 
-// Writes the eight texels of a whole group. The 512-wide texture is a
-// picture drawn at about its own scale, where most groups fit the 2 x 8
-// window; on the 256-wide environment maps few groups fit and the test
-// only costs time. `columnLane` and `rowLane` name the lanes that hold the
-// lowest column and row when the positions move monotonically (lane 0 or
-// 7); when they do not, the window test fails. Other groups are read one
-// texel at a time into a vector, which beats a gather here.
+// Writes the eight texels of a whole group, through the window when the
+// run's steps let its groups fit (kTryWindow; `columnLane` and `rowLane`
+// name the lanes that hold the lowest column and row, lane 0 or 7, the
+// positions moving monotonically), otherwise, or when the window would
+// reach past the texture, one texel at a time, which beats a gather here.
 template <int32_t TW, bool kTryWindow>
 __attribute__((target("avx2"), always_inline)) inline void writeGroupAvx2(const uint32_t* texels, uint32_t* out,
                                                                          __m256i uu, __m256i vv, __m256i columnLane,
