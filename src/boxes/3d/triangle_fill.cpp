@@ -437,9 +437,10 @@ __attribute__((target("avx2"), always_inline)) inline void texturedRunAvx2(const
   __m256i uu = uStart;
   __m256i vv = vStart;
   if (count < 8) {
-    // The same overlap, pixel by pixel: four from the start and four to the
-    // end, or for one to three pixels the first, the middle and the last;
-    // so no loop whose length varies from run to run.
+    // Overlapping writes, as for the longer runs below but pixel by pixel:
+    // four from the start and four to the end, or for one to three pixels
+    // the first, the middle and the last; so no loop whose length varies
+    // from run to run.
     __m256i columns, rows;
     alignas(32) uint32_t index[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(index), clampedIndexAvx2<TW>(uu, vv, columns, rows));
