@@ -6,9 +6,14 @@
 #if defined(__SSE2__)
 #include <xmmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VELMOR_EXPLOSION_AVX2 1
+#endif
 
 #include "boxes/3d/triangle_fill.h"
 #include "raster/VLM_Surface.h"
+#include "raster/cpu_features.h"
 #include "raster/fixed_point.h"
 #include "raster/libm_trig.h"
 #include "script/box_contract.h"
@@ -23,6 +28,56 @@ constexpr float kSixOverRandomRange = 0.00018311106f;
 constexpr float kNearestDepth = 10.0f;
 
 inline bool insideGuardBand(float x, float y) { return x > -150.0f && x < 662.0f && y > -150.0f && y < 406.0f; }
+
+#if defined(VELMOR_EXPLOSION_AVX2)
+constexpr int32_t kPieceCount = VLM_Box_Explosion::kPieces;
+static_assert(kPieceCount % 8 == 0);
+
+// Eight floats from eight doubles, each rounded as a conversion rounds it.
+__attribute__((target("avx2"), always_inline)) inline __m256 floatsOf(const double* d) {
+  return _mm256_set_m128(_mm256_cvtpd_ps(_mm256_loadu_pd(d + 4)), _mm256_cvtpd_ps(_mm256_loadu_pd(d)));
+}
+
+// The turning loop of placePieces for eight pieces at a time: the same
+// products and sums in the same order, lane by lane.
+__attribute__((target("avx2"))) void turnPiecesAvx2(const double* cosines, const double* sines, const float* whole,
+                                                    const float* positions, Vec3* corners) {
+  const __m256 sign = _mm256_set1_ps(-0.0f);
+  for (int32_t p = 0; p < kPieceCount; p += 8) {
+    const __m256 ca = floatsOf(cosines + p);
+    const __m256 sa = floatsOf(sines + p);
+    const __m256 cb = floatsOf(cosines + kPieceCount + p);
+    const __m256 sb = floatsOf(sines + kPieceCount + p);
+    const __m256 cg = floatsOf(cosines + 2 * kPieceCount + p);
+    const __m256 sg = floatsOf(sines + 2 * kPieceCount + p);
+    const __m256 cgsb = _mm256_mul_ps(cg, sb);
+    const __m256 sgsb = _mm256_mul_ps(sg, sb);
+    const __m256 m[3][3] = {
+        {_mm256_mul_ps(cg, cb), _mm256_mul_ps(_mm256_xor_ps(sg, sign), cb), sb},
+        {_mm256_sub_ps(_mm256_mul_ps(sg, ca), _mm256_mul_ps(cgsb, sa)),
+         _mm256_add_ps(_mm256_mul_ps(sgsb, sa), _mm256_mul_ps(cg, ca)), _mm256_mul_ps(_mm256_xor_ps(cb, sign), sa)},
+        {_mm256_add_ps(_mm256_mul_ps(cgsb, ca), _mm256_mul_ps(sg, sa)),
+         _mm256_sub_ps(_mm256_mul_ps(cg, sa), _mm256_mul_ps(sgsb, ca)), _mm256_mul_ps(cb, ca)},
+    };
+    const __m256 position[3] = {_mm256_loadu_ps(positions + p), _mm256_loadu_ps(positions + kPieceCount + p),
+                                _mm256_loadu_ps(positions + 2 * kPieceCount + p)};
+    for (int32_t k = 0; k < 3; ++k) {
+      const __m256 x = _mm256_loadu_ps(whole + (3 * k) * kPieceCount + p);
+      const __m256 y = _mm256_loadu_ps(whole + (3 * k + 1) * kPieceCount + p);
+      const __m256 z = _mm256_loadu_ps(whole + (3 * k + 2) * kPieceCount + p);
+      alignas(32) float turned[3][8];
+      for (int32_t row = 0; row < 3; ++row) {
+        const __m256 sum = _mm256_add_ps(
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m[row][0], x), _mm256_mul_ps(m[row][1], y)),
+                          _mm256_mul_ps(m[row][2], z)),
+            position[row]);
+        _mm256_store_ps(turned[row], sum);
+      }
+      for (int32_t j = 0; j < 8; ++j) corners[(p + j) * 3 + k] = {turned[0][j], turned[1][j], turned[2][j]};
+    }
+  }
+}
+#endif
 
 }  // namespace
 
@@ -51,6 +106,8 @@ void VLM_Box_Explosion::blast(const VLM_Surface& image, float clock) {
   startPosition_.assign(kPieces, Vec3{});
   localCorners_.assign(kPieces * 3, Vec3{});
   wholeCorners_.assign(kPieces * 3, Vec3{});
+  wholeLanes_.assign(kPieces * 9, 0.0f);
+  positionLanes_.assign(kPieces * 3, 0.0f);
   spin_.assign(kPieces, Vec3{});
   acceleration_.assign(kPieces, Vec3{});
   angles_.assign(kPieces, Vec3{});
@@ -100,9 +157,12 @@ void VLM_Box_Explosion::blast(const VLM_Surface& image, float clock) {
     // leaves the one-pixel seams between pieces.
     for (int32_t k = 0; k < 3; ++k) {
       const Vec3& local = localCorners_[p * 3 + k];
-      wholeCorners_[p * 3 + k] = {static_cast<float>(truncateToInt32(local.x)),
-                                  static_cast<float>(truncateToInt32(local.y)),
-                                  static_cast<float>(truncateToInt32(local.z))};
+      const Vec3 whole{static_cast<float>(truncateToInt32(local.x)), static_cast<float>(truncateToInt32(local.y)),
+                       static_cast<float>(truncateToInt32(local.z))};
+      wholeCorners_[p * 3 + k] = whole;
+      wholeLanes_[(3 * k) * kPieces + p] = whole.x;
+      wholeLanes_[(3 * k + 1) * kPieces + p] = whole.y;
+      wholeLanes_[(3 * k + 2) * kPieces + p] = whole.z;
     }
     // At depth 256, with the focal length 256, a piece covers exactly its
     // place in the 512 x 256 image.
@@ -154,22 +214,32 @@ void VLM_Box_Explosion::placePieces(float tau) {
     const Vec3& start = startPosition_[p];
     angles_[p] = {tau2 * spin.x, tau2 * spin.y, tau2 * spin.z};
     position_[p] = {start.x + tau2 * accel.x, start.y + tau2 * accel.y, start.z + tau2 * accel.z};
-    angleValues_[p * 3] = static_cast<double>(angles_[p].x);
-    angleValues_[p * 3 + 1] = static_cast<double>(angles_[p].y);
-    angleValues_[p * 3 + 2] = static_cast<double>(angles_[p].z);
+    angleValues_[p] = static_cast<double>(angles_[p].x);
+    angleValues_[kPieces + p] = static_cast<double>(angles_[p].y);
+    angleValues_[2 * kPieces + p] = static_cast<double>(angles_[p].z);
+    positionLanes_[p] = position_[p].x;
+    positionLanes_[kPieces + p] = position_[p].y;
+    positionLanes_[2 * kPieces + p] = position_[p].z;
+    depthKeys_[p] = position_[p].z;
+    order_[p] = p;
   }
   // The library's double cosines and sines, to the bit, for all pieces.
   libm_trig::cosines(angleValues_.data(), angleCosines_.data(), kPieces * 3);
   libm_trig::sines(angleValues_.data(), angleSines_.data(), kPieces * 3);
+#if defined(VELMOR_EXPLOSION_AVX2)
+  if (cpu_features::hasAvx2()) {
+    turnPiecesAvx2(angleCosines_.data(), angleSines_.data(), wholeLanes_.data(), positionLanes_.data(),
+                   corners_.data());
+    return;
+  }
+#endif
   for (int32_t p = 0; p < kPieces; ++p) {
-    const double* cosines = &angleCosines_[p * 3];
-    const double* sines = &angleSines_[p * 3];
-    const float ca = static_cast<float>(cosines[0]);
-    const float sa = static_cast<float>(sines[0]);
-    const float cb = static_cast<float>(cosines[1]);
-    const float sb = static_cast<float>(sines[1]);
-    const float cg = static_cast<float>(cosines[2]);
-    const float sg = static_cast<float>(sines[2]);
+    const float ca = static_cast<float>(angleCosines_[p]);
+    const float sa = static_cast<float>(angleSines_[p]);
+    const float cb = static_cast<float>(angleCosines_[kPieces + p]);
+    const float sb = static_cast<float>(angleSines_[kPieces + p]);
+    const float cg = static_cast<float>(angleCosines_[2 * kPieces + p]);
+    const float sg = static_cast<float>(angleSines_[2 * kPieces + p]);
     // Used exactly as written, although the rows are not orthogonal: the
     // pieces shear a little as they turn.
     const float m[3][3] = {
@@ -187,8 +257,6 @@ void VLM_Box_Explosion::placePieces(float tau) {
                              m[1][0] * x + m[1][1] * y + m[1][2] * z + pos.y,
                              m[2][0] * x + m[2][1] * y + m[2][2] * z + pos.z};
     }
-    depthKeys_[p] = pos.z;
-    order_[p] = p;
   }
 }
 

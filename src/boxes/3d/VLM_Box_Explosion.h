@@ -54,8 +54,13 @@ class VLM_Box_Explosion : public VLM_Box {
   std::vector<Vec3> angles_;
   std::vector<Vec3> position_;
   std::vector<Vec3> corners_;
+  // The same whole corners and the positions, one array per corner and
+  // axis (entry [(3 * corner + axis) * kPieces + piece], resp. [axis *
+  // kPieces + piece]), for turning eight pieces at a time.
+  std::vector<float> wholeLanes_;
+  std::vector<float> positionLanes_;
   // The three angles of every piece as doubles, and their cosines and
-  // sines, taken for all pieces at once.
+  // sines, taken for all pieces at once; entry [axis * kPieces + piece].
   std::vector<double> angleValues_;
   std::vector<double> angleCosines_;
   std::vector<double> angleSines_;

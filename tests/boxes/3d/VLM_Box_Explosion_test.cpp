@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "raster/VLM_Surface.h"
+#include "raster/cpu_features.h"
 #include "script/shared_state.h"
 #include "support/test_support.h"
 
@@ -181,4 +182,21 @@ TEST(BoxExplosion, PaintOrderIsTheQuicksortOfTheDepths) {
     sortKeysWithOrder(keys.data(), order.data(), VLM_Box_Explosion::kPieces);
     EXPECT_EQ(rig.box.paintOrder(), order) << "clock " << clock;
   }
+}
+
+TEST(BoxExplosion, WidestAndBaselineLoopsDrawTheSameFrames) {
+  // The pieces turned eight at a time and one at a time, and the fillers'
+  // two paths: the same frames, from the blast to pieces passing the eye.
+  std::vector<std::vector<uint32_t>> frames[2];
+  for (const bool baseline : {false, true}) {
+    cpu_features::forceBaseline(baseline);
+    resetSharedState();
+    Rig rig;
+    for (const float clock : {1.0f, 1.2f, 1.9f, 2.7f, 4.5f}) {
+      rig.run(clock);
+      frames[baseline].emplace_back(rig.out.pixels, rig.out.pixels + rig.out.pixelCount());
+    }
+  }
+  cpu_features::forceBaseline(false);
+  for (size_t k = 0; k < frames[0].size(); ++k) EXPECT_TRUE(frames[0][k] == frames[1][k]) << "frame " << k;
 }
