@@ -33,6 +33,16 @@ class VLM_Surface {
   void setView(const VLM_Surface& source, int32_t firstRow, int32_t rows);
 
   int64_t pixelCount() const { return static_cast<int64_t>(width) * height; }
+  // True when `count` words from `first` lie partly or wholly in this
+  // surface's pixels: a loop that reads them while it writes this surface
+  // must then keep the order of its reads and writes.
+  bool sharesPixelsWith(const uint32_t* first, int64_t count) const {
+    const auto begin = reinterpret_cast<uintptr_t>(pixels);
+    const auto end = begin + static_cast<uintptr_t>(pixelCount()) * sizeof(uint32_t);
+    const auto otherBegin = reinterpret_cast<uintptr_t>(first);
+    const auto otherEnd = otherBegin + static_cast<uintptr_t>(count) * sizeof(uint32_t);
+    return otherBegin < end && begin < otherEnd;
+  }
   bool hasSize(int32_t w, int32_t h) const { return pixels != nullptr && width == w && height == h; }
   uint32_t& at(int32_t x, int32_t y) { return pixels[x + static_cast<int64_t>(y) * width]; }
   uint32_t at(int32_t x, int32_t y) const { return pixels[x + static_cast<int64_t>(y) * width]; }

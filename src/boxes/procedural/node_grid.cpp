@@ -177,28 +177,48 @@ __attribute__((target("avx2"))) inline __m256i texelIndicesAvx2(__m256i u, __m25
     return _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(v, 7), _mm256_set1_epi32(255 << 9)),
                            _mm256_and_si256(_mm256_srli_epi32(u, 15), _mm256_set1_epi32(511)));
   } else {
-    // ((v >> 16) & 255) * 256 + ((u >> 16) & 255)
-    return _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(v, 8), _mm256_set1_epi32(255 << 8)),
-                           _mm256_and_si256(_mm256_srli_epi32(u, 16), _mm256_set1_epi32(255)));
+    // ((v >> 16) & 255) * 256 + ((u >> 16) & 255): byte 2 of u becomes byte
+    // 0 of the index and byte 2 of v its byte 1.
+    const __m256i uByte = _mm256_setr_epi8(2, -128, -128, -128, 6, -128, -128, -128, 10, -128, -128, -128, 14, -128,
+                                           -128, -128, 2, -128, -128, -128, 6, -128, -128, -128, 10, -128, -128, -128,
+                                           14, -128, -128, -128);
+    const __m256i vByte = _mm256_setr_epi8(-128, 2, -128, -128, -128, 6, -128, -128, -128, 10, -128, -128, -128, 14,
+                                           -128, -128, -128, 2, -128, -128, -128, 6, -128, -128, -128, 10, -128, -128,
+                                           -128, 14, -128, -128);
+    return _mm256_or_si256(_mm256_shuffle_epi8(u, uByte), _mm256_shuffle_epi8(v, vByte));
   }
 }
 
-// Adds each lane's lift to the three channels of its texel, saturating at 0
-// and 255. A lift beyond +-255 saturates every channel either way, so it is
-// clamped first; its positive and negative parts then become a saturating
-// byte add and a saturating byte subtract, one of which is always zero. The
-// spare byte is cleared.
-__attribute__((target("avx2"))) inline __m256i liftEight(__m256i texels, __m256i brightness) {
-  const __m256i lift = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(brightness, kFixed8Shift),
-                                                         _mm256_set1_epi32(-255)),
-                                        _mm256_set1_epi32(255));
-  const __m256i raise = _mm256_max_epi32(lift, _mm256_setzero_si256());
-  const __m256i lower = _mm256_sub_epi32(raise, lift);
-  // Byte 0 of each lane into bytes 0..2, byte 3 zero.
-  const __m256i spread = _mm256_setr_epi8(0, 0, 0, -128, 4, 4, 4, -128, 8, 8, 8, -128, 12, 12, 12, -128,  //
-                                          0, 0, 0, -128, 4, 4, 4, -128, 8, 8, 8, -128, 12, 12, 12, -128);
-  const __m256i lifted = _mm256_subs_epu8(_mm256_adds_epu8(texels, _mm256_shuffle_epi8(raise, spread)),
-                                          _mm256_shuffle_epi8(lower, spread));
+// The lifts of two columns as bytes: each lane's brightness >> 8, clamped
+// to 0..255 for the raise and its negation clamped likewise for the
+// lowering (one of the two is always zero). The saturating packs do the
+// clamps. Within each 128-bit half, bytes 0..3 are the first column's
+// raises, 4..7 the second's, 8..11 and 12..15 their lowerings.
+__attribute__((target("avx2"))) inline __m256i liftBytesOfTwo(__m256i first, __m256i second) {
+  const __m256i a = _mm256_srai_epi32(first, kFixed8Shift);
+  const __m256i b = _mm256_srai_epi32(second, kFixed8Shift);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i raise = _mm256_packus_epi32(a, b);
+  const __m256i lower = _mm256_packus_epi32(_mm256_sub_epi32(zero, a), _mm256_sub_epi32(zero, b));
+  return _mm256_packus_epi16(raise, lower);
+}
+
+// Adds one column's lifts (column 0 or 1 of liftBytesOfTwo) to the three
+// channels of its texels, saturating at 0 and 255, and clears the spare
+// byte.
+template <int kColumn>
+__attribute__((target("avx2"))) inline __m256i liftEight(__m256i texels, __m256i liftBytes) {
+  constexpr char r = kColumn * 4;
+  constexpr char l = 8 + kColumn * 4;
+  constexpr char z = -128;
+  const __m256i raiseSpread = _mm256_setr_epi8(r, r, r, z, r + 1, r + 1, r + 1, z, r + 2, r + 2, r + 2, z, r + 3,
+                                               r + 3, r + 3, z, r, r, r, z, r + 1, r + 1, r + 1, z, r + 2, r + 2,
+                                               r + 2, z, r + 3, r + 3, r + 3, z);
+  const __m256i lowerSpread = _mm256_setr_epi8(l, l, l, z, l + 1, l + 1, l + 1, z, l + 2, l + 2, l + 2, z, l + 3,
+                                               l + 3, l + 3, z, l, l, l, z, l + 1, l + 1, l + 1, z, l + 2, l + 2,
+                                               l + 2, z, l + 3, l + 3, l + 3, z);
+  const __m256i lifted = _mm256_subs_epu8(_mm256_adds_epu8(texels, _mm256_shuffle_epi8(liftBytes, raiseSpread)),
+                                          _mm256_shuffle_epi8(liftBytes, lowerSpread));
   return _mm256_and_si256(lifted, _mm256_set1_epi32(0x00FFFFFF));
 }
 
@@ -223,10 +243,17 @@ __attribute__((target("avx2"))) void drawNodeGridAvx2(const NodeGrid& grid, cons
       __m256i b = bLeft;
       __m256i column[8];
       __m256i spare = _mm256_setzero_si256();
-      for (int32_t x = 0; x < 8; ++x) {
-        const __m256i texel = _mm256_i32gather_epi32(texels, texelIndicesAvx2<Shading>(u, v), 4);
-        if constexpr (Shading::kSignedLift) spare = _mm256_or_si256(spare, texel);
-        column[x] = liftEight(texel, b);
+      for (int32_t x = 0; x < 8; x += 2) {
+        const __m256i texel0 = _mm256_i32gather_epi32(texels, texelIndicesAvx2<Shading>(u, v), 4);
+        const __m256i b0 = b;
+        u = _mm256_add_epi32(u, uStep);
+        v = _mm256_add_epi32(v, vStep);
+        b = _mm256_add_epi32(b, bStep);
+        const __m256i texel1 = _mm256_i32gather_epi32(texels, texelIndicesAvx2<Shading>(u, v), 4);
+        if constexpr (Shading::kSignedLift) spare = _mm256_or_si256(spare, _mm256_or_si256(texel0, texel1));
+        const __m256i liftBytes = liftBytesOfTwo(b0, b);
+        column[x] = liftEight<0>(texel0, liftBytes);
+        column[x + 1] = liftEight<1>(texel1, liftBytes);
         u = _mm256_add_epi32(u, uStep);
         v = _mm256_add_epi32(v, vStep);
         b = _mm256_add_epi32(b, bStep);
@@ -267,6 +294,12 @@ void drawNodeGridPlain(const NodeGrid& grid, const uint32_t* texture, VLM_Surfac
 
 template <class Shading>
 void drawNodeGrid(const NodeGrid& grid, const uint32_t* texture, VLM_Surface& out) {
+  // A texture that is the output itself (or part of it) is read as the
+  // plain loop reads it, pixel by pixel between the writes.
+  if (out.sharesPixelsWith(texture, Shading::kMinTexels)) {
+    drawNodeGridPlain<Shading>(grid, texture, out);
+    return;
+  }
 #if defined(VELMOR_NODE_GRID_AVX2)
   if (cpu_features::hasAvx2()) {
     drawNodeGridAvx2<Shading>(grid, texture, out);

@@ -156,3 +156,42 @@ TEST(NodeGrid, FastDrawingGivesThePlainPixels) {
   }
   cpu_features::forceBaseline(false);
 }
+
+namespace {
+
+// The output serves as its own texture, from its first pixel or from row
+// 64 on: each pixel must read what the plain loop reads at that moment,
+// including pixels the same call has already written.
+template <class Shading>
+void expectInPlaceMatchesPlain(const char* name) {
+  uint32_t state = 7u;
+  const auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state;
+  };
+  NodeGrid grid;
+  for (int32_t k = 0; k < NodeGrid::kNodes; ++k) {
+    grid.u[k] = static_cast<int32_t>(next());
+    grid.v[k] = static_cast<int32_t>(next());
+    grid.brightness[k] = static_cast<int32_t>(next() % 140000) - 70000;
+  }
+  for (const int64_t offset : {int64_t{0}, int64_t{512 * 64}}) {
+    if (offset + Shading::kMinTexels > 512 * 256) continue;
+    VLM_Surface plain(512, 256);
+    VLM_Surface fast(512, 256);
+    for (int64_t k = 0; k < plain.pixelCount(); ++k) plain.pixels[k] = fast.pixels[k] = next() & 0xFFFFFFu;
+    drawNodeGridPlain<Shading>(grid, plain.pixels + offset, plain);
+    drawNodeGrid<Shading>(grid, fast.pixels + offset, fast);
+    for (int64_t k = 0; k < plain.pixelCount(); ++k) {
+      ASSERT_EQ(fast.pixels[k], plain.pixels[k]) << name << ", offset " << offset << ", pixel " << k;
+    }
+  }
+}
+
+}  // namespace
+
+TEST(NodeGrid, OutputAsItsOwnTextureIsReadInThePlainOrder) {
+  expectInPlaceMatchesPlain<SignedShading>("signed");
+  expectInPlaceMatchesPlain<SaturatingShading>("saturating");
+  expectInPlaceMatchesPlain<WideTextureShading>("wide");
+}
