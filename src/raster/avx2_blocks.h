@@ -62,6 +62,26 @@ VELMOR_AVX2 inline void copyByIndex8(uint32_t* target, const uint32_t* source, _
   target[7] = source[i67 >> 32];
 }
 
+// The vector of source[index lane k]: the same one-by-one reads as
+// copyByIndex8, put together in a register instead of stored.
+VELMOR_AVX2 __attribute__((always_inline)) inline __m256i fetchByIndex8(const uint32_t* source, __m256i index) {
+  const __m128i front = _mm256_castsi256_si128(index);
+  const __m128i back = _mm256_extracti128_si256(index, 1);
+  const auto i01 = static_cast<uint64_t>(_mm_cvtsi128_si64(front));
+  const auto i23 = static_cast<uint64_t>(_mm_extract_epi64(front, 1));
+  const auto i45 = static_cast<uint64_t>(_mm_cvtsi128_si64(back));
+  const auto i67 = static_cast<uint64_t>(_mm_extract_epi64(back, 1));
+  __m128i low = _mm_cvtsi32_si128(static_cast<int>(source[static_cast<uint32_t>(i01)]));
+  low = _mm_insert_epi32(low, static_cast<int>(source[i01 >> 32]), 1);
+  low = _mm_insert_epi32(low, static_cast<int>(source[static_cast<uint32_t>(i23)]), 2);
+  low = _mm_insert_epi32(low, static_cast<int>(source[i23 >> 32]), 3);
+  __m128i high = _mm_cvtsi32_si128(static_cast<int>(source[static_cast<uint32_t>(i45)]));
+  high = _mm_insert_epi32(high, static_cast<int>(source[i45 >> 32]), 1);
+  high = _mm_insert_epi32(high, static_cast<int>(source[static_cast<uint32_t>(i67)]), 2);
+  high = _mm_insert_epi32(high, static_cast<int>(source[i67 >> 32]), 3);
+  return _mm256_set_m128i(high, low);
+}
+
 }  // namespace avx2_blocks
 
 #endif

@@ -306,6 +306,44 @@ inline bool staysWithin(Fixed16 start, Fixed16 step, int32_t count, int64_t limi
   return start >= 0 && start < limit && end >= 0 && end < limit;
 }
 
+// Where a span's pixels start and how its texel position steps, as the
+// plain filler sets a span up; count 0 when it draws nothing. Inlined: a
+// call per span costs as much as its set-up.
+struct SpanRun {
+  int32_t first = 0;
+  int32_t count = 0;
+  Fixed16 u = 0;
+  Fixed16 v = 0;
+  Fixed16 du = 0;
+  Fixed16 dv = 0;
+};
+
+__attribute__((always_inline)) inline SpanRun spanRun(int32_t s, Fixed16 su, Fixed16 sv, int32_t l, Fixed16 lu,
+                                                      Fixed16 lv) {
+  SpanRun run;
+  if (s == l) return run;
+  int32_t left = s, right = l;
+  Fixed16 u = su, v = sv, uRight = lu, vRight = lv;
+  if (l < s) {
+    std::swap(left, right);
+    u = lu;
+    v = lv;
+    uRight = su;
+    vRight = sv;
+  }
+  const int32_t w = right - left;
+  run.du = divideBySpanWidth(wrapSub(uRight, u), w);
+  run.dv = divideBySpanWidth(wrapSub(vRight, v), w);
+  const int32_t first = std::max(left, 0);
+  const int32_t last = std::min(right, kFrameWidth - 1);
+  if (first > last) return run;
+  run.first = first;
+  run.count = last - first + 1;
+  run.u = advance(wrapAdd(u, kHalfPixel), first - left, run.du);
+  run.v = advance(wrapAdd(v, kHalfPixel), first - left, run.dv);
+  return run;
+}
+
 #if defined(VELMOR_TRIANGLE_FILL_AVX2)
 
 // Eight texels of a group, read with two plain loads instead of one load
@@ -363,26 +401,6 @@ __attribute__((target("avx2"), always_inline)) inline __m256i clampedIndexAvx2(_
   return _mm256_add_epi32(_mm256_slli_epi32(rows, kRowShift), columns);
 }
 
-// Eight texels by index, read one at a time and put together in a vector.
-__attribute__((target("avx2"), always_inline)) inline __m256i texelsByIndexAvx2(const uint32_t* texels,
-                                                                               __m256i index) {
-  const __m128i front = _mm256_castsi256_si128(index);
-  const __m128i back = _mm256_extracti128_si256(index, 1);
-  const auto i01 = static_cast<uint64_t>(_mm_cvtsi128_si64(front));
-  const auto i23 = static_cast<uint64_t>(_mm_extract_epi64(front, 1));
-  const auto i45 = static_cast<uint64_t>(_mm_cvtsi128_si64(back));
-  const auto i67 = static_cast<uint64_t>(_mm_extract_epi64(back, 1));
-  __m128i low = _mm_cvtsi32_si128(static_cast<int>(texels[static_cast<uint32_t>(i01)]));
-  low = _mm_insert_epi32(low, static_cast<int>(texels[i01 >> 32]), 1);
-  low = _mm_insert_epi32(low, static_cast<int>(texels[static_cast<uint32_t>(i23)]), 2);
-  low = _mm_insert_epi32(low, static_cast<int>(texels[i23 >> 32]), 3);
-  __m128i high = _mm_cvtsi32_si128(static_cast<int>(texels[static_cast<uint32_t>(i45)]));
-  high = _mm_insert_epi32(high, static_cast<int>(texels[i45 >> 32]), 1);
-  high = _mm_insert_epi32(high, static_cast<int>(texels[static_cast<uint32_t>(i67)]), 2);
-  high = _mm_insert_epi32(high, static_cast<int>(texels[i67 >> 32]), 3);
-  return _mm256_set_m128i(high, low);
-}
-
 // Writes the eight texels of a whole group, through the window when the
 // run's steps let its groups fit (kTryWindow; `columnLane` and `rowLane`
 // name the lanes that hold the lowest column and row, lane 0 or 7, the
@@ -406,7 +424,7 @@ __attribute__((target("avx2"), always_inline)) inline void writeGroupAvx2(const 
   // Measured: the vector and its one store pay on the picture, eight stores
   // of their own on the environment maps.
   if constexpr (TW == 512) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), texelsByIndexAvx2(texels, index));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), avx2_blocks::fetchByIndex8(texels, index));
   } else {
     avx2_blocks::copyByIndex8(out, texels, index);
   }
@@ -518,25 +536,9 @@ __attribute__((target("avx2"), always_inline)) inline void texturedSpanAvx2(cons
                                                                            int64_t row, int32_t s, Fixed16 su,
                                                                            Fixed16 sv, int32_t l, Fixed16 lu,
                                                                            Fixed16 lv) {
-  if (s == l) return;
-  int32_t left = s, right = l;
-  Fixed16 u = su, v = sv, uRight = lu, vRight = lv;
-  if (l < s) {
-    std::swap(left, right);
-    u = lu;
-    v = lv;
-    uRight = su;
-    vRight = sv;
-  }
-  const int32_t w = right - left;
-  const Fixed16 du = divideBySpanWidth(wrapSub(uRight, u), w);
-  const Fixed16 dv = divideBySpanWidth(wrapSub(vRight, v), w);
-  const int32_t first = std::max(left, 0);
-  const int32_t last = std::min(right, kFrameWidth - 1);
-  if (first > last) return;
-  u = advance(wrapAdd(u, kHalfPixel), first - left, du);
-  v = advance(wrapAdd(v, kHalfPixel), first - left, dv);
-  texturedRunAvx2<TW>(texels, pixels + row * kFrameWidth + first, last - first + 1, u, v, du, dv);
+  const SpanRun run = spanRun(s, su, sv, l, lu, lv);
+  if (run.count == 0) return;
+  texturedRunAvx2<TW>(texels, pixels + row * kFrameWidth + run.first, run.count, run.u, run.v, run.du, run.dv);
 }
 
 // start + j * slope in lane j, wrapped as j additions would wrap it.
@@ -674,28 +676,14 @@ template <int32_t TW>
 __attribute__((always_inline)) inline void texturedSpanFast(const uint32_t* texels, uint32_t* row, int32_t s,
                                                             Fixed16 su, Fixed16 sv, int32_t l, Fixed16 lu,
                                                             Fixed16 lv) {
-  if (s == l) return;
-  int32_t left = s, right = l;
-  Fixed16 u = su, v = sv, uRight = lu, vRight = lv;
-  if (l < s) {
-    std::swap(left, right);
-    u = lu;
-    v = lv;
-    uRight = su;
-    vRight = sv;
-  }
-  const int32_t w = right - left;
-  const Fixed16 du = divideBySpanWidth(wrapSub(uRight, u), w);
-  const Fixed16 dv = divideBySpanWidth(wrapSub(vRight, v), w);
-  u = wrapAdd(u, kHalfPixel);
-  v = wrapAdd(v, kHalfPixel);
-  const int32_t first = std::max(left, 0);
-  const int32_t last = std::min(right, kFrameWidth - 1);
-  if (first > last) return;
-  u = advance(u, first - left, du);
-  v = advance(v, first - left, dv);
-  const int32_t count = last - first + 1;
-  uint32_t* out = row + first;
+  const SpanRun run = spanRun(s, su, sv, l, lu, lv);
+  if (run.count == 0) return;
+  const int32_t count = run.count;
+  const Fixed16 du = run.du;
+  const Fixed16 dv = run.dv;
+  Fixed16 u = run.u;
+  Fixed16 v = run.v;
+  uint32_t* out = row + run.first;
   if (!staysWithin(u, du, count, int64_t{TW} << 16) || !staysWithin(v, dv, count, int64_t{256} << 16)) {
     for (int32_t k = 0; k < count; ++k) {
       const int32_t tu = std::clamp(fixed16ToInt(u), 0, TW - 1);
@@ -727,14 +715,6 @@ void texturedRowsFast(const uint32_t* texels, uint32_t* pixels, int64_t first, i
     shortEdge.step();
     longEdge.step();
   }
-}
-
-inline bool sharesMemory(const VLM_Surface& a, const VLM_Surface& b) {
-  const uintptr_t aBegin = reinterpret_cast<uintptr_t>(a.pixels);
-  const uintptr_t bBegin = reinterpret_cast<uintptr_t>(b.pixels);
-  const uintptr_t aEnd = aBegin + static_cast<uintptr_t>(a.pixelCount()) * sizeof(uint32_t);
-  const uintptr_t bEnd = bBegin + static_cast<uintptr_t>(b.pixelCount()) * sizeof(uint32_t);
-  return aBegin < bEnd && bBegin < aEnd;
 }
 
 // The three parts of a kept triangle (corners sorted by height), drawn by
@@ -928,7 +908,7 @@ void fillTexturedFast(const VLM_Surface& texture, VLM_Surface& dst, Corner c[3])
   uint32_t* pixels = dst.pixels;
 #if defined(VELMOR_TRIANGLE_FILL_AVX2)
   // Eight pixels at a time only from a texture apart from the frame.
-  if (cpu_features::hasAvx2() && !sharesMemory(texture, dst)) {
+  if (cpu_features::hasAvx2() && !dst.sharesPixelsWith(texture.pixels, texture.pixelCount())) {
     fillTexturedAvx2<TW>(texels, pixels, c);
     return;
   }
@@ -947,7 +927,7 @@ template <int32_t TW>
 void fillTexturedList(const VLM_Surface& texture, VLM_Surface& dst, const TexturedCorners* triangles, int32_t count) {
   if (!texturedSurfacesUsable<TW>(texture, dst)) return;
 #if defined(VELMOR_TRIANGLE_FILL_AVX2)
-  if (cpu_features::hasAvx2() && !sharesMemory(texture, dst)) {
+  if (cpu_features::hasAvx2() && !dst.sharesPixelsWith(texture.pixels, texture.pixelCount())) {
     fillTexturedListAvx2<TW>(texture.pixels, dst.pixels, triangles, count);
     return;
   }

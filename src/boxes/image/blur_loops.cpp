@@ -251,6 +251,30 @@ VELMOR_AVX2 inline void storeTwo(uint32_t* low, uint32_t* high, __m256i v) {
   store(high, _mm256_extracti128_si256(v, 1));
 }
 
+// Four pixels of four rows (a, b, c, d point at each row's first one),
+// each smeared on from the pixel before it; `left` holds the four pixels
+// before them, and the fourth pixels come back as the next `left`.
+template <Span kSpan, bool kBounded>
+VELMOR_AVX2 __attribute__((always_inline)) inline __m256i smearFourOfFourRows(uint32_t* a, uint32_t* b, uint32_t* c,
+                                                                             uint32_t* d, __m256i left,
+                                                                             const WideWeight& wl,
+                                                                             const WideWeight& wc) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i ac = loadTwo(a, c);
+  const __m256i bd = loadTwo(b, d);
+  const __m256i front = _mm256_unpacklo_epi32(ac, bd);
+  const __m256i back = _mm256_unpackhi_epi32(ac, bd);
+  const __m256i r0 = blendWide<kSpan, kSpan, kBounded>(left, wl, _mm256_unpacklo_epi8(front, zero), wc);
+  const __m256i r1 = blendWide<kSpan, kSpan, kBounded>(r0, wl, _mm256_unpackhi_epi8(front, zero), wc);
+  const __m256i r2 = blendWide<kSpan, kSpan, kBounded>(r1, wl, _mm256_unpacklo_epi8(back, zero), wc);
+  const __m256i r3 = blendWide<kSpan, kSpan, kBounded>(r2, wl, _mm256_unpackhi_epi8(back, zero), wc);
+  const __m256i p01 = _mm256_shuffle_epi32(_mm256_packus_epi16(r0, r1), _MM_SHUFFLE(3, 1, 2, 0));
+  const __m256i p23 = _mm256_shuffle_epi32(_mm256_packus_epi16(r2, r3), _MM_SHUFFLE(3, 1, 2, 0));
+  storeTwo(a, c, _mm256_unpacklo_epi64(p01, p23));
+  storeTwo(b, d, _mm256_unpackhi_epi64(p01, p23));
+  return r3;
+}
+
 // kBounded: the weights sum to at most 65536, so no blend passes 255.
 template <Span kSpan, bool kBounded>
 VELMOR_AVX2 int32_t smearRowsAvx2(uint32_t* pixels, int32_t width, int32_t height, uint32_t weightLeft,
@@ -271,19 +295,8 @@ VELMOR_AVX2 int32_t smearRowsAvx2(uint32_t* pixels, int32_t width, int32_t heigh
     for (int32_t x = 0; x < vectorEnd; x += 4) {
       for (int32_t i = 0; i < kRowQuads; ++i) {
         uint32_t* const* quad = rows + 4 * i;
-        const __m256i ac = loadTwo(quad[0] + x, quad[2] + x);
-        const __m256i bd = loadTwo(quad[1] + x, quad[3] + x);
-        const __m256i front = _mm256_unpacklo_epi32(ac, bd);
-        const __m256i back = _mm256_unpackhi_epi32(ac, bd);
-        const __m256i r0 = blendWide<kSpan, kSpan, kBounded>(left[i], wl, _mm256_unpacklo_epi8(front, zero), wc);
-        const __m256i r1 = blendWide<kSpan, kSpan, kBounded>(r0, wl, _mm256_unpackhi_epi8(front, zero), wc);
-        const __m256i r2 = blendWide<kSpan, kSpan, kBounded>(r1, wl, _mm256_unpacklo_epi8(back, zero), wc);
-        const __m256i r3 = blendWide<kSpan, kSpan, kBounded>(r2, wl, _mm256_unpackhi_epi8(back, zero), wc);
-        left[i] = r3;
-        const __m256i p01 = _mm256_shuffle_epi32(_mm256_packus_epi16(r0, r1), _MM_SHUFFLE(3, 1, 2, 0));
-        const __m256i p23 = _mm256_shuffle_epi32(_mm256_packus_epi16(r2, r3), _MM_SHUFFLE(3, 1, 2, 0));
-        storeTwo(quad[0] + x, quad[2] + x, _mm256_unpacklo_epi64(p01, p23));
-        storeTwo(quad[1] + x, quad[3] + x, _mm256_unpackhi_epi64(p01, p23));
+        left[i] = smearFourOfFourRows<kSpan, kBounded>(quad[0] + x, quad[1] + x, quad[2] + x, quad[3] + x, left[i],
+                                                       wl, wc);
       }
     }
     for (int32_t i = 0; i < 4 * kRowQuads; ++i) {
@@ -320,19 +333,8 @@ VELMOR_AVX2 int32_t smearFixedRowsAvx2(uint32_t* pixels, int32_t height, uint32_
 #pragma GCC unroll 4
       for (int32_t i = 0; i < kRowQuads; ++i) {
         uint32_t* const row = column + 4 * i * kWidth;
-        const __m256i ac = loadTwo(row, row + 2 * kWidth);
-        const __m256i bd = loadTwo(row + kWidth, row + 3 * kWidth);
-        const __m256i front = _mm256_unpacklo_epi32(ac, bd);
-        const __m256i back = _mm256_unpackhi_epi32(ac, bd);
-        const __m256i r0 = blendWide<kSpan, kSpan, kBounded>(left[i], wl, _mm256_unpacklo_epi8(front, zero), wc);
-        const __m256i r1 = blendWide<kSpan, kSpan, kBounded>(r0, wl, _mm256_unpackhi_epi8(front, zero), wc);
-        const __m256i r2 = blendWide<kSpan, kSpan, kBounded>(r1, wl, _mm256_unpacklo_epi8(back, zero), wc);
-        const __m256i r3 = blendWide<kSpan, kSpan, kBounded>(r2, wl, _mm256_unpackhi_epi8(back, zero), wc);
-        left[i] = r3;
-        const __m256i p01 = _mm256_shuffle_epi32(_mm256_packus_epi16(r0, r1), _MM_SHUFFLE(3, 1, 2, 0));
-        const __m256i p23 = _mm256_shuffle_epi32(_mm256_packus_epi16(r2, r3), _MM_SHUFFLE(3, 1, 2, 0));
-        storeTwo(row, row + 2 * kWidth, _mm256_unpacklo_epi64(p01, p23));
-        storeTwo(row + kWidth, row + 3 * kWidth, _mm256_unpackhi_epi64(p01, p23));
+        left[i] = smearFourOfFourRows<kSpan, kBounded>(row, row + kWidth, row + 2 * kWidth, row + 3 * kWidth, left[i],
+                                                       wl, wc);
       }
     }
   }
