@@ -19,6 +19,14 @@ void cosinesPlain(const double* in, double* out, int32_t count) {
   for (int32_t i = 0; i < count; ++i) out[i] = std::cos(in[i]);
 }
 
+void sinesToFloatsPlain(const double* in, float* out, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) out[i] = static_cast<float>(std::sin(in[i]));
+}
+
+void cosinesToFloatsPlain(const double* in, float* out, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) out[i] = static_cast<float>(std::cos(in[i]));
+}
+
 #if defined(VELMOR_TRIG_AVX2_FMA)
 
 namespace {
@@ -337,6 +345,86 @@ VELMOR_AVX2_FMA void evaluateArray(const double* in, double* out, int32_t count,
   for (int32_t i = whole; i < count; ++i) out[i] = ys[i - whole];
 }
 
+// Float results. float(std::sin(x)) depends only on which float the
+// library's double rounds to, and that double is within 0.548 ulp of the
+// true value: a plain double evaluation, a few ulps off at most, names the
+// same float unless the value lies within a few double ulps of the midpoint
+// between two floats (about one value in ten million). So the series runs
+// in plain double here, and those lanes, with the ones evaluateVectors would
+// not use, go to the library.
+template <int32_t kVectors>
+VELMOR_AVX2_FMA inline int32_t roundedToFloats(const __m256d (&x)[kVectors], __m256i quadrantShift,
+                                               __m128 (&out)[kVectors]) {
+  int32_t library = 0;
+  _Pragma("GCC unroll 4")
+  for (int32_t j = 0; j < kVectors; ++j) {
+    const __m256d shifted = _mm256_fmadd_pd(x[j], load(kTwoOverPiSplat), load(kRoundingShiftSplat));
+    const __m256d k = _mm256_sub_pd(shifted, load(kRoundingShiftSplat));
+    const __m256i quadrant = _mm256_add_epi64(_mm256_castpd_si256(shifted), quadrantShift);
+    const __m256d r = _mm256_sub_pd(_mm256_fnmadd_pd(k, load(kHalfPi1Splat), x[j]), _mm256_mul_pd(k, load(kHalfPi2Splat)));
+    const __m256d cosineLanes = _mm256_castsi256_pd(_mm256_slli_epi64(quadrant, 63));
+    const __m256d z = _mm256_mul_pd(r, r);
+    __m256d a = pick(cosineLanes, kTail[kTailTerms - 1]);
+    for (int32_t i = kTailTerms - 2; i >= 0; --i) a = _mm256_fmadd_pd(a, z, pick(cosineLanes, kTail[i]));
+    for (int32_t i = 2; i >= 0; --i) a = _mm256_fmadd_pd(a, z, pick(cosineLanes, kLeadHi[i]));
+    // r + r z a for the sine, 1 + z a for the cosine.
+    const __m256d lead = _mm256_blendv_pd(r, load(kOne), cosineLanes);
+    const __m256d value = _mm256_fmadd_pd(_mm256_mul_pd(lead, z), a, lead);
+    const __m256d negate = _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_srli_epi64(quadrant, 1), 63));
+    const __m256d y = _mm256_xor_pd(value, negate);
+    // The float it rounds to, and the distance to the midpoint towards zero
+    // (the nearer of the two midpoints when the float is a power of two).
+    out[j] = _mm256_cvtpd_ps(y);
+    const __m256d nearest = _mm256_cvtps_pd(out[j]);
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), out[j]);
+    const __m128 below = _mm_castsi128_ps(_mm_sub_epi32(_mm_castps_si128(magnitude), _mm_set1_epi32(1)));
+    const __m256d halfSpacing =
+        _mm256_mul_pd(_mm256_cvtps_pd(_mm_sub_ps(magnitude, below)), _mm256_set1_pd(0.5));
+    // Eight double ulps of margin for the series, the library and lo.
+    const __m256d margin = _mm256_mul_pd(_mm256_andnot_pd(load(kSignBit), y), _mm256_set1_pd(0x1p-49));
+    const __m256d distance = _mm256_andnot_pd(load(kSignBit), _mm256_sub_pd(y, nearest));
+    const __m256d safe = _mm256_cmp_pd(_mm256_add_pd(distance, margin), halfSpacing, _CMP_LT_OQ);
+    const __m256d outside =
+        _mm256_cmp_pd(_mm256_andnot_pd(load(kSignBit), x[j]), load(kLargestArgumentSplat), _CMP_NLE_UQ);
+    // A float needs far less of r than a double-double: only a reduced
+    // argument within 2^-40 of zero (whose 2^-86 reduction error could then
+    // reach 2^-46 of it) is left to the library.
+    const __m256d nearZero = _mm256_cmp_pd(_mm256_andnot_pd(load(kSignBit), r), _mm256_set1_pd(0x1p-40), _CMP_LT_OQ);
+    const int32_t ruledOut = _mm256_movemask_pd(_mm256_or_pd(outside, _mm256_andnot_pd(cosineLanes, nearZero)));
+    library |= (ruledOut | (~_mm256_movemask_pd(safe) & 0xF)) << (4 * j);
+  }
+  return library;
+}
+
+VELMOR_AVX2_FMA void evaluateArrayToFloats(const double* in, float* out, int32_t count, bool cosine) {
+  const __m256i quadrantShift = _mm256_set1_epi64x(cosine ? 1 : 0);
+  const auto library = [cosine](double x) { return static_cast<float>(cosine ? std::cos(x) : std::sin(x)); };
+  int32_t i = 0;
+  for (; i + 4 * kWidestGroup <= count; i += 4 * kWidestGroup) {
+    __m256d x[kWidestGroup];
+    for (int32_t j = 0; j < kWidestGroup; ++j) x[j] = _mm256_loadu_pd(in + i + 4 * j);
+    __m128 y[kWidestGroup];
+    const int32_t lanes = roundedToFloats<kWidestGroup>(x, quadrantShift, y);
+    for (int32_t j = 0; j < kWidestGroup; ++j) _mm_storeu_ps(out + i + 4 * j, y[j]);
+    for (int32_t rest = lanes; rest != 0; rest &= rest - 1) {
+      const int32_t at = i + __builtin_ctz(static_cast<uint32_t>(rest));
+      out[at] = library(in[at]);
+    }
+  }
+  for (; i < count; i += 4) {
+    // The last one to fifteen values, four at a time, padded with 1.0.
+    double xs[4] = {1.0, 1.0, 1.0, 1.0};
+    const int32_t n = count - i < 4 ? count - i : 4;
+    for (int32_t k = 0; k < n; ++k) xs[k] = in[i + k];
+    const __m256d x[1] = {_mm256_loadu_pd(xs)};
+    __m128 y[1];
+    const int32_t lanes = roundedToFloats<1>(x, quadrantShift, y);
+    alignas(16) float ys[4];
+    _mm_store_ps(ys, y[0]);
+    for (int32_t k = 0; k < n; ++k) out[i + k] = ((lanes >> k) & 1) ? library(xs[k]) : ys[k];
+  }
+}
+
 bool fastPathAvailable() { return cpu_features::hasAvx2() && cpu_features::hasFma(); }
 
 }  // namespace
@@ -354,6 +442,22 @@ void cosines(const double* in, double* out, int32_t count) {
     evaluateArray(in, out, count, true);
   } else {
     cosinesPlain(in, out, count);
+  }
+}
+
+void sinesToFloats(const double* in, float* out, int32_t count) {
+  if (fastPathAvailable()) {
+    evaluateArrayToFloats(in, out, count, false);
+  } else {
+    sinesToFloatsPlain(in, out, count);
+  }
+}
+
+void cosinesToFloats(const double* in, float* out, int32_t count) {
+  if (fastPathAvailable()) {
+    evaluateArrayToFloats(in, out, count, true);
+  } else {
+    cosinesToFloatsPlain(in, out, count);
   }
 }
 
@@ -380,6 +484,8 @@ int32_t doubleDoubleFour(const double* x, bool cosine, double* hi, double* lo) {
 
 void sines(const double* in, double* out, int32_t count) { sinesPlain(in, out, count); }
 void cosines(const double* in, double* out, int32_t count) { cosinesPlain(in, out, count); }
+void sinesToFloats(const double* in, float* out, int32_t count) { sinesToFloatsPlain(in, out, count); }
+void cosinesToFloats(const double* in, float* out, int32_t count) { cosinesToFloatsPlain(in, out, count); }
 int32_t doubleDoubleFour(const double*, bool, double*, double*) { return 0xF; }
 
 #endif

@@ -28,6 +28,15 @@ void cosines(const double* in, double* out, int32_t count);
 void sinesPlain(const double* in, double* out, int32_t count);
 void cosinesPlain(const double* in, double* out, int32_t count);
 
+// out[i] = static_cast<float>(std::sin(in[i])) (std::cos): only the float
+// the library's double rounds to has to be right, which a plain double
+// series decides for all but about one value in ten million (those, too,
+// go to the library).
+void sinesToFloats(const double* in, float* out, int32_t count);
+void cosinesToFloats(const double* in, float* out, int32_t count);
+void sinesToFloatsPlain(const double* in, float* out, int32_t count);
+void cosinesToFloatsPlain(const double* in, float* out, int32_t count);
+
 // The relative error bound the fast path allows for its double-double:
 // |hi + lo - true value| < kErrorBound * |hi|. Its own error is some
 // five hundred times smaller (the tests measure it).

@@ -247,3 +247,77 @@ TEST(LibmTrig, DoubleDoublesAreFarMoreAccurateThanTheBoundTheyAreRoundedWith) {
   EXPECT_LT(worstLong, libm_trig::kErrorBound / 4) << std::log2(worstLong);
   EXPECT_LT(worstQuad, libm_trig::kErrorBound / 256) << std::log2(worstQuad);
 }
+
+namespace {
+
+std::string floatDifferencesFromTheLibrary(const std::vector<double>& args, bool cosine) {
+  const auto count = static_cast<int32_t>(args.size());
+  std::vector<float> expected(args.size());
+  std::vector<float> got(args.size());
+  if (cosine) {
+    libm_trig::cosinesToFloatsPlain(args.data(), expected.data(), count);
+  } else {
+    libm_trig::sinesToFloatsPlain(args.data(), expected.data(), count);
+  }
+  // Chunks of every length up to 17, so that each tail is taken.
+  for (int32_t start = 0, length = 1; start < count; start += length, length = length % 17 + 1) {
+    const int32_t n = std::min(length, count - start);
+    if (cosine) {
+      libm_trig::cosinesToFloats(args.data() + start, got.data() + start, n);
+    } else {
+      libm_trig::sinesToFloats(args.data() + start, got.data() + start, n);
+    }
+  }
+  std::ostringstream out;
+  int32_t shown = 0;
+  for (size_t i = 0; i < args.size() && shown < 5; ++i) {
+    if (std::bit_cast<uint32_t>(got[i]) != std::bit_cast<uint32_t>(expected[i])) {
+      out << std::hexfloat << (cosine ? "cos(" : "sin(") << args[i] << ") = " << expected[i] << ", got " << got[i]
+          << "\n";
+      ++shown;
+    }
+  }
+  return out.str();
+}
+
+// Arguments whose sine or cosine lies within a double ulp or two of the
+// midpoint between two floats: the arcsines and arccosines of such
+// midpoints, with their neighbours.
+std::vector<double> nearFloatMidpoints() {
+  std::vector<double> values;
+  Bits bits(11);
+  for (int32_t i = 0; i < 20000; ++i) {
+    const float f = static_cast<float>(bits.next() % 1000000 + 1) * 1e-6f;
+    const double midpoint =
+        (static_cast<double>(f) + static_cast<double>(std::nextafter(f, 2.0f))) / 2;  // exact
+    for (const double x : {std::asin(midpoint), std::acos(midpoint)}) {
+      values.insert(values.end(), {x, std::nextafter(x, 0.0), std::nextafter(x, 4.0), -x});
+    }
+  }
+  return values;
+}
+
+}  // namespace
+
+TEST(LibmTrig, FloatsAreTheLibrarysDoublesRounded) {
+  // Angles as small as the turning pieces' (a float times a small spin)
+  // and the sets of the double test.
+  const struct {
+    const char* name;
+    std::vector<double> args;
+  } sets[] = {
+      {"log-uniform 2^-45 .. 2^21", logUniform(600000, -45, 20, 3)},
+      {"near multiples of pi/4", nearMultiplesOfQuarterPi()},
+      {"sines near float midpoints", nearFloatMidpoints()},
+      {"zeros, subnormals, edges of the range, huge, infinite, NaN", edgeArguments()},
+  };
+  for (const bool baseline : {false, true}) {
+    cpu_features::forceBaseline(baseline);
+    for (const auto& set : sets) {
+      for (const bool cosine : {false, true}) {
+        EXPECT_EQ(floatDifferencesFromTheLibrary(set.args, cosine), "") << set.name << ", baseline " << baseline;
+      }
+    }
+  }
+  cpu_features::forceBaseline(false);
+}

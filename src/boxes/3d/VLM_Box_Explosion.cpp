@@ -33,23 +33,18 @@ inline bool insideGuardBand(float x, float y) { return x > -150.0f && x < 662.0f
 constexpr int32_t kPieceCount = VLM_Box_Explosion::kPieces;
 static_assert(kPieceCount % 8 == 0);
 
-// Eight floats from eight doubles, each rounded as a conversion rounds it.
-__attribute__((target("avx2"), always_inline)) inline __m256 floatsOf(const double* d) {
-  return _mm256_set_m128(_mm256_cvtpd_ps(_mm256_loadu_pd(d + 4)), _mm256_cvtpd_ps(_mm256_loadu_pd(d)));
-}
-
 // The turning loop of placePieces for eight pieces at a time: the same
 // products and sums in the same order, lane by lane.
-__attribute__((target("avx2"))) void turnPiecesAvx2(const double* cosines, const double* sines, const float* whole,
+__attribute__((target("avx2"))) void turnPiecesAvx2(const float* cosines, const float* sines, const float* whole,
                                                     const float* positions, Vec3* corners) {
   const __m256 sign = _mm256_set1_ps(-0.0f);
   for (int32_t p = 0; p < kPieceCount; p += 8) {
-    const __m256 ca = floatsOf(cosines + p);
-    const __m256 sa = floatsOf(sines + p);
-    const __m256 cb = floatsOf(cosines + kPieceCount + p);
-    const __m256 sb = floatsOf(sines + kPieceCount + p);
-    const __m256 cg = floatsOf(cosines + 2 * kPieceCount + p);
-    const __m256 sg = floatsOf(sines + 2 * kPieceCount + p);
+    const __m256 ca = _mm256_loadu_ps(cosines + p);
+    const __m256 sa = _mm256_loadu_ps(sines + p);
+    const __m256 cb = _mm256_loadu_ps(cosines + kPieceCount + p);
+    const __m256 sb = _mm256_loadu_ps(sines + kPieceCount + p);
+    const __m256 cg = _mm256_loadu_ps(cosines + 2 * kPieceCount + p);
+    const __m256 sg = _mm256_loadu_ps(sines + 2 * kPieceCount + p);
     const __m256 cgsb = _mm256_mul_ps(cg, sb);
     const __m256 sgsb = _mm256_mul_ps(sg, sb);
     const __m256 m[3][3] = {
@@ -114,8 +109,8 @@ void VLM_Box_Explosion::blast(const VLM_Surface& image, float clock) {
   position_.assign(kPieces, Vec3{});
   corners_.assign(kPieces * 3, Vec3{});
   angleValues_.assign(kPieces * 3, 0.0);
-  angleCosines_.assign(kPieces * 3, 0.0);
-  angleSines_.assign(kPieces * 3, 0.0);
+  angleCosines_.assign(kPieces * 3, 0.0f);
+  angleSines_.assign(kPieces * 3, 0.0f);
   depthKeys_.assign(kPieces, 0.0f);
   order_.assign(kPieces, 0);
   visible_.assign(kPieces, TexturedCorners{});
@@ -223,9 +218,10 @@ void VLM_Box_Explosion::placePieces(float tau) {
     depthKeys_[p] = position_[p].z;
     order_[p] = p;
   }
-  // The library's double cosines and sines, to the bit, for all pieces.
-  libm_trig::cosines(angleValues_.data(), angleCosines_.data(), kPieces * 3);
-  libm_trig::sines(angleValues_.data(), angleSines_.data(), kPieces * 3);
+  // The library's double cosines and sines rounded to floats, for all
+  // pieces.
+  libm_trig::cosinesToFloats(angleValues_.data(), angleCosines_.data(), kPieces * 3);
+  libm_trig::sinesToFloats(angleValues_.data(), angleSines_.data(), kPieces * 3);
 #if defined(VELMOR_EXPLOSION_AVX2)
   if (cpu_features::hasAvx2()) {
     turnPiecesAvx2(angleCosines_.data(), angleSines_.data(), wholeLanes_.data(), positionLanes_.data(),
@@ -234,12 +230,12 @@ void VLM_Box_Explosion::placePieces(float tau) {
   }
 #endif
   for (int32_t p = 0; p < kPieces; ++p) {
-    const float ca = static_cast<float>(angleCosines_[p]);
-    const float sa = static_cast<float>(angleSines_[p]);
-    const float cb = static_cast<float>(angleCosines_[kPieces + p]);
-    const float sb = static_cast<float>(angleSines_[kPieces + p]);
-    const float cg = static_cast<float>(angleCosines_[2 * kPieces + p]);
-    const float sg = static_cast<float>(angleSines_[2 * kPieces + p]);
+    const float ca = angleCosines_[p];
+    const float sa = angleSines_[p];
+    const float cb = angleCosines_[kPieces + p];
+    const float sb = angleSines_[kPieces + p];
+    const float cg = angleCosines_[2 * kPieces + p];
+    const float sg = angleSines_[2 * kPieces + p];
     // Used exactly as written, although the rows are not orthogonal: the
     // pieces shear a little as they turn.
     const float m[3][3] = {

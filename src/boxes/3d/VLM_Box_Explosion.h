@@ -60,10 +60,11 @@ class VLM_Box_Explosion : public VLM_Box {
   std::vector<float> wholeLanes_;
   std::vector<float> positionLanes_;
   // The three angles of every piece as doubles, and their cosines and
-  // sines, taken for all pieces at once; entry [axis * kPieces + piece].
+  // sines (rounded to floats, as the matrix uses them), taken for all
+  // pieces at once; entry [axis * kPieces + piece].
   std::vector<double> angleValues_;
-  std::vector<double> angleCosines_;
-  std::vector<double> angleSines_;
+  std::vector<float> angleCosines_;
+  std::vector<float> angleSines_;
   std::vector<float> depthKeys_;
   std::vector<int32_t> order_;
   // The pieces by ascending z acceleration, and room for their keys in
