@@ -134,21 +134,31 @@ struct TexturedEdge {
   }
 };
 
+// A span's two ends with their texel positions, the left one first.
+struct SpanEnds {
+  int32_t left;
+  int32_t right;
+  Fixed16 u;
+  Fixed16 v;
+  Fixed16 uRight;
+  Fixed16 vRight;
+};
+
+inline SpanEnds leftEndFirst(int32_t s, Fixed16 su, Fixed16 sv, int32_t l, Fixed16 lu, Fixed16 lv) {
+  if (l < s) return {l, s, lu, lv, su, sv};
+  return {s, l, su, sv, lu, lv};
+}
+
 // One span of the textured filler between columns s and l, each with its
 // texel position. A span whose ends fall on the same column is not drawn.
 template <int32_t TW>
 inline void texturedSpanPlain(const uint32_t* texels, uint32_t* row, int32_t s, Fixed16 su, Fixed16 sv, int32_t l,
                          Fixed16 lu, Fixed16 lv) {
   if (s == l) return;
-  int32_t left = s, right = l;
-  Fixed16 u = su, v = sv, uRight = lu, vRight = lv;
-  if (l < s) {
-    std::swap(left, right);
-    u = lu;
-    v = lv;
-    uRight = su;
-    vRight = sv;
-  }
+  const SpanEnds ends = leftEndFirst(s, su, sv, l, lu, lv);
+  const int32_t left = ends.left, right = ends.right;
+  Fixed16 u = ends.u, v = ends.v;
+  const Fixed16 uRight = ends.uRight, vRight = ends.vRight;
   const int32_t w = right - left;
   const Fixed16 du = wrapSub(uRight, u) / w;
   const Fixed16 dv = wrapSub(vRight, v) / w;
@@ -322,15 +332,10 @@ __attribute__((always_inline)) inline SpanRun spanRun(int32_t s, Fixed16 su, Fix
                                                       Fixed16 lv) {
   SpanRun run;
   if (s == l) return run;
-  int32_t left = s, right = l;
-  Fixed16 u = su, v = sv, uRight = lu, vRight = lv;
-  if (l < s) {
-    std::swap(left, right);
-    u = lu;
-    v = lv;
-    uRight = su;
-    vRight = sv;
-  }
+  const SpanEnds ends = leftEndFirst(s, su, sv, l, lu, lv);
+  const int32_t left = ends.left, right = ends.right;
+  Fixed16 u = ends.u, v = ends.v;
+  const Fixed16 uRight = ends.uRight, vRight = ends.vRight;
   const int32_t w = right - left;
   run.du = divideBySpanWidth(wrapSub(uRight, u), w);
   run.dv = divideBySpanWidth(wrapSub(vRight, v), w);
