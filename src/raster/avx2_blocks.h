@@ -63,7 +63,9 @@ VELMOR_AVX2 inline void copyByIndex8(uint32_t* target, const uint32_t* source, _
 }
 
 // The vector of source[index lane k]: the same one-by-one reads as
-// copyByIndex8, put together in a register instead of stored.
+// copyByIndex8, put together in a register instead of stored. The index
+// extraction is written out in both: shared through a small struct it
+// measured 40 % slower in the dispersion and the wave warp.
 VELMOR_AVX2 __attribute__((always_inline)) inline __m256i fetchByIndex8(const uint32_t* source, __m256i index) {
   const __m128i front = _mm256_castsi256_si128(index);
   const __m128i back = _mm256_extracti128_si256(index, 1);

@@ -165,18 +165,15 @@ void VLM_BoxObjet3D::drawEdge(VLM_Surface& out, int32_t slot, int32_t from, int3
   drawGlowLine(out, mesh_.screenX[from], mesh_.screenY[from], mesh_.screenX[to], mesh_.screenY[to], intensity);
 }
 
+bool VLM_BoxObjet3D::pointInFrontAndInsideBand(int32_t point) const {
+  return mesh_.cameraPoints[point].z > 0.0f && insideGuardBand(mesh_.screenX[point], mesh_.screenY[point]);
+}
+
 bool VLM_BoxObjet3D::inFrontAndInsideBand(int32_t face) const {
   // No clipping against the eye plane: a face with a corner at or behind
   // the eye, or far outside the frame, is left out whole.
   const Triangle& tri = mesh_.triangles[face];
-  const int32_t corners[3] = {tri.a, tri.b, tri.c};
-  for (const int32_t p : corners) {
-    if (!(mesh_.cameraPoints[p].z > 0.0f)) return false;
-  }
-  for (const int32_t p : corners) {
-    if (!insideGuardBand(mesh_.screenX[p], mesh_.screenY[p])) return false;
-  }
-  return true;
+  return pointInFrontAndInsideBand(tri.a) && pointInFrontAndInsideBand(tri.b) && pointInFrontAndInsideBand(tri.c);
 }
 
 bool VLM_BoxObjet3D::faceDrawable(int32_t face, const Vec3& eye) const {
@@ -199,7 +196,7 @@ void VLM_BoxObjet3D::drawSolidFaces(VLM_Surface& out, const VLM_Surface& texture
   // The depth and guard-band tests of a face are those of its corners,
   // each point tested once instead of once per face that names it.
   for (size_t p = 0; p < camera.size(); ++p) {
-    pointUsable_[p] = camera[p].z > 0.0f && insideGuardBand(mesh_.screenX[p], mesh_.screenY[p]) ? 1 : 0;
+    pointUsable_[p] = pointInFrontAndInsideBand(static_cast<int32_t>(p)) ? 1 : 0;
   }
   // Every face's key and number are written to the next place, which only
   // a drawn face takes: no branch on whether the face is drawn.

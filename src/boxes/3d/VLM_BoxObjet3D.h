@@ -34,6 +34,7 @@ class VLM_BoxObjet3D : public VLM_Box {
   void drawEdge(VLM_Surface& out, int32_t slot, int32_t from, int32_t to);
   void buildEdgeTable();
   void buildFaceTables();
+  bool pointInFrontAndInsideBand(int32_t point) const;
   bool inFrontAndInsideBand(int32_t face) const;
   bool faceDrawable(int32_t face, const Vec3& eye) const;
   void drawSolidFaces(VLM_Surface& out, const VLM_Surface& texture, const Vec3& eye);

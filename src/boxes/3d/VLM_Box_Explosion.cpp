@@ -100,13 +100,10 @@ void VLM_Box_Explosion::blast(const VLM_Surface& image, float clock) {
   imageCorners_.assign(kPieces * 3, ImageCorner{0.0f, 0.0f});
   startPosition_.assign(kPieces, Vec3{});
   localCorners_.assign(kPieces * 3, Vec3{});
-  wholeCorners_.assign(kPieces * 3, Vec3{});
   wholeLanes_.assign(kPieces * 9, 0.0f);
   positionLanes_.assign(kPieces * 3, 0.0f);
   spin_.assign(kPieces, Vec3{});
   acceleration_.assign(kPieces, Vec3{});
-  angles_.assign(kPieces, Vec3{});
-  position_.assign(kPieces, Vec3{});
   corners_.assign(kPieces * 3, Vec3{});
   angleValues_.assign(kPieces * 3, 0.0);
   angleCosines_.assign(kPieces * 3, 0.0f);
@@ -152,12 +149,9 @@ void VLM_Box_Explosion::blast(const VLM_Surface& image, float clock) {
     // leaves the one-pixel seams between pieces.
     for (int32_t k = 0; k < 3; ++k) {
       const Vec3& local = localCorners_[p * 3 + k];
-      const Vec3 whole{static_cast<float>(truncateToInt32(local.x)), static_cast<float>(truncateToInt32(local.y)),
-                       static_cast<float>(truncateToInt32(local.z))};
-      wholeCorners_[p * 3 + k] = whole;
-      wholeLanes_[(3 * k) * kPieces + p] = whole.x;
-      wholeLanes_[(3 * k + 1) * kPieces + p] = whole.y;
-      wholeLanes_[(3 * k + 2) * kPieces + p] = whole.z;
+      wholeLanes_[(3 * k) * kPieces + p] = static_cast<float>(truncateToInt32(local.x));
+      wholeLanes_[(3 * k + 1) * kPieces + p] = static_cast<float>(truncateToInt32(local.y));
+      wholeLanes_[(3 * k + 2) * kPieces + p] = static_cast<float>(truncateToInt32(local.z));
     }
     // At depth 256, with the focal length 256, a piece covers exactly its
     // place in the 512 x 256 image.
@@ -207,15 +201,13 @@ void VLM_Box_Explosion::placePieces(float tau) {
     const Vec3& spin = spin_[p];
     const Vec3& accel = acceleration_[p];
     const Vec3& start = startPosition_[p];
-    angles_[p] = {tau2 * spin.x, tau2 * spin.y, tau2 * spin.z};
-    position_[p] = {start.x + tau2 * accel.x, start.y + tau2 * accel.y, start.z + tau2 * accel.z};
-    angleValues_[p] = static_cast<double>(angles_[p].x);
-    angleValues_[kPieces + p] = static_cast<double>(angles_[p].y);
-    angleValues_[2 * kPieces + p] = static_cast<double>(angles_[p].z);
-    positionLanes_[p] = position_[p].x;
-    positionLanes_[kPieces + p] = position_[p].y;
-    positionLanes_[2 * kPieces + p] = position_[p].z;
-    depthKeys_[p] = position_[p].z;
+    angleValues_[p] = static_cast<double>(tau2 * spin.x);
+    angleValues_[kPieces + p] = static_cast<double>(tau2 * spin.y);
+    angleValues_[2 * kPieces + p] = static_cast<double>(tau2 * spin.z);
+    positionLanes_[p] = start.x + tau2 * accel.x;
+    positionLanes_[kPieces + p] = start.y + tau2 * accel.y;
+    positionLanes_[2 * kPieces + p] = start.z + tau2 * accel.z;
+    depthKeys_[p] = positionLanes_[2 * kPieces + p];
     order_[p] = p;
   }
   // The library's double cosines and sines rounded to floats, for all
@@ -243,12 +235,11 @@ void VLM_Box_Explosion::placePieces(float tau) {
         {sg * ca - cg * sb * sa, sg * sb * sa + cg * ca, -cb * sa},
         {cg * sb * ca + sg * sa, cg * sa - sg * sb * ca, cb * ca},
     };
-    const Vec3& pos = position_[p];
+    const Vec3 pos{positionLanes_[p], positionLanes_[kPieces + p], positionLanes_[2 * kPieces + p]};
     for (int32_t k = 0; k < 3; ++k) {
-      const Vec3& whole = wholeCorners_[p * 3 + k];
-      const float x = whole.x;
-      const float y = whole.y;
-      const float z = whole.z;
+      const float x = wholeLanes_[(3 * k) * kPieces + p];
+      const float y = wholeLanes_[(3 * k + 1) * kPieces + p];
+      const float z = wholeLanes_[(3 * k + 2) * kPieces + p];
       corners_[p * 3 + k] = {m[0][0] * x + m[0][1] * y + m[0][2] * z + pos.x,
                              m[1][0] * x + m[1][1] * y + m[1][2] * z + pos.y,
                              m[2][0] * x + m[2][1] * y + m[2][2] * z + pos.z};

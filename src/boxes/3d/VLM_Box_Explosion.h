@@ -47,20 +47,17 @@ class VLM_Box_Explosion : public VLM_Box {
   std::vector<ImageCorner> imageCorners_;
   std::vector<Vec3> startPosition_;
   std::vector<Vec3> localCorners_;
-  // The local corners cut to whole pixels, as every frame turns them.
-  std::vector<Vec3> wholeCorners_;
   std::vector<Vec3> spin_;
   std::vector<Vec3> acceleration_;
-  std::vector<Vec3> angles_;
-  std::vector<Vec3> position_;
   std::vector<Vec3> corners_;
-  // The same whole corners and the positions, one array per corner and
-  // axis (entry [(3 * corner + axis) * kPieces + piece], resp. [axis *
-  // kPieces + piece]), for turning eight pieces at a time.
+  // The local corners cut to whole pixels, as every frame turns them, and
+  // the frame's positions, one array per corner and axis (entry
+  // [(3 * corner + axis) * kPieces + piece], resp. [axis * kPieces +
+  // piece]), so that eight pieces can be turned at a time.
   std::vector<float> wholeLanes_;
   std::vector<float> positionLanes_;
-  // The three angles of every piece as doubles, and their cosines and
-  // sines (rounded to floats, as the matrix uses them), taken for all
+  // The frame's three angles of every piece as doubles, and their cosines
+  // and sines (rounded to floats, as the matrix uses them), taken for all
   // pieces at once; entry [axis * kPieces + piece].
   std::vector<double> angleValues_;
   std::vector<float> angleCosines_;

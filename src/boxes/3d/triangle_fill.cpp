@@ -52,6 +52,13 @@ struct Corner {
 // The AVX2 fillers load a corner as one four-float vector.
 static_assert(sizeof(Corner) == 4 * sizeof(float));
 
+// A list entry's corners in the filler's form.
+inline void cornersOf(const TexturedCorners& t, Corner c[3]) {
+  c[0] = {t.x0, t.y0, t.u0, t.v0};
+  c[1] = {t.x1, t.y1, t.u1, t.v1};
+  c[2] = {t.x2, t.y2, t.u2, t.v2};
+}
+
 // Tiny triangles (two corners on the same rounded pixel) are dropped before
 // the corners are sorted; then the corners are ordered by y, exchanging only
 // on strictly greater values.
@@ -435,6 +442,30 @@ __attribute__((target("avx2"), always_inline)) inline void writeGroupAvx2(const 
   }
 }
 
+// start + j * slope in lane j, wrapped as j additions would wrap it.
+__attribute__((target("avx2"), always_inline)) inline __m256i alongLanesAvx2(Fixed16 start, Fixed16 slope) {
+  return _mm256_add_epi32(_mm256_set1_epi32(start),
+                          _mm256_mullo_epi32(_mm256_set1_epi32(slope), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+}
+__attribute__((target("avx2"), always_inline)) inline __m256i eightStepsAvx2(Fixed16 slope) {
+  return _mm256_set1_epi32(wrapMul(slope, 8));
+}
+
+// The groups of a run of eight pixels or more: the whole groups from the
+// first pixel on, then one over the last eight (uLast, vLast).
+template <int32_t TW, bool kTryWindow>
+__attribute__((target("avx2"), always_inline)) inline void writeGroupsAvx2(
+    const uint32_t* texels, uint32_t* out, int32_t count, __m256i uu, __m256i vv, __m256i uLast, __m256i vLast,
+    __m256i uEight, __m256i vEight, __m256i columnLane, __m256i rowLane) {
+  writeGroupAvx2<TW, kTryWindow>(texels, out, uu, vv, columnLane, rowLane);
+  for (int32_t k = 8; k + 8 < count; k += 8) {
+    uu = _mm256_add_epi32(uu, uEight);
+    vv = _mm256_add_epi32(vv, vEight);
+    writeGroupAvx2<TW, kTryWindow>(texels, out + k, uu, vv, columnLane, rowLane);
+  }
+  writeGroupAvx2<TW, kTryWindow>(texels, out + count - 8, uLast, vLast, columnLane, rowLane);
+}
+
 // A run of `count` pixels from `out` on, eight at a time: lane k holds pixel
 // k of the current group, u + k * du with the same wrapped arithmetic as the
 // repeated additions, clamped per lane. A run shorter than a group is
@@ -446,19 +477,15 @@ template <int32_t TW>
 __attribute__((target("avx2"), always_inline)) inline void texturedRunAvx2(const uint32_t* texels, uint32_t* out,
                                                                           int32_t count, Fixed16 u, Fixed16 v,
                                                                           Fixed16 du, Fixed16 dv) {
-  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i duLanes = _mm256_set1_epi32(du);
   const __m256i dvLanes = _mm256_set1_epi32(dv);
-  const __m256i uStart = _mm256_add_epi32(_mm256_set1_epi32(u), _mm256_mullo_epi32(duLanes, lanes));
-  const __m256i vStart = _mm256_add_epi32(_mm256_set1_epi32(v), _mm256_mullo_epi32(dvLanes, lanes));
-  // Eight steps, wrapped as eight additions would wrap them.
-  const __m256i uEight = _mm256_slli_epi32(duLanes, 3);
-  const __m256i vEight = _mm256_slli_epi32(dvLanes, 3);
+  const __m256i uStart = alongLanesAvx2(u, du);
+  const __m256i vStart = alongLanesAvx2(v, dv);
+  const __m256i uEight = eightStepsAvx2(du);
+  const __m256i vEight = eightStepsAvx2(dv);
   // Lane 7 for a step below 0, lane 0 otherwise.
   const __m256i columnLane = _mm256_and_si256(_mm256_srai_epi32(duLanes, 31), _mm256_set1_epi32(7));
   const __m256i rowLane = _mm256_and_si256(_mm256_srai_epi32(dvLanes, 31), _mm256_set1_epi32(7));
-  __m256i uu = uStart;
-  __m256i vv = vStart;
   if (count < 8) {
     // Overlapping writes, as for the longer runs below but pixel by pixel:
     // four from the start and four to the end, or for one to three pixels
@@ -466,7 +493,7 @@ __attribute__((target("avx2"), always_inline)) inline void texturedRunAvx2(const
     // from run to run.
     __m256i columns, rows;
     alignas(32) uint32_t index[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(index), clampedIndexAvx2<TW>(uu, vv, columns, rows));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index), clampedIndexAvx2<TW>(uStart, vStart, columns, rows));
     if (count >= 4) {
       const int32_t back = count - 4;
       out[0] = texels[index[0]];
@@ -491,28 +518,16 @@ __attribute__((target("avx2"), always_inline)) inline void texturedRunAvx2(const
   const __m256i backSteps = _mm256_set1_epi32(count - 8);
   const __m256i uLast = _mm256_add_epi32(uStart, _mm256_mullo_epi32(duLanes, backSteps));
   const __m256i vLast = _mm256_add_epi32(vStart, _mm256_mullo_epi32(dvLanes, backSteps));
-  uint32_t* const last = out + count - 8;
   // With |du| <= 1 and 7 |dv| <= 1 (in texels) a group's texels lie within
   // eight columns of two texel rows, and the window holds all of them
   // (unless it would reach past the texture); other runs are read one
   // texel at a time throughout. Deciding per run rather than per group
   // keeps the branch predictable.
   if (TW == 512 && static_cast<uint32_t>(du) + 65536u <= 131072u && static_cast<uint32_t>(dv) + 9362u <= 18724u) {
-    writeGroupAvx2<TW, true>(texels, out, uu, vv, columnLane, rowLane);
-    for (int32_t k = 8; k + 8 < count; k += 8) {
-      uu = _mm256_add_epi32(uu, uEight);
-      vv = _mm256_add_epi32(vv, vEight);
-      writeGroupAvx2<TW, true>(texels, out + k, uu, vv, columnLane, rowLane);
-    }
-    writeGroupAvx2<TW, true>(texels, last, uLast, vLast, columnLane, rowLane);
+    writeGroupsAvx2<TW, true>(texels, out, count, uStart, vStart, uLast, vLast, uEight, vEight, columnLane, rowLane);
   } else {
-    writeGroupAvx2<TW, false>(texels, out, uu, vv, columnLane, rowLane);
-    for (int32_t k = 8; k + 8 < count; k += 8) {
-      uu = _mm256_add_epi32(uu, uEight);
-      vv = _mm256_add_epi32(vv, vEight);
-      writeGroupAvx2<TW, false>(texels, out + k, uu, vv, columnLane, rowLane);
-    }
-    writeGroupAvx2<TW, false>(texels, last, uLast, vLast, columnLane, rowLane);
+    writeGroupsAvx2<TW, false>(texels, out, count, uStart, vStart, uLast, vLast, uEight, vEight, columnLane,
+                               rowLane);
   }
 }
 
@@ -546,15 +561,6 @@ __attribute__((target("avx2"), always_inline)) inline void texturedSpanAvx2(cons
   texturedRunAvx2<TW>(texels, pixels + row * kFrameWidth + run.first, run.count, run.u, run.v, run.du, run.dv);
 }
 
-// start + j * slope in lane j, wrapped as j additions would wrap it.
-__attribute__((target("avx2"), always_inline)) inline __m256i alongLanesAvx2(Fixed16 start, Fixed16 slope) {
-  return _mm256_add_epi32(_mm256_set1_epi32(start),
-                          _mm256_mullo_epi32(_mm256_set1_epi32(slope), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
-}
-__attribute__((target("avx2"), always_inline)) inline __m256i eightStepsAvx2(Fixed16 slope) {
-  return _mm256_set1_epi32(wrapMul(slope, 8));
-}
-
 // The rows of one part, eight at a time: the set-ups of eight spans (edge
 // columns, which edge is on the left, the per-pixel steps, the clipped
 // ends and the texel position at the first drawn pixel) are made together
@@ -580,6 +586,11 @@ struct PartRowsAvx2 {
   int64_t top = 0;
   int64_t bottom = -1;
   EightSpans batches[2];
+  // No rows to draw.
+  void makeEmpty() {
+    top = 0;
+    bottom = -1;
+  }
 };
 
 // The set-ups of rows r .. r + 7 (those up to the part's last row drawn),
@@ -818,10 +829,8 @@ __attribute__((target("avx2"), always_inline)) inline void setUpTriangleAvx2(Tri
   t.middleX = static_cast<int32_t>(roundHalf(c[1].x));
   t.middleU = truncateToInt32(static_cast<double>(c[1].u) * 65536.0);
   t.middleV = truncateToInt32(static_cast<double>(c[1].v) * 65536.0);
-  t.upper.top = 0;
-  t.upper.bottom = -1;
-  t.lower.top = 0;
-  t.lower.bottom = -1;
+  t.upper.makeEmpty();
+  t.lower.makeEmpty();
   if (upperFirst <= upperLast) {
     beginPartAvx2(t.upper, upperFirst, upperLast, edgeAtAvx2(p0, upperSlopes, upperFirst),
                   edgeAtAvx2(p0, longSlopes, upperFirst));
@@ -883,14 +892,13 @@ __attribute__((target("avx2"))) void fillTexturedListAvx2(const uint32_t* texels
                                                           const TexturedCorners* triangles, int32_t count) {
   TriangleRowsAvx2 ready[2];
   const auto setUp = [&](TriangleRowsAvx2& t, const TexturedCorners& k) __attribute__((target("avx2"), always_inline)) {
-    Corner c[3] = {{k.x0, k.y0, k.u0, k.v0}, {k.x1, k.y1, k.u1, k.v1}, {k.x2, k.y2, k.u2, k.v2}};
+    Corner c[3];
+    cornersOf(k, c);
     // The pieces of a picture turn every way, and their corners' order
     // with them; an object's neighbouring faces mostly keep theirs.
     if (!(TW == 512 ? texturedCornersKeptAvx2(c) : texturedCornersKept(c))) {
-      t.upper.top = 0;
-      t.upper.bottom = -1;
-      t.lower.top = 0;
-      t.lower.bottom = -1;
+      t.upper.makeEmpty();
+      t.lower.makeEmpty();
       t.middle = -1;
       return;
     }
@@ -938,8 +946,8 @@ void fillTexturedList(const VLM_Surface& texture, VLM_Surface& dst, const Textur
   }
 #endif
   for (int32_t k = 0; k < count; ++k) {
-    const TexturedCorners& t = triangles[k];
-    Corner c[3] = {{t.x0, t.y0, t.u0, t.v0}, {t.x1, t.y1, t.u1, t.v1}, {t.x2, t.y2, t.u2, t.v2}};
+    Corner c[3];
+    cornersOf(triangles[k], c);
     fillTexturedFast<TW>(texture, dst, c);
   }
 }
