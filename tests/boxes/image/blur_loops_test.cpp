@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "raster/cpu_features.h"
+#include "support/instruction_levels.h"
 
 namespace {
 
@@ -42,26 +42,17 @@ struct SizeCase {
 };
 
 // Whole vectors, remainders of columns and of row groups (of sixteen, then
-// eight, then single rows), one column; the frame's width (which has a loop
-// of its own) with whole groups and with leftover rows.
-constexpr SizeCase kSizes[] = {{1, 1},   {3, 9},   {4, 8},    {5, 17},   {7, 3},
-                               {13, 11}, {64, 16}, {21, 43},  {512, 21}, {512, 256}};
+// eight, then single rows), one column; the frame's width (which has loops
+// of its own, with groups of 32 rows for AVX-512) with whole groups and
+// with leftover rows.
+constexpr SizeCase kSizes[] = {{1, 1},   {3, 9},   {4, 8},    {5, 17},   {7, 3},     {13, 11},
+                               {64, 16}, {21, 43}, {512, 21}, {512, 61}, {512, 256}};
 
-// Runs check once on the AVX2 loops (where the processor has them) and once
-// on the SSE2 ones.
-template <class Check>
-void onEveryPath(Check check) {
-  for (const bool baseline : {false, true}) {
-    cpu_features::forceBaseline(baseline);
-    check(baseline);
-  }
-  cpu_features::forceBaseline(false);
-}
 
 }  // namespace
 
 TEST(BlurLoops, FastRowSmearDrawsWhatThePlainLoopDraws) {
-  onEveryPath([](bool baseline) {
+  onEveryLevel([](const char* level) {
     for (const SizeCase& size : kSizes) {
       for (const WeightCase& w : kWeights) {
         const std::vector<uint32_t> input = busyPixels(size.width * size.height, 7u + size.width);
@@ -70,14 +61,14 @@ TEST(BlurLoops, FastRowSmearDrawsWhatThePlainLoopDraws) {
         blur_loops::smearRowsPlain(plain.data(), size.width, size.height, w.first, w.second);
         blur_loops::smearRows(fast.data(), size.width, size.height, w.first, w.second);
         EXPECT_EQ(plain, fast) << size.width << "x" << size.height << " weights " << w.first << " " << w.second
-                               << " baseline " << baseline;
+                               << " level " << level;
       }
     }
   });
 }
 
 TEST(BlurLoops, FastColumnSmearDrawsWhatThePlainLoopDraws) {
-  onEveryPath([](bool baseline) {
+  onEveryLevel([](const char* level) {
     for (const SizeCase& size : kSizes) {
       for (const WeightCase& w : kWeights) {
         const std::vector<uint32_t> input = busyPixels(size.width * size.height, 11u + size.height);
@@ -97,7 +88,7 @@ TEST(BlurLoops, FastColumnSmearDrawsWhatThePlainLoopDraws) {
           blur_loops::smearColumnsPlain(plain.data(), size.width, size.height, own.data(), up.data());
           blur_loops::smearColumns(fast.data(), size.width, size.height, own.data(), up.data());
           EXPECT_EQ(plain, fast) << size.width << "x" << size.height << " weights " << w.first << " " << w.second
-                                 << " variant " << variant << " baseline " << baseline;
+                                 << " variant " << variant << " level " << level;
         }
       }
     }
@@ -111,7 +102,7 @@ TEST(BlurLoops, ColumnSmearBlendsEveryChannelPairAsThePlainLoop) {
   constexpr int32_t kWidth = 512;
   const WeightCase weights[] = {{65535, 65535},     {32768, 32768},   {1, 65535},       {45874, 19660},
                                 {4194303, 4194303}, {65536, 4128767}, {0xFFFFFFFFu, 1}, {67501, 1966}};
-  onEveryPath([&](bool baseline) {
+  onEveryLevel([&](const char* level) {
     for (const WeightCase& w : weights) {
       const std::vector<uint32_t> own(kWidth, w.first);
       const std::vector<uint32_t> up(kWidth, w.second);
@@ -129,8 +120,8 @@ TEST(BlurLoops, ColumnSmearBlendsEveryChannelPairAsThePlainLoop) {
         std::vector<uint32_t> fast = input;
         blur_loops::smearColumnsPlain(plain.data(), kWidth, 2, own.data(), up.data());
         blur_loops::smearColumns(fast.data(), kWidth, 2, own.data(), up.data());
-        ASSERT_EQ(plain, fast) << "weights " << w.first << " " << w.second << " from pair " << firstPair << " baseline "
-                               << baseline;
+        ASSERT_EQ(plain, fast) << "weights " << w.first << " " << w.second << " from pair " << firstPair << " level "
+                               << level;
       }
     }
   });
