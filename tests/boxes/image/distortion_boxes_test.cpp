@@ -103,6 +103,20 @@ TEST(Dispersion, FastLoopDrawsWhatThePlainLoopDraws) {
         VLM_BoxDispersion::disperse(inPlaceFast, inPlaceFast, inPlaceFast, amount);
         EXPECT_EQ(pixelsOf(inPlaceFast), pixelsOf(inPlacePlain))
             << width << "x" << height << " amount " << amount << " baseline " << baseline;
+        // The output a few rows down the picture that is its source and map.
+        VLM_Surface plainPicture(width, height + 3);
+        VLM_Surface fastPicture(width, height + 3);
+        fillPattern(plainPicture, 5);
+        fillPattern(fastPicture, 5);
+        VLM_Surface plainTop, plainOut, fastTop, fastOut;
+        plainTop.setView(plainPicture, 0, height);
+        plainOut.setView(plainPicture, 3, height);
+        fastTop.setView(fastPicture, 0, height);
+        fastOut.setView(fastPicture, 3, height);
+        VLM_BoxDispersion::dispersePlain(plainOut, plainTop, plainTop, amount);
+        VLM_BoxDispersion::disperse(fastOut, fastTop, fastTop, amount);
+        EXPECT_EQ(pixelsOf(fastPicture), pixelsOf(plainPicture))
+            << width << "x" << height << " overlapping, amount " << amount << " baseline " << baseline;
       }
     }
   }

@@ -205,8 +205,9 @@ TEST(SpriteBox, FastVagueWarpDrawsWhatThePlainLoopDraws) {
   cpu_features::forceBaseline(false);
 }
 
-// Warped in place, later pixels read earlier ones already rewritten; the
-// fast path must see exactly the same partly warped picture.
+// Warped in place (or onto other rows of its own source), later pixels read
+// earlier ones already rewritten; the fast path must see exactly the same
+// partly warped picture.
 TEST(SpriteBox, FastVagueWarpInPlaceDrawsWhatThePlainLoopDraws) {
   resetSharedState();
   for (const bool baseline : {false, true}) {
@@ -218,6 +219,20 @@ TEST(SpriteBox, FastVagueWarpInPlaceDrawsWhatThePlainLoopDraws) {
       VLM_BoxSprite::waveWarpPlain(plain, plain, intensity, angle);
       VLM_BoxSprite::waveWarp(fast, fast, intensity, angle);
       EXPECT_EQ(pixelsOf(fast), pixelsOf(plain)) << intensity << " " << angle << " baseline " << baseline;
+      // The output two rows down the picture its source is the top of: a
+      // pixel displaced two rows up reads the row being drawn.
+      VLM_Surface plainPicture(512, 300), fastPicture(512, 300);
+      fillPattern(plainPicture, 43, false);
+      fillPattern(fastPicture, 43, false);
+      VLM_Surface plainSource, plainOut, fastSource, fastOut;
+      plainSource.setView(plainPicture, 0, 256);
+      plainOut.setView(plainPicture, 2, 256);
+      fastSource.setView(fastPicture, 0, 256);
+      fastOut.setView(fastPicture, 2, 256);
+      VLM_BoxSprite::waveWarpPlain(plainOut, plainSource, intensity, angle);
+      VLM_BoxSprite::waveWarp(fastOut, fastSource, intensity, angle);
+      EXPECT_EQ(pixelsOf(fastPicture), pixelsOf(plainPicture))
+          << "overlapping " << intensity << " " << angle << " baseline " << baseline;
     }
   }
   cpu_features::forceBaseline(false);
