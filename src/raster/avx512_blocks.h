@@ -15,8 +15,9 @@
 // GCC 12 warns that the placeholder operands inside its own AVX-512
 // intrinsics may be used uninitialised once they are inlined; they are
 // not. Code using the intrinsics sits between these two.
-#define VELMOR_AVX512_CODE_BEGIN \
-  _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wmaybe-uninitialized\"")
+#define VELMOR_AVX512_CODE_BEGIN                                       \
+  _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wmaybe-uninitialized\"") \
+      _Pragma("GCC diagnostic ignored \"-Wuninitialized\"")
 #define VELMOR_AVX512_CODE_END _Pragma("GCC diagnostic pop")
 
 namespace avx512_blocks {
