@@ -104,9 +104,9 @@ struct WideTextureShading {
 // Fills the 512 x 256 output from the grid with one of the rules above. The
 // caller guarantees a 512 x 256 output and a texture of at least
 // Shading::kMinTexels pixels. drawNodeGridPlain states the arithmetic one
-// pixel at a time; drawNodeGrid shades a whole block with AVX2 where the
-// processor has it, otherwise four pixels at once with SSE2, and a test
-// holds all of them to the same pixels.
+// pixel at a time; drawNodeGrid shades two blocks at once with AVX-512 or
+// a whole block with AVX2 where the processor has them, otherwise four
+// pixels at once with SSE2, and a test holds all of them to the same pixels.
 template <class Shading>
 void drawNodeGridPlain(const NodeGrid& grid, const uint32_t* texture, VLM_Surface& out);
 template <class Shading>

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "raster/VLM_Surface.h"
 #include "raster/cpu_features.h"
+#include "support/instruction_levels.h"
 
 namespace {
 
@@ -146,15 +148,11 @@ void expectFastMatchesPlain(const char* name, int32_t textureWidth) {
 }  // namespace
 
 TEST(NodeGrid, FastDrawingGivesThePlainPixels) {
-  // Once with the widest loops the processor allows, once with the baseline
-  // ones.
-  for (const bool baseline : {false, true}) {
-    cpu_features::forceBaseline(baseline);
-    expectFastMatchesPlain<SignedShading>(baseline ? "signed, baseline" : "signed", 256);
-    expectFastMatchesPlain<SaturatingShading>(baseline ? "saturating, baseline" : "saturating", 256);
-    expectFastMatchesPlain<WideTextureShading>(baseline ? "wide, baseline" : "wide", 512);
-  }
-  cpu_features::forceBaseline(false);
+  onEveryLevel([](const char* level) {
+    expectFastMatchesPlain<SignedShading>((std::string("signed, ") + level).c_str(), 256);
+    expectFastMatchesPlain<SaturatingShading>((std::string("saturating, ") + level).c_str(), 256);
+    expectFastMatchesPlain<WideTextureShading>((std::string("wide, ") + level).c_str(), 512);
+  });
 }
 
 namespace {
