@@ -12,8 +12,9 @@
 // and everything outside the range the fast reduction handles exactly) is
 // handed to the library itself.
 //
-// The fast path needs AVX2 and FMA (cpu_features); elsewhere the functions
-// call the library value by value.
+// The fast path needs AVX2 and FMA (cpu_features), and takes eight lanes
+// per vector instead of four where the processor has AVX-512; elsewhere the
+// functions call the library value by value.
 
 #include <cstdint>
 

@@ -14,6 +14,7 @@
 #include "boxes/procedural/VLM_BoxFDVoxel.h"
 #include "boxes/procedural/camera_basis.h"
 #include "raster/cpu_features.h"
+#include "support/instruction_levels.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ std::string differencesFromTheLibrary(const std::vector<double>& args, bool cosi
     libm_trig::sinesPlain(args.data(), expected.data(), static_cast<int32_t>(args.size()));
   }
   std::vector<double> got(args.size());
-  const int32_t chunks[] = {68, 1, 7, 2, 13, 3, 64, 5, 9, 4, 11, 6, 8, 10, 12, 15, 200, 1000};
+  const int32_t chunks[] = {68, 1, 7, 2, 13, 3, 64, 5, 9, 4, 11, 6, 8, 10, 12, 15, 17, 24, 29, 31, 90, 200, 1000};
   size_t start = 0;
   for (size_t c = 0; start < args.size(); ++c) {
     const int32_t length =
@@ -173,15 +174,13 @@ TEST(LibmTrig, SinesAndCosinesAreTheLibrarysToTheBit) {
       {"the wall's arguments", wallArguments(0.8f)},
       {"zeros, subnormals, edges of the range, huge, infinite, NaN", edgeArguments()},
   };
-  for (const bool baseline : {false, true}) {
-    cpu_features::forceBaseline(baseline);
+  onEveryLevel([&sets](const char* level) {
     for (const auto& set : sets) {
       for (const bool cosine : {false, true}) {
-        EXPECT_EQ(differencesFromTheLibrary(set.args, cosine), "") << set.name << ", baseline " << baseline;
+        EXPECT_EQ(differencesFromTheLibrary(set.args, cosine), "") << set.name << ", " << level;
       }
     }
-  }
-  cpu_features::forceBaseline(false);
+  });
 }
 
 namespace {
@@ -311,13 +310,11 @@ TEST(LibmTrig, FloatsAreTheLibrarysDoublesRounded) {
       {"sines near float midpoints", nearFloatMidpoints()},
       {"zeros, subnormals, edges of the range, huge, infinite, NaN", edgeArguments()},
   };
-  for (const bool baseline : {false, true}) {
-    cpu_features::forceBaseline(baseline);
+  onEveryLevel([&sets](const char* level) {
     for (const auto& set : sets) {
       for (const bool cosine : {false, true}) {
-        EXPECT_EQ(floatDifferencesFromTheLibrary(set.args, cosine), "") << set.name << ", baseline " << baseline;
+        EXPECT_EQ(floatDifferencesFromTheLibrary(set.args, cosine), "") << set.name << ", " << level;
       }
     }
-  }
-  cpu_features::forceBaseline(false);
+  });
 }

@@ -9,6 +9,7 @@
 #include "procedural_test_support.h"
 #include "raster/cpu_features.h"
 #include "script/shared_state.h"
+#include "support/instruction_levels.h"
 
 namespace {
 
@@ -167,12 +168,11 @@ TEST(BallAndWall, RenderThroughAScript) {
 namespace {
 
 // Casts the rays of each phase with both loops from the same fresh basis
-// state, with the widest loops the processor allows and the baseline ones.
+// state, on every instruction level.
 template <class Box>
 void expectFastRaysGiveThePlainNodes(const char* name) {
   const float phases[] = {0.0f, 0.05f, 1.3f, 2.7f, 7.0f, 17.5f, 40.0f, 123.456f, 300.0f, 1000.0f, -5.5f, 31415.9f};
-  for (const bool baseline : {false, true}) {
-    cpu_features::forceBaseline(baseline);
+  onEveryLevel([name, &phases](const char* level) {
     for (const float t : phases) {
       Box plain;
       Box fast;
@@ -180,12 +180,11 @@ void expectFastRaysGiveThePlainNodes(const char* name) {
       plain.castRaysPlain(t);
       resetSharedState();
       fast.castRays(t);
-      EXPECT_EQ(fast.grid().u, plain.grid().u) << name << " t " << t << " baseline " << baseline;
-      EXPECT_EQ(fast.grid().v, plain.grid().v) << name << " t " << t << " baseline " << baseline;
-      EXPECT_EQ(fast.grid().brightness, plain.grid().brightness) << name << " t " << t << " baseline " << baseline;
+      EXPECT_EQ(fast.grid().u, plain.grid().u) << name << " t " << t << ", " << level;
+      EXPECT_EQ(fast.grid().v, plain.grid().v) << name << " t " << t << ", " << level;
+      EXPECT_EQ(fast.grid().brightness, plain.grid().brightness) << name << " t " << t << ", " << level;
     }
-  }
-  cpu_features::forceBaseline(false);
+  });
 }
 
 }  // namespace
@@ -216,24 +215,22 @@ TEST(BallAndWall, FastNodeLoopsGiveThePlainNodesForChosenCameras) {
       {"outside the ball, looking away", level, {0.0f, 0.0f, 6000.0f}},
       {"far away", tilted, {3e9f, -2e9f, 1e9f}},
   };
-  for (const bool baseline : {false, true}) {
-    cpu_features::forceBaseline(baseline);
+  onEveryLevel([&cases](const char* level) {
     for (const Case& c : cases) {
       NodeGrid plain;
       NodeGrid fast;
       VLM_BoxFDBoule::castNodesPlain(c.axes, c.cam, plain);
       VLM_BoxFDBoule::castNodes(c.axes, c.cam, fast);
-      EXPECT_EQ(fast.u, plain.u) << "ball, " << c.name;
-      EXPECT_EQ(fast.v, plain.v) << "ball, " << c.name;
-      EXPECT_EQ(fast.brightness, plain.brightness) << "ball, " << c.name;
+      EXPECT_EQ(fast.u, plain.u) << "ball, " << c.name << ", " << level;
+      EXPECT_EQ(fast.v, plain.v) << "ball, " << c.name << ", " << level;
+      EXPECT_EQ(fast.brightness, plain.brightness) << "ball, " << c.name << ", " << level;
       VLM_BoxFDVoxel::castNodesPlain(c.axes, c.cam, plain);
       VLM_BoxFDVoxel::castNodes(c.axes, c.cam, fast);
-      EXPECT_EQ(fast.u, plain.u) << "wall, " << c.name;
-      EXPECT_EQ(fast.v, plain.v) << "wall, " << c.name;
-      EXPECT_EQ(fast.brightness, plain.brightness) << "wall, " << c.name;
+      EXPECT_EQ(fast.u, plain.u) << "wall, " << c.name << ", " << level;
+      EXPECT_EQ(fast.v, plain.v) << "wall, " << c.name << ", " << level;
+      EXPECT_EQ(fast.brightness, plain.brightness) << "wall, " << c.name << ", " << level;
     }
-  }
-  cpu_features::forceBaseline(false);
+  });
   // The level axes do give white wall nodes and the outside cameras misses.
   NodeGrid grid;
   VLM_BoxFDVoxel::castNodes(level, {0.0f, 320.0f, 0.0f}, grid);
