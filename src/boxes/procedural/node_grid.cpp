@@ -314,12 +314,13 @@ VELMOR_AVX512 inline __m512i texelIndicesAvx512(__m512i u, __m512i v) {
                            _mm512_and_si512(_mm512_srli_epi32(u, 15), _mm512_set1_epi32(511)));
   } else {
     // Byte 2 of u becomes byte 0 of the index and byte 2 of v its byte 1,
-    // as in texelIndicesAvx2.
+    // as in texelIndicesAvx2; the second shuffle writes only byte 1.
     const __m512i uByte = _mm512_broadcast_i32x4(
         _mm_setr_epi8(2, -128, -128, -128, 6, -128, -128, -128, 10, -128, -128, -128, 14, -128, -128, -128));
     const __m512i vByte = _mm512_broadcast_i32x4(
         _mm_setr_epi8(-128, 2, -128, -128, -128, 6, -128, -128, -128, 10, -128, -128, -128, 14, -128, -128));
-    return _mm512_or_si512(_mm512_shuffle_epi8(u, uByte), _mm512_shuffle_epi8(v, vByte));
+    constexpr __mmask64 kSecondBytes = 0x2222222222222222ull;
+    return _mm512_mask_shuffle_epi8(_mm512_shuffle_epi8(u, uByte), kSecondBytes, v, vByte);
   }
 }
 
@@ -344,9 +345,10 @@ VELMOR_AVX512 inline __m512i liftSixteen(__m512i texels, __m512i liftBytes) {
       _mm_setr_epi8(r, r, r, z, r + 1, r + 1, r + 1, z, r + 2, r + 2, r + 2, z, r + 3, r + 3, r + 3, z));
   const __m512i lowerSpread = _mm512_broadcast_i32x4(
       _mm_setr_epi8(l, l, l, z, l + 1, l + 1, l + 1, z, l + 2, l + 2, l + 2, z, l + 3, l + 3, l + 3, z));
-  const __m512i lifted = _mm512_subs_epu8(_mm512_adds_epu8(texels, _mm512_shuffle_epi8(liftBytes, raiseSpread)),
-                                          _mm512_shuffle_epi8(liftBytes, lowerSpread));
-  return _mm512_and_si512(lifted, _mm512_set1_epi32(0x00FFFFFF));
+  // The subtraction clears the spare bytes as it goes.
+  constexpr __mmask64 kChannelBytes = 0x7777777777777777ull;
+  return _mm512_maskz_subs_epu8(kChannelBytes, _mm512_adds_epu8(texels, _mm512_shuffle_epi8(liftBytes, raiseSpread)),
+                                _mm512_shuffle_epi8(liftBytes, lowerSpread));
 }
 
 // Eight column vectors of two blocks (lanes 0..7 block 0, 8..15 block 1)
