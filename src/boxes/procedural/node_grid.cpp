@@ -290,9 +290,6 @@ __attribute__((target("avx2"))) void drawNodeGridAvx2(const NodeGrid& grid, cons
 // holds easily.
 
 VELMOR_AVX512_CODE_BEGIN
-// GCC 12 says the same of some of them as a plain "uninitialized" once
-// they are inlined into a template.
-_Pragma("GCC diagnostic ignored \"-Wuninitialized\"")
 
 // The sides of every block of one block row: for node column c, its eight
 // values per plane down the block (blockSide), so that the sides of columns
