@@ -6,6 +6,7 @@
 
 #include "raster/VLM_Surface.h"
 #include "raster/avx2_blocks.h"
+#include "raster/avx512_blocks.h"
 #include "raster/cpu_features.h"
 #include "raster/fixed_point.h"
 
@@ -913,6 +914,419 @@ __attribute__((target("avx2"))) void fillTexturedListAvx2(const uint32_t* texels
 }
 #endif
 
+#if defined(VELMOR_TRIANGLE_FILL_AVX2)
+VELMOR_AVX512_CODE_BEGIN
+
+// The AVX-512 filler: the AVX2 one's method with sixteen lanes. Sixteen rows
+// of a part are set up together (a part of these small triangles is mostly
+// one such batch), and a span is drawn sixteen pixels per step: the step's
+// texel positions in the lanes of one vector, its texels read through a
+// window of four texel rows of sixteen columns (four plain loads and two
+// two-register permutes) when they all lie in one, gathered otherwise, and
+// its pixels written under a mask of the span's length. The set-up of a
+// batch also places the windows and masks of each span's first two steps,
+// so that drawing a span of up to 32 pixels takes no decision but whether
+// its texels fit the windows. Gathers cost here about as much as a whole
+// span drawn through the window, and reading the texels one by one more
+// still.
+
+// start + j * slope in lane j, wrapped as j additions would wrap it.
+VELMOR_AVX512 __attribute__((always_inline)) inline __m512i alongLanes512(Fixed16 start, Fixed16 slope) {
+  return _mm512_add_epi32(_mm512_set1_epi32(start),
+                          _mm512_mullo_epi32(_mm512_set1_epi32(slope),
+                                             _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)));
+}
+VELMOR_AVX512 __attribute__((always_inline)) inline __m512i sixteenSteps512(Fixed16 slope) {
+  return _mm512_set1_epi32(wrapMul(slope, 16));
+}
+
+// The texel window a step of sixteen pixels tries first: the texel index
+// of its top left texel, and that texel's row and column in 16.16.
+struct TexelWindow {
+  int32_t start;
+  int32_t rowOrigin;
+  int32_t columnOrigin;
+};
+
+// The window that holds the clamped texels of a step's first and last
+// pixels (between which the texels of a step whose positions do not wrap
+// lie), moved inside the texture where it would reach past it.
+template <int32_t TW>
+inline TexelWindow windowOf(Fixed16 uFirst, Fixed16 vFirst, Fixed16 uLast, Fixed16 vLast) {
+  const auto clampTo = [](int32_t value, int32_t last) { return value < 0 ? 0 : value > last ? last : value; };
+  const int32_t columnFirst = clampTo(fixed16ToInt(uFirst), TW - 1);
+  const int32_t columnLast = clampTo(fixed16ToInt(uLast), TW - 1);
+  const int32_t rowFirst = clampTo(fixed16ToInt(vFirst), 255);
+  const int32_t rowLast = clampTo(fixed16ToInt(vLast), 255);
+  const int32_t column = clampTo(columnFirst < columnLast ? columnFirst : columnLast, TW - 16);
+  const int32_t row = clampTo(rowFirst < rowLast ? rowFirst : rowLast, 256 - 4);
+  return {row * TW + column, row << 16, column << 16};
+}
+
+// The texels of one step of up to sixteen pixels (`wanted` names its
+// lanes), as the plain filler clamps and reads them. uu and vv hold the
+// lanes' 16.16 texel positions less the window's origin: through the
+// window when every wanted lane's texel lies in it, else by a gather of
+// the clamped positions. The window's test is made lane by lane, so a
+// window that does not suit the step (positions that wrap, say) only costs
+// the gather.
+template <int32_t TW>
+VELMOR_AVX512 __attribute__((always_inline)) inline __m512i fetchStep512(const uint32_t* texels, __m512i uu,
+                                                                        __m512i vv, __mmask16 wanted,
+                                                                        const TexelWindow& window) {
+  // Offsets are unsigned: a lane above or left of the window shows as a
+  // huge one, and fails like a lane too far away. A row offset below 4 and
+  // a column offset below 16, in 16.16, are together both below 2^18.
+  if (_mm512_mask_test_epi32_mask(wanted, _mm512_or_si512(vv, _mm512_srli_epi32(uu, 2)),
+                                  _mm512_set1_epi32(~((4 << 16) - 1))) == 0) {
+    const uint32_t* rows = texels + window.start;
+    const __m512i row0 = _mm512_loadu_si512(rows);
+    const __m512i row1 = _mm512_loadu_si512(rows + TW);
+    const __m512i row2 = _mm512_loadu_si512(rows + 2 * TW);
+    const __m512i row3 = _mm512_loadu_si512(rows + 3 * TW);
+    // The permutes' index: the column offset, and in bit 4 the row
+    // offset's lowest bit (which row of a pair); its next bit picks the
+    // pair.
+    const __m512i pick = _mm512_ternarylogic_epi32(_mm512_set1_epi32(0x10), _mm512_srli_epi32(vv, 12),
+                                                   _mm512_srli_epi32(uu, 16), 0xCA);
+    const __m512i upperPair = _mm512_permutex2var_epi32(row0, pick, row1);
+    const __m512i lowerPair = _mm512_permutex2var_epi32(row2, pick, row3);
+    return _mm512_mask_blend_epi32(_mm512_test_epi32_mask(vv, _mm512_set1_epi32(2 << 16)), upperPair, lowerPair);
+  }
+  constexpr int kRowShift = TW == 512 ? 9 : 8;
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i u = _mm512_add_epi32(uu, _mm512_set1_epi32(window.columnOrigin));
+  const __m512i v = _mm512_add_epi32(vv, _mm512_set1_epi32(window.rowOrigin));
+  const __m512i columns = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(u, 16), zero), _mm512_set1_epi32(TW - 1));
+  const __m512i rows = _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(v, 16), zero), _mm512_set1_epi32(255));
+  const __m512i index = _mm512_add_epi32(_mm512_slli_epi32(rows, kRowShift), columns);
+  return _mm512_inserti64x4(_mm512_castsi256_si512(avx2_blocks::fetchByIndex8(texels, _mm512_castsi512_si256(index))),
+                            avx2_blocks::fetchByIndex8(texels, _mm512_extracti64x4_epi64(index, 1)), 1);
+}
+
+// A run of `count` pixels from `out` on, u and v the first pixel's texel
+// position: each step's window placed here. For the middle row, and for
+// the pixels of a span past its first 32.
+template <int32_t TW>
+VELMOR_AVX512 __attribute__((always_inline)) inline void texturedRun512(const uint32_t* texels, uint32_t* out,
+                                                                       int32_t count, Fixed16 u, Fixed16 v,
+                                                                       Fixed16 du, Fixed16 dv) {
+  const __m512i uLanes = alongLanes512(0, du);
+  const __m512i vLanes = alongLanes512(0, dv);
+  for (; count > 0; count -= 16, out += 16) {
+    const int32_t lanes = count < 16 ? count : 16;
+    const TexelWindow window =
+        windowOf<TW>(u, v, wrapAdd(u, wrapMul(du, lanes - 1)), wrapAdd(v, wrapMul(dv, lanes - 1)));
+    const __mmask16 wanted = _cvtu32_mask16((1u << lanes) - 1u);
+    const __m512i uu = _mm512_add_epi32(uLanes, _mm512_set1_epi32(wrapSub(u, window.columnOrigin)));
+    const __m512i vv = _mm512_add_epi32(vLanes, _mm512_set1_epi32(wrapSub(v, window.rowOrigin)));
+    _mm512_mask_storeu_epi32(out, wanted, fetchStep512<TW>(texels, uu, vv, wanted, window));
+    u = wrapAdd(u, wrapMul(du, 16));
+    v = wrapAdd(v, wrapMul(dv, 16));
+  }
+}
+
+// n / w in each of sixteen lanes, as divideLanesAvx2 forms it.
+VELMOR_AVX512 __attribute__((always_inline)) inline __m512i divideLanes512(__m512i n, __m512i w) {
+  const __m256i low = _mm512_cvttpd_epi32(_mm512_div_pd(_mm512_cvtepi32_pd(_mm512_castsi512_si256(n)),
+                                                        _mm512_cvtepi32_pd(_mm512_castsi512_si256(w))));
+  const __m256i high = _mm512_cvttpd_epi32(_mm512_div_pd(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(n, 1)),
+                                                         _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(w, 1))));
+  return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+}
+
+// The texel column (row) of 16.16 positions, clamped to the texture.
+template <int32_t kLast>
+VELMOR_AVX512 __attribute__((always_inline)) inline __m512i clampedTexel512(__m512i position) {
+  return _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(position, 16), _mm512_setzero_si512()),
+                          _mm512_set1_epi32(kLast));
+}
+
+// One step of each of sixteen spans, in lanes: its window's start (as
+// windowOf places it; the window's origin follows from it), its mask, and
+// its first texel position less the window's origin. Kept small: stores
+// of whole vectors are a good part of the set-up's cost.
+struct SixteenSteps {
+  alignas(64) int32_t windowStarts[16];
+  alignas(64) int32_t us[16];
+  alignas(64) int32_t vs[16];
+  alignas(32) uint16_t masks[16];
+};
+
+struct SixteenSpans {
+  alignas(64) int32_t offsets[16];
+  alignas(64) int32_t counts[16];
+  alignas(64) int32_t dus[16];
+  alignas(64) int32_t dvs[16];
+  SixteenSteps steps[2];
+  uint32_t drawn;
+};
+
+// The window whose top left texel is texel `start`.
+template <int32_t TW>
+inline TexelWindow windowAt(int32_t start) {
+  constexpr int kRowShift = TW == 512 ? 9 : 8;
+  return {start, wrapShiftLeft(start >> kRowShift, 16), wrapShiftLeft(start & (TW - 1), 16)};
+}
+
+template <int32_t TW>
+VELMOR_AVX512 __attribute__((always_inline)) inline void setUpStep512(SixteenSteps& step, __m512i u, __m512i v,
+                                                                     __m512i du, __m512i dv, __m512i lanes) {
+  constexpr int kRowShift = TW == 512 ? 9 : 8;
+  const __m512i one = _mm512_set1_epi32(1);
+  // Steps that draw nothing get a window all the same, inside the texture.
+  const __m512i last = _mm512_max_epi32(_mm512_sub_epi32(lanes, one), _mm512_setzero_si512());
+  const __m512i column = _mm512_min_epi32(
+      _mm512_min_epi32(clampedTexel512<TW - 1>(u),
+                       clampedTexel512<TW - 1>(_mm512_add_epi32(u, _mm512_mullo_epi32(du, last)))),
+      _mm512_set1_epi32(TW - 16));
+  const __m512i row = _mm512_min_epi32(
+      _mm512_min_epi32(clampedTexel512<255>(v), clampedTexel512<255>(_mm512_add_epi32(v, _mm512_mullo_epi32(dv, last)))),
+      _mm512_set1_epi32(256 - 4));
+  _mm512_store_si512(step.windowStarts, _mm512_add_epi32(_mm512_slli_epi32(row, kRowShift), column));
+  _mm512_store_si512(step.us, _mm512_sub_epi32(u, _mm512_slli_epi32(column, 16)));
+  _mm512_store_si512(step.vs, _mm512_sub_epi32(v, _mm512_slli_epi32(row, 16)));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(step.masks),
+                     _mm512_cvtepi32_epi16(_mm512_sub_epi32(_mm512_sllv_epi32(one, lanes), one)));
+}
+
+// The rows of a part still to set up: both edges placed at row `next`.
+struct PartRows512 {
+  TexturedEdge shortEdge;
+  TexturedEdge longEdge;
+  int64_t next = 0;
+  int64_t top = 0;
+  int64_t bottom = -1;
+  SixteenSpans batches[2];
+  // No rows to draw.
+  void makeEmpty() {
+    top = 0;
+    bottom = -1;
+  }
+};
+
+// The middle row's span ends: the middle vertex's column and texel
+// position, and the long edge's at that row.
+struct MiddleRow {
+  int32_t shortColumn;
+  int32_t longColumn;
+  Fixed16 shortU, shortV;
+  Fixed16 longU, longV;
+};
+
+// The set-ups of the sixteen rows from p.next on (those up to the part's
+// last row drawn), in the lanes of a few vectors, then the edges sixteen
+// rows on; setUpEightRowsAvx2 in sixteen lanes, and each span's first two
+// steps.
+// `middle`, when given, takes the place of the edges in the first row.
+template <int32_t TW>
+VELMOR_AVX512 __attribute__((always_inline)) inline void setUpSixteenRows512(PartRows512& p, SixteenSpans& b,
+                                                                            const MiddleRow* middle = nullptr) {
+  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i one = _mm512_set1_epi32(1);
+  const __m512i sixteen = _mm512_set1_epi32(16);
+  const int64_t r = p.next;
+  __m512i s = _mm512_srai_epi32(alongLanes512(p.shortEdge.x, p.shortEdge.dx), 16);
+  __m512i l = _mm512_srai_epi32(alongLanes512(p.longEdge.x, p.longEdge.dx), 16);
+  __m512i shortU = alongLanes512(p.shortEdge.u, p.shortEdge.du);
+  __m512i shortV = alongLanes512(p.shortEdge.v, p.shortEdge.dv);
+  __m512i longU = alongLanes512(p.longEdge.u, p.longEdge.du);
+  __m512i longV = alongLanes512(p.longEdge.v, p.longEdge.dv);
+  if (middle != nullptr) {
+    const __mmask16 first = 1;
+    s = _mm512_mask_mov_epi32(s, first, _mm512_set1_epi32(middle->shortColumn));
+    l = _mm512_mask_mov_epi32(l, first, _mm512_set1_epi32(middle->longColumn));
+    shortU = _mm512_mask_mov_epi32(shortU, first, _mm512_set1_epi32(middle->shortU));
+    shortV = _mm512_mask_mov_epi32(shortV, first, _mm512_set1_epi32(middle->shortV));
+    longU = _mm512_mask_mov_epi32(longU, first, _mm512_set1_epi32(middle->longU));
+    longV = _mm512_mask_mov_epi32(longV, first, _mm512_set1_epi32(middle->longV));
+  }
+  const __mmask16 shortOnLeft = _mm512_cmpgt_epi32_mask(l, s);
+  const __m512i left = _mm512_min_epi32(s, l);
+  const __m512i width = _mm512_sub_epi32(_mm512_max_epi32(s, l), left);
+  const __m512i uLeft = _mm512_mask_blend_epi32(shortOnLeft, longU, shortU);
+  const __m512i vLeft = _mm512_mask_blend_epi32(shortOnLeft, longV, shortV);
+  const __m512i uRight = _mm512_mask_blend_epi32(shortOnLeft, shortU, longU);
+  const __m512i vRight = _mm512_mask_blend_epi32(shortOnLeft, shortV, longV);
+  // Empty rows divide by 1 instead of 0; their steps are never used.
+  const __m512i divisor = _mm512_max_epi32(width, one);
+  const __m512i du = divideLanes512(_mm512_sub_epi32(uRight, uLeft), divisor);
+  const __m512i dv = divideLanes512(_mm512_sub_epi32(vRight, vLeft), divisor);
+  const __m512i firstColumn = _mm512_max_epi32(left, zero);
+  const __m512i lastDrawn = _mm512_min_epi32(_mm512_add_epi32(left, width), _mm512_set1_epi32(kFrameWidth - 1));
+  const __m512i skipped = _mm512_sub_epi32(firstColumn, left);
+  const __mmask16 nonEmpty = _mm512_cmpneq_epi32_mask(width, zero);
+  const __m512i count = _mm512_maskz_add_epi32(nonEmpty, _mm512_sub_epi32(lastDrawn, firstColumn), one);
+  const __m512i rowStart =
+      _mm512_slli_epi32(_mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(r)), lanes), 9);
+  const __m512i half = _mm512_set1_epi32(kHalfPixel);
+  const __m512i u = _mm512_add_epi32(_mm512_add_epi32(uLeft, half), _mm512_mullo_epi32(skipped, du));
+  const __m512i v = _mm512_add_epi32(_mm512_add_epi32(vLeft, half), _mm512_mullo_epi32(skipped, dv));
+  _mm512_store_si512(b.offsets, _mm512_add_epi32(rowStart, firstColumn));
+  _mm512_store_si512(b.counts, count);
+  _mm512_store_si512(b.dus, du);
+  _mm512_store_si512(b.dvs, dv);
+  // The steps' lanes: min(count, 16) and min(max(count - 16, 0), 16).
+  const __m512i firstLanes = _mm512_min_epi32(_mm512_max_epi32(count, zero), sixteen);
+  const __m512i secondLanes = _mm512_min_epi32(_mm512_max_epi32(_mm512_sub_epi32(count, sixteen), zero), sixteen);
+  setUpStep512<TW>(b.steps[0], u, v, du, dv, firstLanes);
+  setUpStep512<TW>(b.steps[1], _mm512_add_epi32(u, _mm512_slli_epi32(du, 4)),
+                   _mm512_add_epi32(v, _mm512_slli_epi32(dv, 4)), du, dv, secondLanes);
+  const int64_t rowsHere = std::min<int64_t>(16, p.bottom - r + 1);
+  b.drawn = static_cast<uint32_t>(_mm512_cmpgt_epi32_mask(count, zero)) & ((1u << rowsHere) - 1u);
+  p.shortEdge.skip(16);
+  p.longEdge.skip(16);
+  p.next = r + 16;
+}
+
+// beginPartAvx2 with sixteen rows.
+// `middle`, when given, takes the place of the edges in row `first`.
+template <int32_t TW>
+VELMOR_AVX512 __attribute__((always_inline)) inline void beginPart512(PartRows512& p, int64_t first, int64_t last,
+                                                                     TexturedEdge shortEdge, TexturedEdge longEdge,
+                                                                     const MiddleRow* middle = nullptr) {
+  p.top = std::max<int64_t>(first, 0);
+  p.bottom = std::min<int64_t>(last, kFrameHeight - 1);
+  if (p.top > p.bottom) return;
+  shortEdge.skip(p.top - first);
+  longEdge.skip(p.top - first);
+  p.shortEdge = shortEdge;
+  p.longEdge = longEdge;
+  p.next = p.top;
+  if (middle != nullptr && p.top == first) {
+    setUpSixteenRows512<TW>(p, p.batches[0], middle);
+  } else {
+    setUpSixteenRows512<TW>(p, p.batches[0]);
+  }
+}
+
+// One step of span j of a batch.
+template <int32_t TW>
+VELMOR_AVX512 __attribute__((always_inline)) inline void drawStep512(const uint32_t* texels, uint32_t* out,
+                                                                    const SixteenSteps& step, int j, __m512i uLanes,
+                                                                    __m512i vLanes) {
+  const __mmask16 wanted = _cvtu32_mask16(step.masks[j]);
+  const __m512i uu = _mm512_add_epi32(uLanes, _mm512_set1_epi32(step.us[j]));
+  const __m512i vv = _mm512_add_epi32(vLanes, _mm512_set1_epi32(step.vs[j]));
+  _mm512_mask_storeu_epi32(out, wanted, fetchStep512<TW>(texels, uu, vv, wanted, windowAt<TW>(step.windowStarts[j])));
+}
+
+template <int32_t TW>
+VELMOR_AVX512 void drawPart512(const uint32_t* texels, uint32_t* pixels, PartRows512& p) {
+  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  int current = 0;
+  for (int64_t r = p.top; r <= p.bottom; r += 16) {
+    if (r + 16 <= p.bottom) setUpSixteenRows512<TW>(p, p.batches[current ^ 1]);
+    const SixteenSpans& b = p.batches[current];
+    uint32_t drawn = b.drawn;
+    while (drawn != 0) {
+      const int j = __builtin_ctz(drawn);
+      drawn &= drawn - 1;
+      uint32_t* out = pixels + b.offsets[j];
+      const __m512i uLanes = _mm512_mullo_epi32(_mm512_set1_epi32(b.dus[j]), lanes);
+      const __m512i vLanes = _mm512_mullo_epi32(_mm512_set1_epi32(b.dvs[j]), lanes);
+      drawStep512<TW>(texels, out, b.steps[0], j, uLanes, vLanes);
+      const int32_t count = b.counts[j];
+      if (count > 16) {
+        drawStep512<TW>(texels, out + 16, b.steps[1], j, uLanes, vLanes);
+        if (count > 32) {
+          const Fixed16 du = b.dus[j], dv = b.dvs[j];
+          const TexelWindow second = windowAt<TW>(b.steps[1].windowStarts[j]);
+          texturedRun512<TW>(texels, out + 32, count - 32,
+                             wrapAdd(wrapAdd(b.steps[1].us[j], second.columnOrigin), wrapMul(du, 16)),
+                             wrapAdd(wrapAdd(b.steps[1].vs[j], second.rowOrigin), wrapMul(dv, 16)), du, dv);
+        }
+      }
+    }
+    current ^= 1;
+  }
+}
+
+struct TriangleRows512 {
+  PartRows512 upper;
+  // The middle row and the lower part.
+  PartRows512 lower;
+  void makeEmpty() {
+    upper.makeEmpty();
+    lower.makeEmpty();
+  }
+};
+
+// setUpTriangleAvx2 for the sixteen-lane parts. The middle row is set up
+// as the first row of the lower part, which is drawn after the upper part
+// as the plain filler draws it: its edges are the lower part's placed one
+// row up, with the middle vertex and the long edge placed at the middle
+// row taking their place in that row.
+template <int32_t TW>
+VELMOR_AVX512 __attribute__((always_inline)) inline void setUpTriangle512(TriangleRows512& t, const Corner c[3]) {
+  const __m256d p0 = cornerLanesAvx2(c[0]);
+  const __m256d p1 = cornerLanesAvx2(c[1]);
+  const __m256d p2 = cornerLanesAvx2(c[2]);
+  const __m128i longSlopes = edgeSlopeLanesAvx2(p0, p2);
+  const __m128i upperSlopes = edgeSlopeLanesAvx2(p0, p1);
+  const __m128i lowerSlopes = edgeSlopeLanesAvx2(p1, p2);
+
+  const int64_t upperFirst = truncated(static_cast<double>(c[0].y) + 1.5);
+  const int64_t upperLast = truncated(static_cast<double>(c[1].y) - 0.5);
+  const int64_t middle = truncated(static_cast<double>(c[1].y) + 0.5);
+  const int64_t lowerFirst = middle + 1;
+  const int64_t lowerLast = truncated(static_cast<double>(c[2].y) + 0.5) - 1;
+  t.upper.makeEmpty();
+  if (upperFirst <= upperLast) {
+    beginPart512<TW>(t.upper, upperFirst, upperLast, edgeAtAvx2(p0, upperSlopes, upperFirst),
+                     edgeAtAvx2(p0, longSlopes, upperFirst));
+  }
+  TexturedEdge lowerShort = edgeAtAvx2(p1, lowerSlopes, lowerFirst);
+  TexturedEdge lowerLong = edgeAtAvx2(p0, longSlopes, lowerFirst);
+  lowerShort.skip(-1);
+  lowerLong.skip(-1);
+  const TexturedEdge middleLong = edgeAtAvx2(p0, longSlopes, middle);
+  const MiddleRow middleRow{static_cast<int32_t>(roundHalf(c[1].x)), fixed16ToInt(middleLong.x),
+                            truncateToInt32(static_cast<double>(c[1].u) * 65536.0),
+                            truncateToInt32(static_cast<double>(c[1].v) * 65536.0), middleLong.u, middleLong.v};
+  beginPart512<TW>(t.lower, middle, std::max(lowerLast, middle), lowerShort, lowerLong, &middleRow);
+}
+
+template <int32_t TW>
+VELMOR_AVX512 void drawTriangle512(const uint32_t* texels, uint32_t* pixels, TriangleRows512& t) {
+  drawPart512<TW>(texels, pixels, t.upper);
+  drawPart512<TW>(texels, pixels, t.lower);
+}
+
+template <int32_t TW>
+VELMOR_AVX512 void fillTextured512(const uint32_t* texels, uint32_t* pixels, const Corner c[3]) {
+  TriangleRows512 t;
+  setUpTriangle512<TW>(t, c);
+  drawTriangle512<TW>(texels, pixels, t);
+}
+
+// fillTexturedListAvx2 with the sixteen-lane parts.
+template <int32_t TW>
+VELMOR_AVX512 void fillTexturedList512(const uint32_t* texels, uint32_t* pixels, const TexturedCorners* triangles,
+                                       int32_t count) {
+  TriangleRows512 ready[2];
+  const auto setUp = [&](TriangleRows512& t, const TexturedCorners& k)
+                         __attribute__((target("avx2,avx512f,avx512bw,avx512dq,avx512vl"), always_inline)) {
+    Corner c[3];
+    cornersOf(k, c);
+    if (!(TW == 512 ? texturedCornersKeptAvx2(c) : texturedCornersKept(c))) {
+      t.makeEmpty();
+      return;
+    }
+    setUpTriangle512<TW>(t, c);
+  };
+  if (count <= 0) return;
+  setUp(ready[0], triangles[0]);
+  for (int32_t k = 0; k < count; ++k) {
+    if (k + 1 < count) setUp(ready[(k + 1) & 1], triangles[k + 1]);
+    drawTriangle512<TW>(texels, pixels, ready[k & 1]);
+  }
+}
+
+VELMOR_AVX512_CODE_END
+#endif
+
 template <int32_t TW>
 void fillTexturedFast(const VLM_Surface& texture, VLM_Surface& dst, Corner c[3]) {
   if (!texturedTriangleDrawable<TW>(texture, dst, c)) return;
@@ -920,10 +1334,19 @@ void fillTexturedFast(const VLM_Surface& texture, VLM_Surface& dst, Corner c[3])
   const uint32_t* texels = texture.pixels;
   uint32_t* pixels = dst.pixels;
 #if defined(VELMOR_TRIANGLE_FILL_AVX2)
-  // Eight pixels at a time only from a texture apart from the frame.
-  if (cpu_features::hasAvx2() && !dst.sharesPixelsWith(texture.pixels, texture.pixelCount())) {
-    fillTexturedAvx2<TW>(texels, pixels, c);
-    return;
+  // Many pixels at a time only from a texture apart from the frame.
+  if (!dst.sharesPixelsWith(texture.pixels, texture.pixelCount())) {
+    // Measured: the sixteen-pixel steps pay on the picture, not on the
+    // environment maps, whose spans over the object's small faces are
+    // mostly a few pixels long.
+    if (TW == 512 && cpu_features::hasAvx512()) {
+      fillTextured512<TW>(texels, pixels, c);
+      return;
+    }
+    if (cpu_features::hasAvx2()) {
+      fillTexturedAvx2<TW>(texels, pixels, c);
+      return;
+    }
   }
 #endif
   texturedParts(
@@ -940,9 +1363,15 @@ template <int32_t TW>
 void fillTexturedList(const VLM_Surface& texture, VLM_Surface& dst, const TexturedCorners* triangles, int32_t count) {
   if (!texturedSurfacesUsable<TW>(texture, dst)) return;
 #if defined(VELMOR_TRIANGLE_FILL_AVX2)
-  if (cpu_features::hasAvx2() && !dst.sharesPixelsWith(texture.pixels, texture.pixelCount())) {
-    fillTexturedListAvx2<TW>(texture.pixels, dst.pixels, triangles, count);
-    return;
+  if (!dst.sharesPixelsWith(texture.pixels, texture.pixelCount())) {
+    if (TW == 512 && cpu_features::hasAvx512()) {
+      fillTexturedList512<TW>(texture.pixels, dst.pixels, triangles, count);
+      return;
+    }
+    if (cpu_features::hasAvx2()) {
+      fillTexturedListAvx2<TW>(texture.pixels, dst.pixels, triangles, count);
+      return;
+    }
   }
 #endif
   for (int32_t k = 0; k < count; ++k) {

@@ -8,6 +8,7 @@
 
 #include "raster/VLM_Surface.h"
 #include "raster/cpu_features.h"
+#include "support/instruction_levels.h"
 #include "script/shared_state.h"
 #include "support/test_support.h"
 
@@ -184,19 +185,24 @@ TEST(BoxExplosion, PaintOrderIsTheQuicksortOfTheDepths) {
   }
 }
 
-TEST(BoxExplosion, WidestAndBaselineLoopsDrawTheSameFrames) {
+TEST(BoxExplosion, EveryInstructionLevelDrawsTheSameFrames) {
   // The pieces turned eight at a time and one at a time, and the fillers'
-  // two paths: the same frames, from the blast to pieces passing the eye.
-  std::vector<std::vector<uint32_t>> frames[2];
-  for (const bool baseline : {false, true}) {
-    cpu_features::forceBaseline(baseline);
+  // paths: the same frames, from the blast to pieces passing the eye.
+  std::vector<std::vector<std::vector<uint32_t>>> frames;
+  std::vector<const char*> levels;
+  onEveryLevel([&](const char* level) {
     resetSharedState();
     Rig rig;
+    levels.push_back(level);
+    frames.emplace_back();
     for (const float clock : {1.0f, 1.2f, 1.9f, 2.7f, 4.5f}) {
       rig.run(clock);
-      frames[baseline].emplace_back(rig.out.pixels, rig.out.pixels + rig.out.pixelCount());
+      frames.back().emplace_back(rig.out.pixels, rig.out.pixels + rig.out.pixelCount());
+    }
+  });
+  for (size_t level = 1; level < frames.size(); ++level) {
+    for (size_t k = 0; k < frames[0].size(); ++k) {
+      EXPECT_TRUE(frames[0][k] == frames[level][k]) << levels[0] << " and " << levels[level] << ", frame " << k;
     }
   }
-  cpu_features::forceBaseline(false);
-  for (size_t k = 0; k < frames[0].size(); ++k) EXPECT_TRUE(frames[0][k] == frames[1][k]) << "frame " << k;
 }

@@ -11,6 +11,7 @@
 #include "boxes/3d/glow_line.h"
 #include "raster/VLM_Surface.h"
 #include "raster/cpu_features.h"
+#include "support/instruction_levels.h"
 
 namespace {
 
@@ -166,6 +167,8 @@ struct TriangleCase {
   // as pieces of a picture drawn near their own places are.
   float texelPerPixel = 0.0f;
   float turn = 0.0f;
+  // The first corner within two pixels of the frame's top or bottom edge.
+  bool nearTopOrBottom = false;
 };
 
 class Noise {
@@ -205,6 +208,7 @@ void expectFastFillerMatchesPlain(const TriangleCase& c, int32_t textureWidth, c
       if (k == 0 || c.spread == 0.0f) {
         x[k] = noise.between(-c.screenMargin, 511.0f + c.screenMargin);
         y[k] = noise.between(-c.screenMargin, 255.0f + c.screenMargin);
+        if (c.nearTopOrBottom) y[k] = (noise.next() & 1) ? noise.between(-2.0f, 2.0f) : noise.between(253.0f, 257.0f);
       } else {
         x[k] = x[0] + noise.between(-c.spread, c.spread);
         y[k] = y[0] + noise.between(-c.spread, c.spread);
@@ -299,17 +303,21 @@ TEST(TexturedTriangle, FastFillerGivesThePlainPixels) {
       // with texels beyond the texture, some across the frame's edges.
       {"turned steeply", 20.0f, 0.0f, 0.0f, 30.0f, false, 1.0f, 0.8f},
       {"small, some across the frame edges", 4.0f, -10.0f, 530.0f, 5.0f, false},
+      // Pieces hugging the frame's edges, whose middle rows fall on or just
+      // outside its first and last rows.
+      {"hugging the frame edges", 0.0f, 0.0f, 0.0f, 4.0f, false, 1.0f, 0.4f, true},
+      // Shrunk pieces: runs whose texels spread over more than sixteen
+      // columns, or many rows.
+      {"shrunk and turned", 20.0f, 0.0f, 0.0f, 60.0f, false, 1.6f, 0.6f},
   };
-  for (const bool baseline : {false, true}) {
-    cpu_features::forceBaseline(baseline);
+  onEveryLevel([&](const char* level) {
     for (const TriangleCase& c : cases) {
       for (const bool asList : {false, true}) {
-        expectFastFillerMatchesPlain(c, 256, baseline ? "baseline" : "widest", asList);
-        expectFastFillerMatchesPlain(c, 512, baseline ? "baseline" : "widest", asList);
+        expectFastFillerMatchesPlain(c, 256, level, asList);
+        expectFastFillerMatchesPlain(c, 512, level, asList);
       }
     }
-  }
-  cpu_features::forceBaseline(false);
+  });
 }
 
 TEST(TexturedTriangle, RunEndingOnTheTexturesRightEdgeIsClamped) {
@@ -317,8 +325,7 @@ TEST(TexturedTriangle, RunEndingOnTheTexturesRightEdgeIsClamped) {
   // pixel lands exactly on u = TW, one texel past the last column, which
   // only the clamp keeps in the row. Texel (column, row) holds row * 1000 +
   // column + 1.
-  for (const bool baseline : {false, true}) {
-    cpu_features::forceBaseline(baseline);
+  onEveryLevel([&](const char* level) {
     for (const int32_t width : {256, 512}) {
       VLM_Surface texture(width, 256);
       for (int32_t v = 0; v < 256; ++v) {
@@ -338,10 +345,9 @@ TEST(TexturedTriangle, RunEndingOnTheTexturesRightEdgeIsClamped) {
       }
       EXPECT_EQ(plain.at(357, 50), static_cast<uint32_t>(10 * 1000 + width)) << width;
       EXPECT_TRUE(std::equal(plain.pixels, plain.pixels + plain.pixelCount(), fast.pixels))
-          << "texture width " << width << (baseline ? ", baseline" : ", widest");
+          << "texture width " << width << ", " << level;
     }
-  }
-  cpu_features::forceBaseline(false);
+  });
 }
 
 TEST(TexturedTriangle, SpanStepDivisionTruncatesLikeTheIntegerDivision) {
@@ -373,8 +379,7 @@ TEST(TexturedTriangle, EightSpanDivisionsTruncateLikeTheIntegerDivision) {
   for (int32_t w = 1; w <= 1100; ++w) widths.push_back(w);
   for (const int32_t w : {2047, 2048, 4095, 30000, 32767, 32768, 65534, 65535}) widths.push_back(w);
   for (int32_t r = 0; r < 200; ++r) widths.push_back(1 + static_cast<int32_t>(noise.next() % 65535u));
-  for (const bool baseline : {false, true}) {
-    cpu_features::forceBaseline(baseline);
+  onEveryLevel([&](const char* level) {
     for (const int32_t w : widths) {
       std::vector<int32_t> numerators = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX, INT32_MAX - 1};
       for (const int64_t k : {int64_t{1}, int64_t{7}, int64_t{65535}, int64_t{2000000}, int64_t{INT32_MAX / w}}) {
@@ -390,12 +395,11 @@ TEST(TexturedTriangle, EightSpanDivisionsTruncateLikeTheIntegerDivision) {
         divideBySpanWidthsInLanes(&numerators[first], ws, quotients);
         for (size_t k = 0; k < 8; ++k) {
           ASSERT_EQ(quotients[k], numerators[first + k] / w)
-              << numerators[first + k] << " / " << w << (baseline ? ", baseline" : "");
+              << numerators[first + k] << " / " << w << ", " << level;
         }
       }
     }
-  }
-  cpu_features::forceBaseline(false);
+  });
 }
 
 TEST(GlowLine, HorizontalProfileLiesHalfAPixelBelow) {
