@@ -966,32 +966,37 @@ inline TexelWindow windowOf(Fixed16 uFirst, Fixed16 vFirst, Fixed16 uLast, Fixed
 // The texels of one step of up to sixteen pixels (`wanted` names its
 // lanes), as the plain filler clamps and reads them. uu and vv hold the
 // lanes' 16.16 texel positions less the window's origin: through the
-// window when every wanted lane's texel lies in it, else by a gather of
-// the clamped positions. The window's test is made lane by lane, so a
-// window that does not suit the step (positions that wrap, say) only costs
-// the gather.
-template <int32_t TW>
+// window, kRows (2 or 4) texel rows of sixteen columns, when every wanted
+// lane's texel lies in it, else one texel at a time from the clamped
+// positions. The window's test is made lane by lane, so a window that does
+// not suit the step (positions that wrap, say) only costs the slower path.
+template <int32_t TW, int32_t kRows = 4>
 VELMOR_AVX512 __attribute__((always_inline)) inline __m512i fetchStep512(const uint32_t* texels, __m512i uu,
                                                                         __m512i vv, __mmask16 wanted,
                                                                         const TexelWindow& window) {
+  static_assert(kRows == 2 || kRows == 4);
   // Offsets are unsigned: a lane above or left of the window shows as a
-  // huge one, and fails like a lane too far away. A row offset below 4 and
-  // a column offset below 16, in 16.16, are together both below 2^18.
-  if (_mm512_mask_test_epi32_mask(wanted, _mm512_or_si512(vv, _mm512_srli_epi32(uu, 2)),
-                                  _mm512_set1_epi32(~((4 << 16) - 1))) == 0) {
+  // huge one, and fails like a lane too far away. A row offset below kRows
+  // and a column offset below 16, in 16.16, are together both below
+  // kRows * 2^16.
+  constexpr int kColumnShift = kRows == 4 ? 2 : 3;
+  if (_mm512_mask_test_epi32_mask(wanted, _mm512_or_si512(vv, _mm512_srli_epi32(uu, kColumnShift)),
+                                  _mm512_set1_epi32(~((kRows << 16) - 1))) == 0) {
     const uint32_t* rows = texels + window.start;
-    const __m512i row0 = _mm512_loadu_si512(rows);
-    const __m512i row1 = _mm512_loadu_si512(rows + TW);
-    const __m512i row2 = _mm512_loadu_si512(rows + 2 * TW);
-    const __m512i row3 = _mm512_loadu_si512(rows + 3 * TW);
     // The permutes' index: the column offset, and in bit 4 the row
     // offset's lowest bit (which row of a pair); its next bit picks the
     // pair.
     const __m512i pick = _mm512_ternarylogic_epi32(_mm512_set1_epi32(0x10), _mm512_srli_epi32(vv, 12),
                                                    _mm512_srli_epi32(uu, 16), 0xCA);
-    const __m512i upperPair = _mm512_permutex2var_epi32(row0, pick, row1);
-    const __m512i lowerPair = _mm512_permutex2var_epi32(row2, pick, row3);
-    return _mm512_mask_blend_epi32(_mm512_test_epi32_mask(vv, _mm512_set1_epi32(2 << 16)), upperPair, lowerPair);
+    const __m512i upperPair =
+        _mm512_permutex2var_epi32(_mm512_loadu_si512(rows), pick, _mm512_loadu_si512(rows + TW));
+    if constexpr (kRows == 2) {
+      return upperPair;
+    } else {
+      const __m512i lowerPair =
+          _mm512_permutex2var_epi32(_mm512_loadu_si512(rows + 2 * TW), pick, _mm512_loadu_si512(rows + 3 * TW));
+      return _mm512_mask_blend_epi32(_mm512_test_epi32_mask(vv, _mm512_set1_epi32(2 << 16)), upperPair, lowerPair);
+    }
   }
   constexpr int kRowShift = TW == 512 ? 9 : 8;
   const __m512i zero = _mm512_setzero_si512();
@@ -1060,6 +1065,8 @@ struct SixteenSpans {
   alignas(64) int32_t dvs[16];
   SixteenSteps steps[2];
   uint32_t drawn;
+  // The windows are two texel rows high, not four.
+  bool twoRows;
 };
 
 // The window whose top left texel is texel `start`.
@@ -1071,7 +1078,8 @@ inline TexelWindow windowAt(int32_t start) {
 
 template <int32_t TW>
 VELMOR_AVX512 __attribute__((always_inline)) inline void setUpStep512(SixteenSteps& step, __m512i u, __m512i v,
-                                                                     __m512i du, __m512i dv, __m512i lanes) {
+                                                                     __m512i du, __m512i dv, __m512i lanes,
+                                                                     __m512i lastWindowRow) {
   constexpr int kRowShift = TW == 512 ? 9 : 8;
   const __m512i one = _mm512_set1_epi32(1);
   // Steps that draw nothing get a window all the same, inside the texture.
@@ -1082,7 +1090,7 @@ VELMOR_AVX512 __attribute__((always_inline)) inline void setUpStep512(SixteenSte
       _mm512_set1_epi32(TW - 16));
   const __m512i row = _mm512_min_epi32(
       _mm512_min_epi32(clampedTexel512<255>(v), clampedTexel512<255>(_mm512_add_epi32(v, _mm512_mullo_epi32(dv, last)))),
-      _mm512_set1_epi32(256 - 4));
+      lastWindowRow);
   _mm512_store_si512(step.windowStarts, _mm512_add_epi32(_mm512_slli_epi32(row, kRowShift), column));
   _mm512_store_si512(step.us, _mm512_sub_epi32(u, _mm512_slli_epi32(column, 16)));
   _mm512_store_si512(step.vs, _mm512_sub_epi32(v, _mm512_slli_epi32(row, 16)));
@@ -1170,11 +1178,16 @@ VELMOR_AVX512 __attribute__((always_inline)) inline void setUpSixteenRows512(Par
   // The steps' lanes: min(count, 16) and min(max(count - 16, 0), 16).
   const __m512i firstLanes = _mm512_min_epi32(_mm512_max_epi32(count, zero), sixteen);
   const __m512i secondLanes = _mm512_min_epi32(_mm512_max_epi32(_mm512_sub_epi32(count, sixteen), zero), sixteen);
-  setUpStep512<TW>(b.steps[0], u, v, du, dv, firstLanes);
-  setUpStep512<TW>(b.steps[1], _mm512_add_epi32(u, _mm512_slli_epi32(du, 4)),
-                   _mm512_add_epi32(v, _mm512_slli_epi32(dv, 4)), du, dv, secondLanes);
   const int64_t rowsHere = std::min<int64_t>(16, p.bottom - r + 1);
   b.drawn = static_cast<uint32_t>(_mm512_cmpgt_epi32_mask(count, zero)) & ((1u << rowsHere) - 1u);
+  // Rows whose texel row moves less than 1/15 of a row per pixel: sixteen
+  // pixels' texels lie in two texel rows, and a two-row window does.
+  b.twoRows = _mm512_mask_cmpgt_epu32_mask(_cvtu32_mask16(b.drawn), _mm512_abs_epi32(dv),
+                                           _mm512_set1_epi32(65536 / 15)) == 0;
+  const __m512i lastWindowRow = _mm512_set1_epi32(b.twoRows ? 256 - 2 : 256 - 4);
+  setUpStep512<TW>(b.steps[0], u, v, du, dv, firstLanes, lastWindowRow);
+  setUpStep512<TW>(b.steps[1], _mm512_add_epi32(u, _mm512_slli_epi32(du, 4)),
+                   _mm512_add_epi32(v, _mm512_slli_epi32(dv, 4)), du, dv, secondLanes, lastWindowRow);
   p.shortEdge.skip(16);
   p.longEdge.skip(16);
   p.next = r + 16;
@@ -1202,42 +1215,54 @@ VELMOR_AVX512 __attribute__((always_inline)) inline void beginPart512(PartRows51
 }
 
 // One step of span j of a batch.
-template <int32_t TW>
+template <int32_t TW, int32_t kRows>
 VELMOR_AVX512 __attribute__((always_inline)) inline void drawStep512(const uint32_t* texels, uint32_t* out,
                                                                     const SixteenSteps& step, int j, __m512i uLanes,
                                                                     __m512i vLanes) {
   const __mmask16 wanted = _cvtu32_mask16(step.masks[j]);
   const __m512i uu = _mm512_add_epi32(uLanes, _mm512_set1_epi32(step.us[j]));
   const __m512i vv = _mm512_add_epi32(vLanes, _mm512_set1_epi32(step.vs[j]));
-  _mm512_mask_storeu_epi32(out, wanted, fetchStep512<TW>(texels, uu, vv, wanted, windowAt<TW>(step.windowStarts[j])));
+  _mm512_mask_storeu_epi32(out, wanted,
+                           fetchStep512<TW, kRows>(texels, uu, vv, wanted, windowAt<TW>(step.windowStarts[j])));
+}
+
+// The spans of a batch, its windows kRows texel rows high.
+template <int32_t TW, int32_t kRows>
+VELMOR_AVX512 __attribute__((always_inline)) inline void drawSpans512(const uint32_t* texels, uint32_t* pixels,
+                                                                     const SixteenSpans& b) {
+  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  uint32_t drawn = b.drawn;
+  while (drawn != 0) {
+    const int j = __builtin_ctz(drawn);
+    drawn &= drawn - 1;
+    uint32_t* out = pixels + b.offsets[j];
+    const __m512i uLanes = _mm512_mullo_epi32(_mm512_set1_epi32(b.dus[j]), lanes);
+    const __m512i vLanes = _mm512_mullo_epi32(_mm512_set1_epi32(b.dvs[j]), lanes);
+    drawStep512<TW, kRows>(texels, out, b.steps[0], j, uLanes, vLanes);
+    const int32_t count = b.counts[j];
+    if (count > 16) {
+      drawStep512<TW, kRows>(texels, out + 16, b.steps[1], j, uLanes, vLanes);
+      if (count > 32) {
+        const Fixed16 du = b.dus[j], dv = b.dvs[j];
+        const TexelWindow second = windowAt<TW>(b.steps[1].windowStarts[j]);
+        texturedRun512<TW>(texels, out + 32, count - 32,
+                           wrapAdd(wrapAdd(b.steps[1].us[j], second.columnOrigin), wrapMul(du, 16)),
+                           wrapAdd(wrapAdd(b.steps[1].vs[j], second.rowOrigin), wrapMul(dv, 16)), du, dv);
+      }
+    }
+  }
 }
 
 template <int32_t TW>
 VELMOR_AVX512 void drawPart512(const uint32_t* texels, uint32_t* pixels, PartRows512& p) {
-  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   int current = 0;
   for (int64_t r = p.top; r <= p.bottom; r += 16) {
     if (r + 16 <= p.bottom) setUpSixteenRows512<TW>(p, p.batches[current ^ 1]);
     const SixteenSpans& b = p.batches[current];
-    uint32_t drawn = b.drawn;
-    while (drawn != 0) {
-      const int j = __builtin_ctz(drawn);
-      drawn &= drawn - 1;
-      uint32_t* out = pixels + b.offsets[j];
-      const __m512i uLanes = _mm512_mullo_epi32(_mm512_set1_epi32(b.dus[j]), lanes);
-      const __m512i vLanes = _mm512_mullo_epi32(_mm512_set1_epi32(b.dvs[j]), lanes);
-      drawStep512<TW>(texels, out, b.steps[0], j, uLanes, vLanes);
-      const int32_t count = b.counts[j];
-      if (count > 16) {
-        drawStep512<TW>(texels, out + 16, b.steps[1], j, uLanes, vLanes);
-        if (count > 32) {
-          const Fixed16 du = b.dus[j], dv = b.dvs[j];
-          const TexelWindow second = windowAt<TW>(b.steps[1].windowStarts[j]);
-          texturedRun512<TW>(texels, out + 32, count - 32,
-                             wrapAdd(wrapAdd(b.steps[1].us[j], second.columnOrigin), wrapMul(du, 16)),
-                             wrapAdd(wrapAdd(b.steps[1].vs[j], second.rowOrigin), wrapMul(dv, 16)), du, dv);
-        }
-      }
+    if (b.twoRows) {
+      drawSpans512<TW, 2>(texels, pixels, b);
+    } else {
+      drawSpans512<TW, 4>(texels, pixels, b);
     }
     current ^= 1;
   }
