@@ -1065,8 +1065,10 @@ struct SixteenSpans {
   alignas(64) int32_t dvs[16];
   SixteenSteps steps[2];
   uint32_t drawn;
-  // The windows are two texel rows high, not four.
+  // The windows are two texel rows high, not four; there are no windows
+  // (steps[0] holds each span's first texel position).
   bool twoRows;
+  bool steep;
 };
 
 // The window whose top left texel is texel `start`.
@@ -1182,8 +1184,20 @@ VELMOR_AVX512 __attribute__((always_inline)) inline void setUpSixteenRows512(Par
   b.drawn = static_cast<uint32_t>(_mm512_cmpgt_epi32_mask(count, zero)) & ((1u << rowsHere) - 1u);
   // Rows whose texel row moves less than 1/15 of a row per pixel: sixteen
   // pixels' texels lie in two texel rows, and a two-row window does.
-  b.twoRows = _mm512_mask_cmpgt_epu32_mask(_cvtu32_mask16(b.drawn), _mm512_abs_epi32(dv),
-                                           _mm512_set1_epi32(65536 / 15)) == 0;
+  const __m512i dvSize = _mm512_abs_epi32(dv);
+  b.twoRows = _mm512_mask_cmpgt_epu32_mask(_cvtu32_mask16(b.drawn), dvSize, _mm512_set1_epi32(65536 / 15)) == 0;
+  // Rows whose texel row moves a fifth of a row per pixel or more: their
+  // steps' texels mostly lie in more rows than a window holds, and they
+  // are drawn as the AVX2 filler draws them, one texel at a time.
+  b.steep = _mm512_mask_cmple_epu32_mask(_cvtu32_mask16(b.drawn), dvSize, _mm512_set1_epi32(65536 / 5)) == 0;
+  if (b.steep) {
+    _mm512_store_si512(b.steps[0].us, u);
+    _mm512_store_si512(b.steps[0].vs, v);
+    p.shortEdge.skip(16);
+    p.longEdge.skip(16);
+    p.next = r + 16;
+    return;
+  }
   const __m512i lastWindowRow = _mm512_set1_epi32(b.twoRows ? 256 - 2 : 256 - 4);
   setUpStep512<TW>(b.steps[0], u, v, du, dv, firstLanes, lastWindowRow);
   setUpStep512<TW>(b.steps[1], _mm512_add_epi32(u, _mm512_slli_epi32(du, 4)),
@@ -1259,7 +1273,13 @@ VELMOR_AVX512 void drawPart512(const uint32_t* texels, uint32_t* pixels, PartRow
   for (int64_t r = p.top; r <= p.bottom; r += 16) {
     if (r + 16 <= p.bottom) setUpSixteenRows512<TW>(p, p.batches[current ^ 1]);
     const SixteenSpans& b = p.batches[current];
-    if (b.twoRows) {
+    if (b.steep) {
+      for (uint32_t drawn = b.drawn; drawn != 0; drawn &= drawn - 1) {
+        const int j = __builtin_ctz(drawn);
+        texturedRunAvx2<TW>(texels, pixels + b.offsets[j], b.counts[j], b.steps[0].us[j], b.steps[0].vs[j],
+                            b.dus[j], b.dvs[j]);
+      }
+    } else if (b.twoRows) {
       drawSpans512<TW, 2>(texels, pixels, b);
     } else {
       drawSpans512<TW, 4>(texels, pixels, b);
