@@ -34,9 +34,10 @@ constexpr int32_t kPieceCount = VLM_Box_Explosion::kPieces;
 static_assert(kPieceCount % 8 == 0);
 
 // The turning loop of placePieces for eight pieces at a time: the same
-// products and sums in the same order, lane by lane.
+// products and sums in the same order, lane by lane; then projectPiece's
+// projection and tests of the turned corners, still in the lanes.
 __attribute__((target("avx2"))) void turnPiecesAvx2(const float* cosines, const float* sines, const float* whole,
-                                                    const float* positions, Vec3* corners) {
+                                                    const float* positions, float* screen, uint8_t* drawable) {
   const __m256 sign = _mm256_set1_ps(-0.0f);
   for (int32_t p = 0; p < kPieceCount; p += 8) {
     const __m256 ca = _mm256_loadu_ps(cosines + p);
@@ -56,20 +57,38 @@ __attribute__((target("avx2"))) void turnPiecesAvx2(const float* cosines, const 
     };
     const __m256 position[3] = {_mm256_loadu_ps(positions + p), _mm256_loadu_ps(positions + kPieceCount + p),
                                 _mm256_loadu_ps(positions + 2 * kPieceCount + p)};
+    __m256 drawn = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
     for (int32_t k = 0; k < 3; ++k) {
       const __m256 x = _mm256_loadu_ps(whole + (3 * k) * kPieceCount + p);
       const __m256 y = _mm256_loadu_ps(whole + (3 * k + 1) * kPieceCount + p);
       const __m256 z = _mm256_loadu_ps(whole + (3 * k + 2) * kPieceCount + p);
-      alignas(32) float turned[3][8];
+      __m256 turned[3];
       for (int32_t row = 0; row < 3; ++row) {
-        const __m256 sum = _mm256_add_ps(
+        turned[row] = _mm256_add_ps(
             _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m[row][0], x), _mm256_mul_ps(m[row][1], y)),
                           _mm256_mul_ps(m[row][2], z)),
             position[row]);
-        _mm256_store_ps(turned[row], sum);
       }
-      for (int32_t j = 0; j < 8; ++j) corners[(p + j) * 3 + k] = {turned[0][j], turned[1][j], turned[2][j]};
+      // Screen y grows downward with world y here, unlike the object box.
+      const __m256 scale = _mm256_set1_ps(256.0f);
+      const __m256 screenX =
+          _mm256_add_ps(_mm256_div_ps(_mm256_mul_ps(turned[0], scale), turned[2]), _mm256_set1_ps(256.0f));
+      const __m256 screenY =
+          _mm256_add_ps(_mm256_div_ps(_mm256_mul_ps(turned[1], scale), turned[2]), _mm256_set1_ps(128.0f));
+      _mm256_storeu_ps(screen + (2 * k) * kPieceCount + p, screenX);
+      _mm256_storeu_ps(screen + (2 * k + 1) * kPieceCount + p, screenY);
+      // Ordered comparisons: a corner that is not a number fails them, as
+      // in projectPiece.
+      const __m256 nearest = _mm256_cmp_ps(turned[2], _mm256_set1_ps(kNearestDepth), _CMP_GT_OQ);
+      const __m256 inside = _mm256_and_ps(
+          _mm256_and_ps(_mm256_cmp_ps(screenX, _mm256_set1_ps(-150.0f), _CMP_GT_OQ),
+                        _mm256_cmp_ps(screenX, _mm256_set1_ps(662.0f), _CMP_LT_OQ)),
+          _mm256_and_ps(_mm256_cmp_ps(screenY, _mm256_set1_ps(-150.0f), _CMP_GT_OQ),
+                        _mm256_cmp_ps(screenY, _mm256_set1_ps(406.0f), _CMP_LT_OQ)));
+      drawn = _mm256_and_ps(drawn, _mm256_and_ps(nearest, inside));
     }
+    const int lanes = _mm256_movemask_ps(drawn);
+    for (int32_t j = 0; j < 8; ++j) drawable[p + j] = static_cast<uint8_t>((lanes >> j) & 1);
   }
 }
 #endif
@@ -88,8 +107,14 @@ void VLM_Box_Explosion::process(VLM_Surface& out, const FunctionArgs& functions,
   if (!takeOrderByAcceleration()) sortKeysWithOrder(depthKeys_.data(), order_.data(), kPieces);
   // Painter's order: farthest first.
   int32_t visible = 0;
-  for (int32_t k = kPieces - 1; k >= 0; --k) {
-    if (projectPiece(order_[k], visible_[visible])) ++visible;
+  if (projected_) {
+    for (int32_t k = kPieces - 1; k >= 0; --k) {
+      if (takeProjectedPiece(order_[k], visible_[visible])) ++visible;
+    }
+  } else {
+    for (int32_t k = kPieces - 1; k >= 0; --k) {
+      if (projectPiece(order_[k], visible_[visible])) ++visible;
+    }
   }
   fillTexturedTriangles512(image, out, visible_.data(), visible);
 }
@@ -105,6 +130,8 @@ void VLM_Box_Explosion::blast(const VLM_Surface& image, float clock) {
   spin_.assign(kPieces, Vec3{});
   acceleration_.assign(kPieces, Vec3{});
   corners_.assign(kPieces * 3, Vec3{});
+  screenLanes_.assign(kPieces * 6, 0.0f);
+  drawable_.assign(kPieces, 0);
   angleValues_.assign(kPieces * 3, 0.0);
   angleCosines_.assign(kPieces * 3, 0.0f);
   angleSines_.assign(kPieces * 3, 0.0f);
@@ -215,9 +242,11 @@ void VLM_Box_Explosion::placePieces(float tau) {
   libm_trig::cosinesToFloats(angleValues_.data(), angleCosines_.data(), kPieces * 3);
   libm_trig::sinesToFloats(angleValues_.data(), angleSines_.data(), kPieces * 3);
 #if defined(VELMOR_EXPLOSION_AVX2)
+  projected_ = false;
   if (cpu_features::hasAvx2()) {
     turnPiecesAvx2(angleCosines_.data(), angleSines_.data(), wholeLanes_.data(), positionLanes_.data(),
-                   corners_.data());
+                   screenLanes_.data(), drawable_.data());
+    projected_ = true;
     return;
   }
 #endif
@@ -288,5 +317,16 @@ bool VLM_Box_Explosion::projectPiece(int32_t piece, TexturedCorners& triangle) c
 #endif
   const ImageCorner* t = &imageCorners_[piece * 3];
   triangle = {sx[0], sy[0], sx[1], sy[1], sx[2], sy[2], t[0].u, t[0].v, t[1].u, t[1].v, t[2].u, t[2].v};
+  return true;
+}
+
+// projectPiece's answer for a piece projected as it was turned.
+bool VLM_Box_Explosion::takeProjectedPiece(int32_t piece, TexturedCorners& triangle) const {
+  if (drawable_[piece] == 0) return false;
+  const float* screen = screenLanes_.data() + piece;
+  const ImageCorner* t = &imageCorners_[piece * 3];
+  triangle = {screen[0],           screen[kPieces],     screen[2 * kPieces], screen[3 * kPieces],
+              screen[4 * kPieces], screen[5 * kPieces], t[0].u,              t[0].v,
+              t[1].u,              t[1].v,              t[2].u,              t[2].v};
   return true;
 }
