@@ -276,6 +276,9 @@ void fillTexturedPlain(const VLM_Surface& texture, VLM_Surface& dst, Corner c[3]
 //   each triangle of a list are set up before what comes before them is
 //   drawn, since branches that the processor cannot foresee and the
 //   latency of the divisions, not the pixel work, bound these loops;
+// - with AVX-512 and the 512-wide texture, the same with sixteen rows set
+//   up at a time and sixteen pixels drawn per step under a mask (see
+//   there);
 // - otherwise a run of pixels whose texel coordinates stay inside the
 //   texture from its first pixel to its last is fetched without clamps: u
 //   and v move linearly, so when both ends lie inside (and no step wraps,
@@ -919,16 +922,18 @@ VELMOR_AVX512_CODE_BEGIN
 
 // The AVX-512 filler: the AVX2 one's method with sixteen lanes. Sixteen rows
 // of a part are set up together (a part of these small triangles is mostly
-// one such batch), and a span is drawn sixteen pixels per step: the step's
-// texel positions in the lanes of one vector, its texels read through a
-// window of four texel rows of sixteen columns (four plain loads and two
-// two-register permutes) when they all lie in one, gathered otherwise, and
-// its pixels written under a mask of the span's length. The set-up of a
-// batch also places the windows and masks of each span's first two steps,
-// so that drawing a span of up to 32 pixels takes no decision but whether
-// its texels fit the windows. Gathers cost here about as much as a whole
-// span drawn through the window, and reading the texels one by one more
-// still.
+// one such batch; the middle row is the lower part's first), and a span is
+// drawn sixteen pixels per step: the step's texel positions in the lanes
+// of one vector, its texels read through a window of two or four texel
+// rows of sixteen columns (plain loads and two-register permutes) when
+// they all lie in one, one by one otherwise, and its pixels written under
+// a mask of the span's length. The set-up of a batch also places the
+// windows and masks of each span's first two steps, so that drawing a span
+// of up to 32 pixels takes no decision but whether its texels fit the
+// window. A batch of rows whose texels move steeply through the texture
+// rows, which rarely fit a window, is drawn as the AVX2 filler draws it.
+// Measured: a sixteen-texel gather costs about as much as two steps
+// through a window here, and no less than sixteen loads one by one.
 
 // start + j * slope in lane j, wrapped as j additions would wrap it.
 VELMOR_AVX512 __attribute__((always_inline)) inline __m512i alongLanes512(Fixed16 start, Fixed16 slope) {
@@ -1010,8 +1015,8 @@ VELMOR_AVX512 __attribute__((always_inline)) inline __m512i fetchStep512(const u
 }
 
 // A run of `count` pixels from `out` on, u and v the first pixel's texel
-// position: each step's window placed here. For the middle row, and for
-// the pixels of a span past its first 32.
+// position: each step's window placed here. For the pixels of a span past
+// its first 32.
 template <int32_t TW>
 VELMOR_AVX512 __attribute__((always_inline)) inline void texturedRun512(const uint32_t* texels, uint32_t* out,
                                                                        int32_t count, Fixed16 u, Fixed16 v,
