@@ -1205,8 +1205,11 @@ VELMOR_AVX512 __attribute__((always_inline)) inline void setUpSixteenRows512(Par
   }
   const __m512i lastWindowRow = _mm512_set1_epi32(b.twoRows ? 256 - 2 : 256 - 4);
   setUpStep512<TW>(b.steps[0], u, v, du, dv, firstLanes, lastWindowRow);
-  setUpStep512<TW>(b.steps[1], _mm512_add_epi32(u, _mm512_slli_epi32(du, 4)),
-                   _mm512_add_epi32(v, _mm512_slli_epi32(dv, 4)), du, dv, secondLanes, lastWindowRow);
+  // The second steps only where a span drawn has them.
+  if (_mm512_mask_cmpgt_epi32_mask(_cvtu32_mask16(b.drawn), count, sixteen) != 0) {
+    setUpStep512<TW>(b.steps[1], _mm512_add_epi32(u, _mm512_slli_epi32(du, 4)),
+                     _mm512_add_epi32(v, _mm512_slli_epi32(dv, 4)), du, dv, secondLanes, lastWindowRow);
+  }
   p.shortEdge.skip(16);
   p.longEdge.skip(16);
   p.next = r + 16;
