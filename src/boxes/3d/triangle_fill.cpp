@@ -799,6 +799,30 @@ __attribute__((target("avx2"), always_inline)) inline TexturedEdge edgeAtAvx2(__
   return e;
 }
 
+// What both vector set-ups start from: the corners and the slopes of the
+// three edges in double lanes (the three divisions go out together), and
+// the rows of the parts as texturedParts forms them.
+struct TriangleLanes {
+  __m256d p0, p1;
+  __m128i longSlopes, upperSlopes, lowerSlopes;
+  int64_t upperFirst, upperLast, middle, lowerLast;
+};
+
+__attribute__((target("avx2"), always_inline)) inline TriangleLanes triangleLanesAvx2(const Corner c[3]) {
+  const __m256d p0 = cornerLanesAvx2(c[0]);
+  const __m256d p1 = cornerLanesAvx2(c[1]);
+  const __m256d p2 = cornerLanesAvx2(c[2]);
+  return {p0,
+          p1,
+          edgeSlopeLanesAvx2(p0, p2),
+          edgeSlopeLanesAvx2(p0, p1),
+          edgeSlopeLanesAvx2(p1, p2),
+          truncated(static_cast<double>(c[0].y) + 1.5),
+          truncated(static_cast<double>(c[1].y) - 0.5),
+          truncated(static_cast<double>(c[1].y) + 0.5),
+          truncated(static_cast<double>(c[2].y) + 0.5) - 1};
+}
+
 // A kept triangle (corners sorted by height) made ready to draw: texturedParts
 // with the slopes and edge positions of all edges formed in the lanes of
 // double vectors, so that the three edges' divisions go out together, every
@@ -816,18 +840,17 @@ struct TriangleRowsAvx2 {
 
 __attribute__((target("avx2"), always_inline)) inline void setUpTriangleAvx2(TriangleRowsAvx2& t,
                                                                             const Corner c[3]) {
-  const __m256d p0 = cornerLanesAvx2(c[0]);
-  const __m256d p1 = cornerLanesAvx2(c[1]);
-  const __m256d p2 = cornerLanesAvx2(c[2]);
-  const __m128i longSlopes = edgeSlopeLanesAvx2(p0, p2);
-  const __m128i upperSlopes = edgeSlopeLanesAvx2(p0, p1);
-  const __m128i lowerSlopes = edgeSlopeLanesAvx2(p1, p2);
-
-  const int64_t upperFirst = truncated(static_cast<double>(c[0].y) + 1.5);
-  const int64_t upperLast = truncated(static_cast<double>(c[1].y) - 0.5);
-  const int64_t middle = truncated(static_cast<double>(c[1].y) + 0.5);
+  const TriangleLanes lanes = triangleLanesAvx2(c);
+  const __m256d p0 = lanes.p0;
+  const __m256d p1 = lanes.p1;
+  const __m128i longSlopes = lanes.longSlopes;
+  const __m128i upperSlopes = lanes.upperSlopes;
+  const __m128i lowerSlopes = lanes.lowerSlopes;
+  const int64_t upperFirst = lanes.upperFirst;
+  const int64_t upperLast = lanes.upperLast;
+  const int64_t middle = lanes.middle;
   const int64_t lowerFirst = middle + 1;
-  const int64_t lowerLast = truncated(static_cast<double>(c[2].y) + 0.5) - 1;
+  const int64_t lowerLast = lanes.lowerLast;
   t.middle = middle;
   t.middleLong = edgeAtAvx2(p0, longSlopes, middle);
   t.middleX = static_cast<int32_t>(roundHalf(c[1].x));
@@ -1313,18 +1336,17 @@ struct TriangleRows512 {
 // row taking their place in that row.
 template <int32_t TW>
 VELMOR_AVX512 __attribute__((always_inline)) inline void setUpTriangle512(TriangleRows512& t, const Corner c[3]) {
-  const __m256d p0 = cornerLanesAvx2(c[0]);
-  const __m256d p1 = cornerLanesAvx2(c[1]);
-  const __m256d p2 = cornerLanesAvx2(c[2]);
-  const __m128i longSlopes = edgeSlopeLanesAvx2(p0, p2);
-  const __m128i upperSlopes = edgeSlopeLanesAvx2(p0, p1);
-  const __m128i lowerSlopes = edgeSlopeLanesAvx2(p1, p2);
-
-  const int64_t upperFirst = truncated(static_cast<double>(c[0].y) + 1.5);
-  const int64_t upperLast = truncated(static_cast<double>(c[1].y) - 0.5);
-  const int64_t middle = truncated(static_cast<double>(c[1].y) + 0.5);
+  const TriangleLanes lanes = triangleLanesAvx2(c);
+  const __m256d p0 = lanes.p0;
+  const __m256d p1 = lanes.p1;
+  const __m128i longSlopes = lanes.longSlopes;
+  const __m128i upperSlopes = lanes.upperSlopes;
+  const __m128i lowerSlopes = lanes.lowerSlopes;
+  const int64_t upperFirst = lanes.upperFirst;
+  const int64_t upperLast = lanes.upperLast;
+  const int64_t middle = lanes.middle;
   const int64_t lowerFirst = middle + 1;
-  const int64_t lowerLast = truncated(static_cast<double>(c[2].y) + 0.5) - 1;
+  const int64_t lowerLast = lanes.lowerLast;
   t.upper.makeEmpty();
   if (upperFirst <= upperLast) {
     beginPart512<TW>(t.upper, upperFirst, upperLast, edgeAtAvx2(p0, upperSlopes, upperFirst),
