@@ -805,13 +805,14 @@ __attribute__((target("avx2"), always_inline)) inline TexturedEdge edgeAtAvx2(__
 struct TriangleLanes {
   __m256d p0, p1;
   __m128i longSlopes, upperSlopes, lowerSlopes;
-  int64_t upperFirst, upperLast, middle, lowerLast;
+  int64_t upperFirst, upperLast, middle, lowerFirst, lowerLast;
 };
 
 __attribute__((target("avx2"), always_inline)) inline TriangleLanes triangleLanesAvx2(const Corner c[3]) {
   const __m256d p0 = cornerLanesAvx2(c[0]);
   const __m256d p1 = cornerLanesAvx2(c[1]);
   const __m256d p2 = cornerLanesAvx2(c[2]);
+  const int64_t middle = truncated(static_cast<double>(c[1].y) + 0.5);
   return {p0,
           p1,
           edgeSlopeLanesAvx2(p0, p2),
@@ -819,7 +820,8 @@ __attribute__((target("avx2"), always_inline)) inline TriangleLanes triangleLane
           edgeSlopeLanesAvx2(p1, p2),
           truncated(static_cast<double>(c[0].y) + 1.5),
           truncated(static_cast<double>(c[1].y) - 0.5),
-          truncated(static_cast<double>(c[1].y) + 0.5),
+          middle,
+          middle + 1,
           truncated(static_cast<double>(c[2].y) + 0.5) - 1};
 }
 
@@ -840,31 +842,21 @@ struct TriangleRowsAvx2 {
 
 __attribute__((target("avx2"), always_inline)) inline void setUpTriangleAvx2(TriangleRowsAvx2& t,
                                                                             const Corner c[3]) {
-  const TriangleLanes lanes = triangleLanesAvx2(c);
-  const __m256d p0 = lanes.p0;
-  const __m256d p1 = lanes.p1;
-  const __m128i longSlopes = lanes.longSlopes;
-  const __m128i upperSlopes = lanes.upperSlopes;
-  const __m128i lowerSlopes = lanes.lowerSlopes;
-  const int64_t upperFirst = lanes.upperFirst;
-  const int64_t upperLast = lanes.upperLast;
-  const int64_t middle = lanes.middle;
-  const int64_t lowerFirst = middle + 1;
-  const int64_t lowerLast = lanes.lowerLast;
-  t.middle = middle;
-  t.middleLong = edgeAtAvx2(p0, longSlopes, middle);
+  const TriangleLanes l = triangleLanesAvx2(c);
+  t.middle = l.middle;
+  t.middleLong = edgeAtAvx2(l.p0, l.longSlopes, l.middle);
   t.middleX = static_cast<int32_t>(roundHalf(c[1].x));
   t.middleU = truncateToInt32(static_cast<double>(c[1].u) * 65536.0);
   t.middleV = truncateToInt32(static_cast<double>(c[1].v) * 65536.0);
   t.upper.makeEmpty();
   t.lower.makeEmpty();
-  if (upperFirst <= upperLast) {
-    beginPartAvx2(t.upper, upperFirst, upperLast, edgeAtAvx2(p0, upperSlopes, upperFirst),
-                  edgeAtAvx2(p0, longSlopes, upperFirst));
+  if (l.upperFirst <= l.upperLast) {
+    beginPartAvx2(t.upper, l.upperFirst, l.upperLast, edgeAtAvx2(l.p0, l.upperSlopes, l.upperFirst),
+                  edgeAtAvx2(l.p0, l.longSlopes, l.upperFirst));
   }
-  if (lowerFirst <= lowerLast) {
-    beginPartAvx2(t.lower, lowerFirst, lowerLast, edgeAtAvx2(p1, lowerSlopes, lowerFirst),
-                  edgeAtAvx2(p0, longSlopes, lowerFirst));
+  if (l.lowerFirst <= l.lowerLast) {
+    beginPartAvx2(t.lower, l.lowerFirst, l.lowerLast, edgeAtAvx2(l.p1, l.lowerSlopes, l.lowerFirst),
+                  edgeAtAvx2(l.p0, l.longSlopes, l.lowerFirst));
   }
 }
 
@@ -1336,31 +1328,21 @@ struct TriangleRows512 {
 // row taking their place in that row.
 template <int32_t TW>
 VELMOR_AVX512 __attribute__((always_inline)) inline void setUpTriangle512(TriangleRows512& t, const Corner c[3]) {
-  const TriangleLanes lanes = triangleLanesAvx2(c);
-  const __m256d p0 = lanes.p0;
-  const __m256d p1 = lanes.p1;
-  const __m128i longSlopes = lanes.longSlopes;
-  const __m128i upperSlopes = lanes.upperSlopes;
-  const __m128i lowerSlopes = lanes.lowerSlopes;
-  const int64_t upperFirst = lanes.upperFirst;
-  const int64_t upperLast = lanes.upperLast;
-  const int64_t middle = lanes.middle;
-  const int64_t lowerFirst = middle + 1;
-  const int64_t lowerLast = lanes.lowerLast;
+  const TriangleLanes l = triangleLanesAvx2(c);
   t.upper.makeEmpty();
-  if (upperFirst <= upperLast) {
-    beginPart512<TW>(t.upper, upperFirst, upperLast, edgeAtAvx2(p0, upperSlopes, upperFirst),
-                     edgeAtAvx2(p0, longSlopes, upperFirst));
+  if (l.upperFirst <= l.upperLast) {
+    beginPart512<TW>(t.upper, l.upperFirst, l.upperLast, edgeAtAvx2(l.p0, l.upperSlopes, l.upperFirst),
+                     edgeAtAvx2(l.p0, l.longSlopes, l.upperFirst));
   }
-  TexturedEdge lowerShort = edgeAtAvx2(p1, lowerSlopes, lowerFirst);
-  TexturedEdge lowerLong = edgeAtAvx2(p0, longSlopes, lowerFirst);
+  TexturedEdge lowerShort = edgeAtAvx2(l.p1, l.lowerSlopes, l.lowerFirst);
+  TexturedEdge lowerLong = edgeAtAvx2(l.p0, l.longSlopes, l.lowerFirst);
   lowerShort.skip(-1);
   lowerLong.skip(-1);
-  const TexturedEdge middleLong = edgeAtAvx2(p0, longSlopes, middle);
+  const TexturedEdge middleLong = edgeAtAvx2(l.p0, l.longSlopes, l.middle);
   const MiddleRow middleRow{static_cast<int32_t>(roundHalf(c[1].x)), fixed16ToInt(middleLong.x),
                             truncateToInt32(static_cast<double>(c[1].u) * 65536.0),
                             truncateToInt32(static_cast<double>(c[1].v) * 65536.0), middleLong.u, middleLong.v};
-  beginPart512<TW>(t.lower, middle, std::max(lowerLast, middle), lowerShort, lowerLong, &middleRow);
+  beginPart512<TW>(t.lower, l.middle, std::max(l.lowerLast, l.middle), lowerShort, lowerLong, &middleRow);
 }
 
 template <int32_t TW>

@@ -362,8 +362,8 @@ VELMOR_AVX512 inline __m512i halves512(uint32_t half) {
 VELMOR_AVX512 inline Weight512 weight512(uint32_t weight) { return {halves512(weight), halves512(weight >> 16)}; }
 
 // Each weight's span may differ, as in blendWide. kSkipClamp as there too.
-template <Span kSpanA, Span kSpanB, bool kSkipClamp = true>
-VELMOR_AVX512 inline __m512i blendTwo512(__m512i a, const Weight512& wa, __m512i b, const Weight512& wb) {
+template <Span kSpanA, Span kSpanB, bool kSkipClamp>
+VELMOR_AVX512 inline __m512i blendWide512(__m512i a, const Weight512& wa, __m512i b, const Weight512& wb) {
   const __m512i lowA = _mm512_mullo_epi16(a, wa.low);
   const __m512i lowB = _mm512_mullo_epi16(b, wb.low);
   __m512i highA = _mm512_mulhi_epu16(a, wa.low);
@@ -379,11 +379,6 @@ VELMOR_AVX512 inline __m512i blendTwo512(__m512i a, const Weight512& wa, __m512i
   return _mm512_min_epi16(sum, _mm512_set1_epi16(255));
 }
 
-template <Span kSpan, bool kSkipClamp>
-VELMOR_AVX512 inline __m512i blend512(__m512i a, const Weight512& wa, __m512i b, const Weight512& wb) {
-  return blendTwo512<kSpan, kSpan, kSkipClamp>(a, wa, b, wb);
-}
-
 // Rows 2 KiB apart fall into two sets of the 12-way level-1 cache: 24 rows
 // in flight fill them exactly, 32 evicted each other (1.7 times slower).
 constexpr int32_t kRowOctets = 3;
@@ -397,10 +392,10 @@ VELMOR_AVX512 __attribute__((always_inline)) inline __m512i smearFourOfEightRows
   const __m512i odd = avx512_blocks::loadFour(row + kWidth, row + 3 * kWidth, row + 5 * kWidth, row + 7 * kWidth);
   const __m512i front = _mm512_unpacklo_epi32(even, odd);
   const __m512i back = _mm512_unpackhi_epi32(even, odd);
-  const __m512i r0 = blend512<kSpan, kBounded>(left, wl, _mm512_unpacklo_epi8(front, zero), wc);
-  const __m512i r1 = blend512<kSpan, kBounded>(r0, wl, _mm512_unpackhi_epi8(front, zero), wc);
-  const __m512i r2 = blend512<kSpan, kBounded>(r1, wl, _mm512_unpacklo_epi8(back, zero), wc);
-  const __m512i r3 = blend512<kSpan, kBounded>(r2, wl, _mm512_unpackhi_epi8(back, zero), wc);
+  const __m512i r0 = blendWide512<kSpan, kSpan, kBounded>(left, wl, _mm512_unpacklo_epi8(front, zero), wc);
+  const __m512i r1 = blendWide512<kSpan, kSpan, kBounded>(r0, wl, _mm512_unpackhi_epi8(front, zero), wc);
+  const __m512i r2 = blendWide512<kSpan, kSpan, kBounded>(r1, wl, _mm512_unpacklo_epi8(back, zero), wc);
+  const __m512i r3 = blendWide512<kSpan, kSpan, kBounded>(r2, wl, _mm512_unpackhi_epi8(back, zero), wc);
   const __m512i p01 = _mm512_shuffle_epi32(_mm512_packus_epi16(r0, r1), _MM_PERM_DBCA);
   const __m512i p23 = _mm512_shuffle_epi32(_mm512_packus_epi16(r2, r3), _MM_PERM_DBCA);
   avx512_blocks::storeFour(row, row + 2 * kWidth, row + 4 * kWidth, row + 6 * kWidth, _mm512_unpacklo_epi64(p01, p23));
@@ -422,7 +417,7 @@ VELMOR_AVX512 int32_t smearFixedRowsAvx512(uint32_t* pixels, int32_t height, uin
     __m512i left[kRowOctets];
     for (int32_t i = 0; i < kRowOctets; ++i) left[i] = _mm512_setzero_si512();
     for (uint32_t* column = group; column < group + kWidth; column += 4) {
-#pragma GCC unroll 4
+#pragma GCC unroll 3
       for (int32_t i = 0; i < kRowOctets; ++i) {
         left[i] = smearFourOfEightRows<kSpan, kBounded, kWidth>(column + 8 * i * kWidth, left[i], wl, wc);
       }
@@ -473,9 +468,9 @@ VELMOR_AVX512 void smearColumnsAvx512(uint32_t* pixels, int32_t width, int32_t h
     for (int32_t x = 0; x < vectorEnd; x += 16) {
       const __m512i a = _mm512_loadu_si512(row + x);
       const __m512i b = _mm512_loadu_si512(above + x);
-      const __m512i front = blendTwo512<kSpanOwn, kSpanUp>(_mm512_unpacklo_epi8(a, zero), ownFront[x / 16],
+      const __m512i front = blendWide512<kSpanOwn, kSpanUp, true>(_mm512_unpacklo_epi8(a, zero), ownFront[x / 16],
                                                           _mm512_unpacklo_epi8(b, zero), upFront[x / 16]);
-      const __m512i back = blendTwo512<kSpanOwn, kSpanUp>(_mm512_unpackhi_epi8(a, zero), ownBack[x / 16],
+      const __m512i back = blendWide512<kSpanOwn, kSpanUp, true>(_mm512_unpackhi_epi8(a, zero), ownBack[x / 16],
                                                          _mm512_unpackhi_epi8(b, zero), upBack[x / 16]);
       _mm512_storeu_si512(row + x, _mm512_packus_epi16(front, back));
     }
