@@ -92,11 +92,13 @@ __attribute__((target("avx2"))) int32_t pullRowAvx2(uint32_t* target, const uint
 }
 
 // The same for pulls that may pass the last column or row (columns x ..
-// width - 1 of row y): both ends clamped, eight at a time. The clamped
-// source row and column are below 32768 like the width, so the index is
-// one more multiply-add.
+// width - 1 of row y): both ends clamped, eight at a time. The index
+// counts from the row's own first source pixel: the rows the clamped pull
+// goes down are at most d and the clamped column is below the width, both
+// below 32768, so it is one more multiply-add (the source row number itself
+// may not be: a surface can be taller than that).
 __attribute__((target("avx2"))) int32_t pullClampedRowAvx2(uint32_t* target, const uint32_t* mapRow,
-                                                           const uint32_t* source, int32_t y, int32_t x,
+                                                           const uint32_t* sourceRow, int32_t y, int32_t x,
                                                            int32_t width, int32_t height, uint32_t k) {
   const __m256i byteMask = _mm256_set1_epi32(0xFF);
   const __m256i pull = _mm256_set1_epi32(static_cast<int32_t>(k));
@@ -110,10 +112,10 @@ __attribute__((target("avx2"))) int32_t pullClampedRowAvx2(uint32_t* target, con
         _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(mapRow + x)), byteMask);
     const __m256i d = _mm256_srli_epi32(_mm256_madd_epi16(m, pull), 11);
     const __m256i sourceColumn = _mm256_min_epu32(_mm256_add_epi32(columns, d), lastColumn);
-    const __m256i sourceRow = _mm256_min_epu32(_mm256_add_epi32(row, d), lastRow);
-    const __m256i index = _mm256_add_epi32(_mm256_madd_epi16(sourceRow, rowLength), sourceColumn);
+    const __m256i rowsDown = _mm256_sub_epi32(_mm256_min_epu32(_mm256_add_epi32(row, d), lastRow), row);
+    const __m256i index = _mm256_add_epi32(_mm256_madd_epi16(rowsDown, rowLength), sourceColumn);
     columns = _mm256_add_epi32(columns, _mm256_set1_epi32(8));
-    avx2_blocks::copyByIndex8(target + x, source, index);
+    avx2_blocks::copyByIndex8(target + x, sourceRow, index);
   }
   return x;
 }
@@ -195,7 +197,9 @@ void VLM_BoxDispersion::disperse(VLM_Surface& out, const VLM_Surface& source, co
       }
     }
 #if defined(VELMOR_DISPERSE_AVX2)
-    if (useAvx2) x = pullClampedRowAvx2(target + rowStart, mapPixels + rowStart, sourcePixels, y, x, width, height, k);
+    if (useAvx2) {
+      x = pullClampedRowAvx2(target + rowStart, mapPixels + rowStart, sourcePixels + rowStart, y, x, width, height, k);
+    }
 #endif
     for (; x < width; ++x) {
       const uint32_t d = ((mapPixels[rowStart + x] & 0xFFu) * k) >> 11;

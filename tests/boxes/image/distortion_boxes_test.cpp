@@ -123,6 +123,25 @@ TEST(Dispersion, FastLoopDrawsWhatThePlainLoopDraws) {
   cpu_features::forceBaseline(false);
 }
 
+TEST(Dispersion, SurfaceTallerThan32767RowsIsPulledAsThePlainLoopPullsIt) {
+  // Narrow enough that every column may be pulled past the last one, so
+  // the whole surface takes the clamping loops, with row numbers beyond
+  // what a 16-bit lane holds.
+  VLM_Surface source(8, 33000);
+  VLM_Surface map(8, 33000);
+  fillPattern(source, 3);
+  fillPattern(map, 17);
+  for (const bool baseline : {false, true}) {
+    cpu_features::forceBaseline(baseline);
+    VLM_Surface plain(8, 33000);
+    VLM_Surface fast(8, 33000);
+    VLM_BoxDispersion::dispersePlain(plain, source, map, 1.0f);
+    VLM_BoxDispersion::disperse(fast, source, map, 1.0f);
+    EXPECT_EQ(pixelsOf(fast), pixelsOf(plain)) << "baseline " << baseline;
+  }
+  cpu_features::forceBaseline(false);
+}
+
 TEST(Dispersion, SmallerSourceOrMapDoesNothingAndTheSwitchGates) {
   VLM_Surface out(64, 40);
   fillPattern(out, 9);
