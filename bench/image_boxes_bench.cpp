@@ -38,6 +38,17 @@ void BM_WaveWarp(benchmark::State& state) {
   runOnFrame(state,
              [](VLM_Surface& frame, VLM_Surface& source) { VLM_BoxSprite::waveWarp(frame, source, 0.6f, 0.8f); });
 }
+// The angle turns by an eighth of a turn every frame. Its cost depends on
+// it: near 0.8 (and 0.8 + pi) sixteen neighbours in a row read one or two
+// source rows, at other angles up to sixteen, which spreads the reads, so a
+// turning wave costs more on average than BM_WaveWarp's angle.
+void BM_WaveWarpTurning(benchmark::State& state) {
+  int frameNumber = 0;
+  runOnFrame(state, [&frameNumber](VLM_Surface& frame, VLM_Surface& source) {
+    const float angle = static_cast<float>(frameNumber++ % 8) * 0.785398f;
+    VLM_BoxSprite::waveWarp(frame, source, 0.6f, angle);
+  });
+}
 
 BENCHMARK(BM_XBlur);
 BENCHMARK(BM_YBlurUniform);
@@ -45,5 +56,6 @@ BENCHMARK(BM_YBlurBrightening);
 BENCHMARK(BM_Disperse);
 BENCHMARK(BM_ParasitizeAmount1);
 BENCHMARK(BM_WaveWarp);
+BENCHMARK(BM_WaveWarpTurning);
 
 }  // namespace
