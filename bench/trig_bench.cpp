@@ -1,10 +1,10 @@
 // Sines and cosines of whole arrays: libm_trig's fast path (and, for the
 // sines, its four-lane form) against the C library value by value, in
 // batches of 68 values (a node row) over 33 rows of arguments like the
-// wall's (a few hundred radians at most). Both report ns per value. Each iteration takes the next of 16
-// sets of arguments, as the wall's change from frame to frame: the same
-// values over and over would let the branch predictor learn which lanes go
-// to the library.
+// wall's (a few hundred radians at most). Both report ns per value. Each
+// iteration takes the next of 16 sets of arguments, as the wall's change
+// from frame to frame: the same values over and over would let the branch
+// predictor learn which lanes go to the library.
 
 #include <benchmark/benchmark.h>
 

@@ -27,7 +27,14 @@ constexpr float kSixOverRandomRange = 0.00018311106f;
 // Pieces nearer than this to the eye are no longer drawn.
 constexpr float kNearestDepth = 10.0f;
 
-inline bool insideGuardBand(float x, float y) { return x > -150.0f && x < 662.0f && y > -150.0f && y < 406.0f; }
+// Corners must lie strictly inside this band around the frame.
+constexpr float kGuardTopLeft = -150.0f;
+constexpr float kGuardRight = 662.0f;
+constexpr float kGuardBottom = 406.0f;
+
+inline bool insideGuardBand(float x, float y) {
+  return x > kGuardTopLeft && x < kGuardRight && y > kGuardTopLeft && y < kGuardBottom;
+}
 
 #if defined(VELMOR_EXPLOSION_AVX2)
 constexpr int32_t kPieceCount = VLM_Box_Explosion::kPieces;
@@ -81,10 +88,10 @@ __attribute__((target("avx2"))) void turnPiecesAvx2(const float* cosines, const 
       // in projectPiece.
       const __m256 nearest = _mm256_cmp_ps(turned[2], _mm256_set1_ps(kNearestDepth), _CMP_GT_OQ);
       const __m256 inside = _mm256_and_ps(
-          _mm256_and_ps(_mm256_cmp_ps(screenX, _mm256_set1_ps(-150.0f), _CMP_GT_OQ),
-                        _mm256_cmp_ps(screenX, _mm256_set1_ps(662.0f), _CMP_LT_OQ)),
-          _mm256_and_ps(_mm256_cmp_ps(screenY, _mm256_set1_ps(-150.0f), _CMP_GT_OQ),
-                        _mm256_cmp_ps(screenY, _mm256_set1_ps(406.0f), _CMP_LT_OQ)));
+          _mm256_and_ps(_mm256_cmp_ps(screenX, _mm256_set1_ps(kGuardTopLeft), _CMP_GT_OQ),
+                        _mm256_cmp_ps(screenX, _mm256_set1_ps(kGuardRight), _CMP_LT_OQ)),
+          _mm256_and_ps(_mm256_cmp_ps(screenY, _mm256_set1_ps(kGuardTopLeft), _CMP_GT_OQ),
+                        _mm256_cmp_ps(screenY, _mm256_set1_ps(kGuardBottom), _CMP_LT_OQ)));
       drawn = _mm256_and_ps(drawn, _mm256_and_ps(nearest, inside));
     }
     const int lanes = _mm256_movemask_ps(drawn);
@@ -294,8 +301,8 @@ bool VLM_Box_Explosion::projectPiece(int32_t piece, TexturedCorners& triangle) c
   const __m128 screenX = _mm_add_ps(_mm_div_ps(_mm_mul_ps(x, scale), z), _mm_set1_ps(256.0f));
   const __m128 screenY = _mm_add_ps(_mm_div_ps(_mm_mul_ps(y, scale), z), _mm_set1_ps(128.0f));
   const __m128 inside = _mm_and_ps(
-      _mm_and_ps(_mm_cmpgt_ps(screenX, _mm_set1_ps(-150.0f)), _mm_cmplt_ps(screenX, _mm_set1_ps(662.0f))),
-      _mm_and_ps(_mm_cmpgt_ps(screenY, _mm_set1_ps(-150.0f)), _mm_cmplt_ps(screenY, _mm_set1_ps(406.0f))));
+      _mm_and_ps(_mm_cmpgt_ps(screenX, _mm_set1_ps(kGuardTopLeft)), _mm_cmplt_ps(screenX, _mm_set1_ps(kGuardRight))),
+      _mm_and_ps(_mm_cmpgt_ps(screenY, _mm_set1_ps(kGuardTopLeft)), _mm_cmplt_ps(screenY, _mm_set1_ps(kGuardBottom))));
   if (_mm_movemask_ps(inside) != 0xF) return false;
   alignas(16) float xs[4];
   alignas(16) float ys[4];

@@ -1210,12 +1210,12 @@ VELMOR_AVX512 __attribute__((always_inline)) inline void setUpSixteenRows512(Par
   // steps' texels mostly lie in more rows than a window holds, and they
   // are drawn as the AVX2 filler draws them, one texel at a time.
   b.steep = _mm512_mask_cmple_epu32_mask(_cvtu32_mask16(b.drawn), dvSize, _mm512_set1_epi32(65536 / 5)) == 0;
+  p.shortEdge.skip(16);
+  p.longEdge.skip(16);
+  p.next = r + 16;
   if (b.steep) {
     _mm512_store_si512(b.steps[0].us, u);
     _mm512_store_si512(b.steps[0].vs, v);
-    p.shortEdge.skip(16);
-    p.longEdge.skip(16);
-    p.next = r + 16;
     return;
   }
   const __m512i lastWindowRow = _mm512_set1_epi32(b.twoRows ? 256 - 2 : 256 - 4);
@@ -1225,9 +1225,6 @@ VELMOR_AVX512 __attribute__((always_inline)) inline void setUpSixteenRows512(Par
     setUpStep512<TW>(b.steps[1], _mm512_add_epi32(u, _mm512_slli_epi32(du, 4)),
                      _mm512_add_epi32(v, _mm512_slli_epi32(dv, 4)), du, dv, secondLanes, lastWindowRow);
   }
-  p.shortEdge.skip(16);
-  p.longEdge.skip(16);
-  p.next = r + 16;
 }
 
 // beginPartAvx2 with sixteen rows.
