@@ -33,7 +33,7 @@ sed -i 's/^ShowInfos.*$/ShowInfos = 1/' "$work/demo/Engine.ini"
 grep -q '^ShowInfos' "$work/demo/Engine.ini" || sed -i 's/^\[OPTIONS\]$/[OPTIONS]\nShowInfos = 1/' "$work/demo/Engine.ini"
 
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done

@@ -27,7 +27,10 @@ start_xvfb() {
   for number in $(shuf -i 100-899 -n 50); do
     [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] || break
   done
-  Xvfb ":$number" -screen 0 "1024x768x$1" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  # -noreset: by default the server resets whenever its last client leaves
+  # (between two polls, or two engines), and a connection made during the
+  # reset fails: the engine then finds no display.
+  Xvfb ":$number" -screen 0 "1024x768x$1" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   export DISPLAY=":$number"
   # Wait until the server takes connections: up to 30 s, as for windows,
@@ -70,6 +73,7 @@ start_engine() {
 
 # wait_for_exit SECONDS: sets exit_code (as a shell sees it), or "timeout".
 wait_for_exit() {
+  [ -n "$engine_pid" ] || return 0  # already waited for
   local tries=$(($1 * 10))
   for _ in $(seq "$tries"); do
     if ! kill -0 "$engine_pid" 2>/dev/null; then
@@ -131,15 +135,24 @@ enter_dialog() {
   return 1
 }
 
+# wait_for_dialog WHAT: true once the start-up dialog is up; otherwise a
+# failure for WHAT that says whether the engine still runs and what it
+# wrote on standard error.
+wait_for_dialog() {
+  wait_for_window "$dialog_title" 30 && return 0
+  local state="still running"
+  if ! kill -0 "$engine_pid" 2>/dev/null; then
+    wait_for_exit 1
+    state="ended with exit code $exit_code"
+  fi
+  fail "$1: no start-up dialog (engine $state; standard error: $(head -c 400 "$engine_folder/stderr" 2>/dev/null))"
+  return 1
+}
+
 # choose_and_go MARK_Y: picks the choice on that mark's row (its mark turns
 # pale cyan), then "GO!".
 choose_and_go() {
-  if ! wait_for_window "$dialog_title" 30; then
-    local state="still running"
-    kill -0 "$engine_pid" 2>/dev/null || state="ended"
-    fail "no start-up dialog (engine $state; standard error: $(head -c 400 "$engine_folder/stderr" 2>/dev/null))"
-    return 1
-  fi
+  wait_for_dialog "choice at row $1" || return 1
   local chosen=0
   for _ in $(seq 20); do
     click_dialog 60 "$1"

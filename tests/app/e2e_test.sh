@@ -64,11 +64,10 @@ watched="$engine_pid"
   sleep 0.05
 done) &
 watcher=$!
-if wait_for_window "$dialog_title" 30 && press_dialog 190 8; then
+if wait_for_dialog "close box" && press_dialog 190 8; then
   wait_for_exit 10
   [ "$exit_code" = 0 ] || fail "close box: exit code $exit_code"
 else
-  fail "close box: no dialog"
   wait_for_exit 1
 fi
 wait "$watcher"
@@ -108,7 +107,7 @@ fi
 #    above and below.
 demo="$(new_demo fullscreen module)"
 start_engine "$demo"
-if wait_for_window "$dialog_title" 30 && enter_dialog; then
+if wait_for_dialog "full screen" && enter_dialog; then
   wait_for_window "$engine_title" 30 || fail "full screen: no engine window"
   ok=0
   for _ in $(seq 200); do
@@ -121,6 +120,8 @@ if wait_for_window "$dialog_title" 30 && enter_dialog; then
   xdotool key Escape
   wait_for_exit 10
   [ "$exit_code" = 0 ] || fail "full screen: exit code $exit_code"
+else
+  wait_for_exit 1
 fi
 
 # 6. A 16-bit desktop is refused with the engine's message.
