@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "procedural_test_support.h"
-#include "raster/cpu_features.h"
+#include "support/instruction_levels.h"
 
 using Sample = VLM_BoxVoxelTwist::Sample;
 
@@ -236,15 +236,13 @@ TEST(VoxelTwist, FastFrameDrawsWhatThePlainLoopDraws) {
         procedural_test::fillBusy(plain, 5u);
         box.renderPlain(plain, texture.pixels, t);
         // The AVX2 runs where the processor has them, then the plain runs.
-        for (const bool baseline : {false, true}) {
-          cpu_features::forceBaseline(baseline);
+        onEveryLevel([&](const char* level) {
           VLM_Surface fast(512, 256);
           procedural_test::fillBusy(fast, 5u);
           box.render(fast, texture.pixels, t);
           EXPECT_EQ(firstDifference(fast, plain), "")
-              << map.name << ", t = " << t << ", texture " << (&texture - textures) << ", baseline " << baseline;
-        }
-        cpu_features::forceBaseline(false);
+              << map.name << ", t = " << t << ", texture " << (&texture - textures) << ", level " << level;
+        });
       }
     }
   }
