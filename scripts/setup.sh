@@ -8,7 +8,7 @@ packages=(
   libjpeg62-turbo-dev libpng-dev libsdl2-dev libopenmpt-dev libsndfile1-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool xauth libx11-dev
-  libmpfr-dev qemu-user clang
+  libmpfr-dev qemu-user clang libclang-rt-14-dev
 )
 
 missing=()
