@@ -162,6 +162,10 @@ int main(int argc, char** argv) {
   } else {
     times = parseTimes(options.times);
   }
+  if (times.size() > 1 && !options.out.empty() && options.out.find("%d") == std::string::npos) {
+    std::fprintf(stderr, "velmor-render: --out needs %%d (the frame index) to write %zu frames\n", times.size());
+    return 2;
+  }
 
   std::unique_ptr<MusicSource> music = makeMusicSource(options, ini.get());
   VLM_Surface screen;
