@@ -4,6 +4,7 @@
 // window is closed. Enter saves a screenshot.
 
 #include <memory>
+#include <new>
 #include <string>
 
 #include "platform/display_layout.h"
@@ -174,6 +175,12 @@ int Engine::run() {
 }  // namespace
 
 int main() {
-  Engine engine;
-  return engine.run();
+  // Memory that runs out anywhere (the start image, a box's tables, a
+  // blast) ends in the engine's fatal message rather than in terminate.
+  try {
+    Engine engine;
+    return engine.run();
+  } catch (const std::bad_alloc&) {
+    fatalError(kOutOfMemoryMessage);
+  }
 }

@@ -48,6 +48,16 @@ std::vector<uint8_t> makeBmp24(int32_t width, int32_t height, const std::vector<
 void writeJpegFile(const std::string& fileName, int32_t width, int32_t height, const std::vector<uint32_t>& pixels,
                    bool grayscale = false);
 
+// A few hundred bytes of progressive JPEG whose header claims width x height
+// pixels: a small picture with its frame header rewritten and its data cut
+// after the first scan's header. Decoding it would buffer the whole claimed
+// picture before the first row comes out.
+std::vector<uint8_t> progressiveJpegBomb(int32_t width, int32_t height, bool grayscale);
+
+// A BMP header claiming width x height 24-bit pixels, with `dataBytes` bytes
+// of pixel data after it.
+std::vector<uint8_t> claimedBmp(int32_t width, int32_t height, size_t dataBytes);
+
 // Surface read back from a BMP file written by the renderer.
 void loadBmpInto(VLM_Surface& surface, const std::string& fileName);
 
