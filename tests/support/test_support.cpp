@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 
+#include "raster/cpu_features.h"
 #include "raster/jpeg_writer.h"
 
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 TempDir::TempDir() {
@@ -40,6 +42,14 @@ std::vector<uint8_t> readBytes(const std::string& fileName) {
 }
 
 namespace {
+
+// The tests, too, take their instruction level from VELMOR_ISA.
+[[maybe_unused]] const bool levelCapped = [] {
+  const std::string error = cpu_features::capFromEnvironment();
+  if (error.empty()) return true;
+  std::fprintf(stderr, "velmor_tests: %s\n", error.c_str());
+  std::exit(1);
+}();
 
 std::string shellQuote(const std::string& text) {
   std::string quoted = "'";
@@ -74,7 +84,16 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 }
 
 RunResult runRender(const std::vector<std::string>& args, const std::string& workDir) {
-  return runProgram(VELMOR_RENDER_PATH, args, workDir);
+  // An emulator to run it under, as "qemu-x86_64 -cpu Nehalem".
+  const char* prefix = std::getenv("VELMOR_TEST_RENDER_PREFIX");
+  if (prefix == nullptr || prefix[0] == '\0') return runProgram(VELMOR_RENDER_PATH, args, workDir);
+  std::vector<std::string> prefixed = {VELMOR_RENDER_PATH};
+  prefixed.insert(prefixed.end(), args.begin(), args.end());
+  std::istringstream words(prefix);
+  std::vector<std::string> command;
+  for (std::string word; words >> word;) command.push_back(word);
+  prefixed.insert(prefixed.begin(), command.begin() + 1, command.end());
+  return runProgram(command.front(), prefixed, workDir);
 }
 
 std::vector<uint8_t> makeBmp24(int32_t width, int32_t height, const std::vector<uint32_t>& pixels, bool topDown) {

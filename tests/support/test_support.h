@@ -35,7 +35,8 @@ struct RunResult {
   std::string err;
 };
 
-// Runs velmor-render with the arguments in the given folder.
+// Runs velmor-render with the arguments in the given folder, under the
+// emulator VELMOR_TEST_RENDER_PREFIX names when it is set (scripts/test.sh).
 RunResult runRender(const std::vector<std::string>& args, const std::string& workDir);
 // Runs any program of the build the same way.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& workDir);
