@@ -30,6 +30,7 @@ constexpr double kLargeSeek = 10.0;
 
 class AuthorMode {
  public:
+  ~AuthorMode() { setMessageSink(nullptr); }
   int run();
 
  private:

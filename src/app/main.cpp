@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "app/author_mode.h"
@@ -24,6 +25,7 @@
 #include "platform/sdl/SdlStartDialog.h"
 #include "platform/sdl/SdlSystem.h"
 #include "raster/VLM_Surface.h"
+#include "raster/cpu_features.h"
 #include "script/IniFile.h"
 #include "script/VLM_Script.h"
 #include "script/shared_state.h"
@@ -85,6 +87,8 @@ bool Engine::pumpOneMessage(bool& quit) {
 
 int Engine::run() {
   SdlSystem system;
+  const std::string levelError = cpu_features::capFromEnvironment();
+  if (!levelError.empty()) fatalError(levelError);
   // 1, 2: settings.
   auto settings = std::make_unique<IniFile>("Engine.ini");
   int32_t showInfos = 0;
@@ -199,7 +203,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmor: cannot open the demo folder %s: %s\n", folder.c_str(), std::strerror(errno));
     return kExitBadConfiguration;
   }
-  if (author) return runAuthorMode();
-  Engine engine;
-  return engine.run();
+  // Memory that runs out anywhere (the start image, a box's tables, a
+  // blast) ends in the engine's fatal message rather than in terminate.
+  try {
+    if (author) return runAuthorMode();
+    Engine engine;
+    return engine.run();
+  } catch (const std::bad_alloc&) {
+    fatalError(kOutOfMemoryMessage);
+  }
 }

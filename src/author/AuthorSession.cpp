@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "author/FileWatcher.h"
@@ -96,6 +97,10 @@ bool AuthorSession::build(double time, const std::string& text) {
     script->frameAt(*screen, static_cast<float>(time));
   } catch (const EngineMessage& stop) {
     findings_ = reloadFindings(stop, sink_.takeParameterErrors());
+    sharedState() = running;
+    return false;
+  } catch (const std::bad_alloc&) {
+    findings_ = reloadFindings(EngineMessage{"FATAL ERROR", kOutOfMemoryMessage}, sink_.takeParameterErrors());
     sharedState() = running;
     return false;
   }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "raster/VLM_Surface.h"
+#include "support/instruction_levels.h"
 #include "support/test_modules.h"
 #include "support/test_support.h"
 
@@ -116,8 +119,27 @@ TEST(Render, HelpPrintsTheUsage) {
   TempDir dir;
   const RunResult help = runRender({"--help"}, dir.path());
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* option : {"--script", "--times", "--position", "--bpm", "--out", "--surface", "--fps", "--frames"}) {
+  for (const char* option :
+       {"--script", "--times", "--position", "--bpm", "--out", "--surface", "--fps", "--frames", "VELMOR_ISA"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+}
+
+TEST(Render, InstructionLevelOutsideTheAcceptedNamesIsRefused) {
+  TempDir dir;
+  dir.write("s.vlm", scriptWith("", "", "", ""));
+  for (const char* value : {"avx", "AVX2", "sse2", "avx512 "}) {
+    setenv(cpu_features::kLevelVariable, value, 1);
+    const RunResult result = runRender({"--script", "s.vlm"}, dir.path());
+    EXPECT_EQ(result.exitCode, 1) << value;
+    EXPECT_NE(result.err.find("use baseline, avx2 or avx512"), std::string::npos) << value << ": " << result.err;
+  }
+  unsetenv(cpu_features::kLevelVariable);
+  // Every accepted name renders, also above what the processor has.
+  for (const auto level : {cpu_features::Level::kBaseline, cpu_features::Level::kAvx2, cpu_features::Level::kAvx512}) {
+    ScopedInstructionLevel scoped(level);
+    const RunResult result = runRender({"--script", "s.vlm", "--checksums"}, dir.path());
+    EXPECT_EQ(result.exitCode, 0) << cpu_features::levelName(level) << ": " << result.err;
   }
 }
 
@@ -156,4 +178,43 @@ TEST(Render, AModuleInEngineIniTimesFramesByItsOwnSpeedAndTempo) {
   const RunResult missing = runRender({"--ini", "Engine.ini"}, dir.path());
   EXPECT_EQ(missing.exitCode, 15);
   EXPECT_NE(missing.err.find("Can't load music"), std::string::npos);
+}
+
+TEST(Render, OutWithoutAFrameIndexTakesOneFrameOnly) {
+  TempDir dir;
+  dir.write("demo.vlm", scriptWith("", "", "", ""));
+  const RunResult several = runRender({"--script", "demo.vlm", "--times", "0,1", "--out", "f.bmp"}, dir.path());
+  EXPECT_EQ(several.exitCode, 2);
+  EXPECT_NE(several.err.find("%d"), std::string::npos) << several.err;
+  EXPECT_TRUE(readBytes(dir.file("f.bmp")).empty());
+  const RunResult frames =
+      runRender({"--script", "demo.vlm", "--fps", "10", "--frames", "3", "--out", "f.bmp"}, dir.path());
+  EXPECT_EQ(frames.exitCode, 2);
+  const RunResult one = runRender({"--script", "demo.vlm", "--times", "1", "--out", "f.bmp"}, dir.path());
+  EXPECT_EQ(one.exitCode, 0) << one.err;
+  EXPECT_FALSE(readBytes(dir.file("f.bmp")).empty());
+}
+
+TEST(Tools, HelpPrintsTheUsageAndWritesNothing) {
+  struct Case {
+    std::string program;
+    std::vector<std::string> mentions;
+  };
+  std::vector<Case> cases = {
+      {VELMOR_GEN_SHOWCASE_PATH, {"OUTPUT_FOLDER"}},
+      {VELMOR_GEN_TEST_DEMO_PATH, {"FOLDER", "--show-infos"}},
+#ifdef VELMOR_MODULE_TO_STREAM_PATH
+      {VELMOR_MODULE_TO_STREAM_PATH, {"MODULE", "OUTPUT"}},
+#endif
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const RunResult help = runProgram(c.program, {"--help"}, dir.path());
+    EXPECT_EQ(help.exitCode, 0) << c.program;
+    for (const std::string& word : c.mentions) EXPECT_NE(help.out.find(word), std::string::npos) << c.program;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << c.program;
+    const RunResult none = runProgram(c.program, {}, dir.path());
+    EXPECT_NE(none.exitCode, 0) << c.program;
+    EXPECT_FALSE(none.err.empty()) << c.program;
+  }
 }
