@@ -66,6 +66,10 @@ int32_t VLM_Script::load(const std::string& fileName) {
     raw.append(chunk, got);
   }
   std::fclose(file);
+  return loadText(raw);
+}
+
+int32_t VLM_Script::loadText(const std::string& raw) {
   if (raw.size() > kMaxScriptBytes) return 2;
   text_ = dropCarriageReturns(raw);
   reader_ = TextReader(text_);
@@ -161,14 +165,13 @@ void VLM_Script::start() {
 
 void VLM_Script::frame(VLM_Surface& screen) {
   if (music_ != nullptr) music_->refreshMusicPosition(clock.elapsed());
-  const float time = static_cast<float>(clock.elapsed());
-  for (auto& function : functions_) function->update(time);
+  updateFunctions(static_cast<float>(clock.elapsed()));
   runWiring(screen);
 }
 
 void VLM_Script::frameAt(VLM_Surface& screen, float time) {
   if (music_ != nullptr) music_->refreshMusicPosition(time);
-  for (auto& function : functions_) function->update(time);
+  updateFunctions(time);
   runWiring(screen);
 }
 
@@ -183,38 +186,60 @@ void VLM_Script::runWiring(VLM_Surface& screen) {
 }
 
 void VLM_Script::interpretLine(std::string_view line, VLM_Surface& screen) {
+  if (!resolveLine(line, screen, call_)) return;
+  call_.box->process(*call_.out, call_.functions, call_.inputs);
+}
+
+bool VLM_Script::resolveLine(std::string_view line, VLM_Surface& screen, WiredCall& call) const {
   LineWords words(line);
   const std::string_view boxWord = words.next(kMaxName);
-  if (boxWord.empty() || boxWord.front() == ';') return;
-  VLM_Box* box = findBox(boxWord);
-  if (box == nullptr) {
+  if (boxWord.empty() || boxWord.front() == ';') return false;
+  call.box = findBox(boxWord);
+  if (call.box == nullptr) {
     fatalError(formatMessage("variable de type FXBOX non définie : %s", std::string(boxWord).c_str()));
   }
   const std::string_view outWord = words.next(kMaxName);
-  VLM_Surface* out = outWord == kScreenWord ? &screen : findSurface(outWord);
-  if (out == nullptr) {
+  call.out = outWord == kScreenWord ? &screen : findSurface(outWord);
+  if (call.out == nullptr) {
     fatalError(formatMessage("[CABLAGE] : Surface de sortie non définie : %s", std::string(outWord).c_str()));
   }
 
-  functionArgs_.fill(nullptr);
-  inputArgs_.fill(nullptr);
+  call.functions.fill(nullptr);
+  call.inputs.fill(nullptr);
   int inputCount = 0;
   int functionCount = 0;
   std::string_view word = words.next(kMaxName);
   if (word == kScreenWord) {
-    inputArgs_[inputCount++] = &screen;
+    call.inputs[inputCount++] = &screen;
     word = words.next(kMaxName);
   }
   // Names past the tenth are read and ignored.
   while (VLM_Surface* input = findSurface(word)) {
-    if (inputCount < kMaxWiringArguments) inputArgs_[inputCount++] = input;
+    if (inputCount < kMaxWiringArguments) call.inputs[inputCount++] = input;
     word = words.next(kMaxName);
   }
   while (VLM_Fonction* function = findFunction(word)) {
-    if (functionCount < kMaxWiringArguments) functionArgs_[functionCount++] = function;
+    if (functionCount < kMaxWiringArguments) call.functions[functionCount++] = function;
     word = words.next(kMaxName);
   }
-  box->process(*out, functionArgs_, inputArgs_);
+  return true;
+}
+
+std::vector<WiredCall> VLM_Script::wiredCalls(VLM_Surface& screen) {
+  std::vector<WiredCall> calls;
+  reader_.setPosition(wiringStart_);
+  std::string_view line = reader_.readRestOfLine(kMaxLine);
+  while (line != kWiringEnd) {
+    WiredCall call;
+    if (resolveLine(line, screen, call)) calls.push_back(call);
+    if (reader_.atEnd()) break;
+    line = reader_.readRestOfLine(kMaxLine);
+  }
+  return calls;
+}
+
+void VLM_Script::updateFunctions(float time) {
+  for (auto& function : functions_) function->update(time);
 }
 
 VLM_Surface* VLM_Script::findSurface(std::string_view name) const {

@@ -58,6 +58,14 @@ void VLM_BoxParticules3D::placeParticle(int32_t i, float x, float y, float z, fl
 }
 
 void VLM_BoxParticules3D::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
+  move(out, functions, inputs, true);
+}
+
+void VLM_BoxParticules3D::advanceState(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
+  move(out, functions, inputs, false);
+}
+
+void VLM_BoxParticules3D::move(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs, bool draw) {
   if (!switchesOn(functions, {3}) || !hasFunctions(functions, {0, 1, 2}) || !hasInputs(inputs, {0})) return;
   if (out.pixels == nullptr) return;
   const float speed = valueOf(functions, 2);
@@ -99,6 +107,7 @@ void VLM_BoxParticules3D::process(VLM_Surface& out, const FunctionArgs& function
     }
     for (int c = 0; c < 3; ++c) p[c] = static_cast<float>(p[c] + kMoveFraction * v[c]);
 
+    if (!draw) continue;
     // Camera turning by theta about x and by 1.3 theta about y.
     const double m = p[2] * cosTheta + p[1] * sinTheta;
     const double depth = p[0] * sinPhi + m * cosPhi + kViewDistance;

@@ -174,3 +174,11 @@ void VLM_BoxFDBoule::process(VLM_Surface& out, const FunctionArgs& functions, co
   castRays(valueOf(functions, 0));
   drawNodeGrid<SaturatingShading>(grid_, inputs[0]->pixels, out);
 }
+
+// Only the camera basis lasts from frame to frame.
+void VLM_BoxFDBoule::advanceState(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
+  if (!switchesOn(functions, {1, 2}) || !hasFunctions(functions, {0}) || !hasInputs(inputs, {0})) return;
+  if (!out.hasSize(512, 256) || inputs[0]->pixelCount() < SaturatingShading::kMinTexels) return;
+  const float t = valueOf(functions, 0);
+  buildCameraBasis(sharedState().fdBoule.basis, forwardAt(t), rollAt(t));
+}

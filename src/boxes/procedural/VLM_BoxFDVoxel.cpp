@@ -415,3 +415,11 @@ void VLM_BoxFDVoxel::process(VLM_Surface& out, const FunctionArgs& functions, co
   castRays(valueOf(functions, 0));
   drawNodeGrid<SaturatingShading>(grid_, inputs[0]->pixels, out);
 }
+
+// Only the camera basis lasts from frame to frame.
+void VLM_BoxFDVoxel::advanceState(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
+  if (!switchesOn(functions, {1, 2}) || !hasFunctions(functions, {0}) || !hasInputs(inputs, {0})) return;
+  if (!out.hasSize(512, 256) || inputs[0]->pixelCount() < SaturatingShading::kMinTexels) return;
+  const float t = valueOf(functions, 0);
+  buildCameraBasis(sharedState().fdVoxel.basis, forwardAt(t), 0.0);
+}

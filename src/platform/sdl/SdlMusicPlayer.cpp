@@ -210,3 +210,25 @@ void SdlMusicPlayer::refreshMusicPosition(double) {
   std::lock_guard<std::mutex> guard(lock_);
   timeline_.positionAtFrame(heard, sharedState().music);
 }
+
+void SdlMusicPlayer::pause() {
+  if (device_ != 0) SDL_PauseAudioDevice(device_, 1);
+}
+
+void SdlMusicPlayer::resume() {
+  if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
+}
+
+void SdlMusicPlayer::seekToSeconds(double seconds) {
+  if (device_ == 0) return;
+  if (seconds < 0.0) seconds = 0.0;
+  SDL_LockAudioDevice(device_);
+  if (kind_ == Kind::Module && module_ != nullptr) {
+    openmpt_module_set_position_seconds(module_, seconds);
+  } else if (kind_ == Kind::Stream && file_ != nullptr) {
+    const sf_count_t frame = static_cast<sf_count_t>(seconds * fileRate_);
+    fileEnded_ = sf_seek(file_, frame, SEEK_SET) < 0;
+    SDL_AudioStreamClear(converter_);
+  }
+  SDL_UnlockAudioDevice(device_);
+}

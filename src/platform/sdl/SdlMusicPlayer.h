@@ -31,6 +31,12 @@ class SdlMusicPlayer : public MusicSource {
   void refreshMusicPosition(double demoTime) override;
   void stopMusic() override;
 
+  // For the author mode, which reads the position from its own clock:
+  // silence and sound again, and playing on from a time.
+  void pause();
+  void resume();
+  void seekToSeconds(double seconds);
+
  private:
   enum class Kind { None, Module, Stream };
 
