@@ -8,7 +8,9 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-120}"
-scripts/build.sh build-sanitize -DVELMOR_SANITIZE=ON > /dev/null || exit 1
+# Only the two programs it runs.
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOR_SANITIZE=ON > build-sanitize.configure.log 2>&1 &&
+  cmake --build build-sanitize -j "$(nproc)" --target velmor velmor-xtool > /dev/null || exit 1
 velmor="$PWD/build-sanitize/velmor"
 xtool="$PWD/build-sanitize/tests/velmor-xtool"
 source_root="$PWD"
@@ -37,13 +39,22 @@ echo "exit code after Escape: $exit_code"
 stderr_file="$folder/stderr"
 grep -q "ERROR: AddressSanitizer\|runtime error:" "$stderr_file" && fail "sanitizer error: $(grep -m3 'ERROR\|runtime error' "$stderr_file")"
 leaks=$(grep -c "^\(Direct\|Indirect\) leak" "$stderr_file")
-# A leak is ours when the frame that called the allocator (#1) is in our
-# files, named .../src/KIND/FILE (paths may be relative).
-ours=$(awk '
-  /^(Direct|Indirect) leak/ { inLeak = 1; next }
-  inLeak && /^ *#1 / { if ($0 ~ /src\/(app|boxes|functions|platform|raster|script|timing)\//) count++; inLeak = 0 }
-  END { print count + 0 }' "$stderr_file")
-echo "leak reports: $leaks, with a frame in our code: $ours"
+# A leak is ours when the first frame outside the sanitizer runtimes (the
+# code that asked for the memory) is in our files, named .../src/KIND/FILE
+# (paths may be relative); a frame of a library SDL loaded and unloaded
+# again shows as an unknown module. Each leak is listed with that frame.
+cp "$stderr_file" build-sanitize/window_soak.stderr
+awk '
+  /^(Direct|Indirect) leak/ { head = $0; inLeak = 1; next }
+  inLeak && /^ *#[0-9]+ / && !/lib(asan|ubsan|lsan)[.]so|libsanitizer|__interceptor_/ {
+    frame = $0; sub(/^ *#[0-9]+ 0x[0-9a-f]+ (in )?/, "", frame)
+    print "  " head " <- " frame
+    if (frame ~ /src\/(app|boxes|functions|platform|raster|script|timing)\//) ours++
+    inLeak = 0
+  }
+  END { print "leak reports with a frame in our code: " ours + 0 }' "$stderr_file" | tee "$work/leaks"
+echo "leak reports: $leaks (engine standard error kept in build-sanitize/window_soak.stderr)"
+ours=$(tail -1 "$work/leaks" | grep -o '[0-9]*$')
 grep "^SUMMARY" "$stderr_file"
 [ "$ours" = 0 ] || { fail "leaks from our code"; grep -A12 "^\(Direct\|Indirect\) leak" "$stderr_file" | head -60; }
 [ "$failures" = 0 ] && echo "PASS: ${seconds} s in a window, clean exit, no leak from our code"
