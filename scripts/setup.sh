@@ -9,6 +9,7 @@ packages=(
   dpkg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool xauth libx11-dev
+  libmpfr-dev qemu-user clang libclang-rt-14-dev
 )
 
 missing=()

@@ -17,12 +17,14 @@
 #include "raster/VLM_Surface.h"
 #include "raster/bmp_file.h"
 #include "raster/checksum.h"
+#include "raster/cpu_features.h"
 #include "raster/pixel.h"
 #include "raster/png_file.h"
 #include "script/IniFile.h"
 #include "script/VLM_Script.h"
 #include "timing/HiResTimer.h"
 #include "timing/MusicSource.h"
+#include "timing/module_timing.h"
 
 namespace {
 
@@ -85,7 +87,8 @@ std::string frameFileName(const std::string& pattern, size_t index) {
 }
 
 // The music source: fixed position, stream arithmetic at a tempo, the
-// Engine.ini stream settings, or position 0:0:0.
+// Engine.ini music (a stream at its tempo, or a module timed from its own
+// rows, speeds and tempos), or position 0:0:0.
 std::unique_ptr<MusicSource> makeMusicSource(const Options& options, const IniFile* ini) {
   if (!options.position.empty()) {
     MusicPosition position;
@@ -103,6 +106,11 @@ std::unique_ptr<MusicSource> makeMusicSource(const Options& options, const IniFi
     ini->getInt("[VLM_ZIK]", "Type", type);
     ini->getDouble("[VLM_ZIK]", "BPM", tempo);
     if (type == 1) return std::make_unique<StreamClockMusicSource>(tempo);
+    std::string moduleName;
+    ini->getString("[VLM_ZIK]", "FileName", moduleName);
+    ModuleTimeline timeline;
+    if (!buildModuleTimelineFromFile(moduleName, timeline)) fatalError("Can't load music");
+    return std::make_unique<ModuleClockMusicSource>(std::move(timeline));
   }
   return std::make_unique<FixedMusicSource>(MusicPosition{});
 }
@@ -112,6 +120,7 @@ std::unique_ptr<MusicSource> makeMusicSource(const Options& options, const IniFi
 int main(int argc, char** argv) {
   Options options;
   CLI::App app{"Renders frames of a demo script without a display."};
+  app.footer("Environment: VELMOR_ISA=baseline|avx2|avx512 caps the instruction level (default: the processor's best).");
   app.add_option("--script", options.script, "demo script, relative to the current directory");
   app.add_option("--times", options.times, "comma-separated demo times in seconds (default 0)");
   app.add_option("--fps", options.fps, "with --frames: render N frames at times k / F");
@@ -121,11 +130,18 @@ int main(int argc, char** argv) {
       ->excludes(position);
   app.add_option("--out", options.out, "output file pattern; %d is the frame index; .bmp or .png");
   app.add_option("--surface", options.surface, "write this script surface instead of the screen");
-  app.add_option("--ini", options.ini, "read the script name and the music settings from this Engine.ini");
+  app.add_option("--ini", options.ini,
+                 "read the script name and the music from this Engine.ini: a stream's tempo, or a module's "
+                 "own timing");
   app.add_option("--timing", options.timing, "write each frame's demo time and render milliseconds to this file");
   app.add_flag("--thumbnail", options.thumbnail, "write frames at half size (the mean of each 2 x 2 block)");
   app.add_flag("--checksums", options.checksums, "print each frame's demo time and pixel checksum (hexadecimal)");
   CLI11_PARSE(app, argc, argv);
+  const std::string levelError = cpu_features::capFromEnvironment();
+  if (!levelError.empty()) {
+    std::fprintf(stderr, "velmor-render: %s\n", levelError.c_str());
+    return 1;
+  }
 
   std::unique_ptr<IniFile> ini;
   if (!options.ini.empty()) {

@@ -4,6 +4,7 @@
 // window is closed. Enter saves a screenshot.
 
 #include <memory>
+#include <new>
 #include <string>
 
 #include "platform/display_layout.h"
@@ -15,6 +16,7 @@
 #include "platform/sdl/SdlStartDialog.h"
 #include "platform/sdl/SdlSystem.h"
 #include "raster/VLM_Surface.h"
+#include "raster/cpu_features.h"
 #include "script/IniFile.h"
 #include "script/VLM_Script.h"
 #include "script/shared_state.h"
@@ -76,6 +78,8 @@ bool Engine::pumpOneMessage(bool& quit) {
 
 int Engine::run() {
   SdlSystem system;
+  const std::string levelError = cpu_features::capFromEnvironment();
+  if (!levelError.empty()) fatalError(levelError);
   // 1, 2: settings.
   auto settings = std::make_unique<IniFile>("Engine.ini");
   int32_t showInfos = 0;
@@ -171,6 +175,12 @@ int Engine::run() {
 }  // namespace
 
 int main() {
-  Engine engine;
-  return engine.run();
+  // Memory that runs out anywhere (the start image, a box's tables, a
+  // blast) ends in the engine's fatal message rather than in terminate.
+  try {
+    Engine engine;
+    return engine.run();
+  } catch (const std::bad_alloc&) {
+    fatalError(kOutOfMemoryMessage);
+  }
 }

@@ -7,12 +7,16 @@
 
 namespace {
 MessageSink* currentSink = nullptr;
-}
+ExitHandler currentExitHandler = nullptr;
+}  // namespace
+
+void setExitHandler(ExitHandler handler) { currentExitHandler = handler; }
 
 void setMessageSink(MessageSink* sink) { currentSink = sink; }
 
 void exitProcess(int exitCode) {
   std::fflush(nullptr);
+  if (currentExitHandler != nullptr) currentExitHandler(exitCode);
   std::_Exit(exitCode);
 }
 

@@ -35,5 +35,15 @@ void showParameterError(const std::string& message);
 // since a fatal error may strike with objects half built.
 [[noreturn]] void exitProcess(int exitCode);
 
+// A harness that must outlive the engine's exits (the fuzz targets) installs
+// a handler that exitProcess calls first; it must not return (it throws).
+// nullptr, the default, ends the process.
+using ExitHandler = void (*)(int exitCode);
+void setExitHandler(ExitHandler handler);
+
+// Loading a demo needs more memory than there is, or than the surfaces may
+// take together: fatal, like every other failure while loading.
+constexpr const char* kOutOfMemoryMessage = "Mémoire insuffisante pour charger la démo!!";
+
 // printf-style formatting into a std::string.
 std::string formatMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,6 +1,7 @@
 #include "script/VLM_Script.h"
 
 #include <cstdio>
+#include <new>
 
 #include "platform/messages.h"
 #include "script/keyword_tables.h"
@@ -69,9 +70,15 @@ int32_t VLM_Script::load(const std::string& fileName) {
   text_ = dropCarriageReturns(raw);
   reader_ = TextReader(text_);
 
-  if (!runDeclarationPass(kBoxHeader, kBoxEnd, Kind::Box)) return 2;
-  if (!runDeclarationPass(kFunctionHeader, kFunctionEnd, Kind::Function)) return 2;
-  if (!runDeclarationPass(kSurfaceHeader, kSurfaceEnd, Kind::Surface)) return 2;
+  // Memory that runs out while the objects are built ends in the engine's
+  // own fatal message, not in an uncaught exception.
+  try {
+    if (!runDeclarationPass(kBoxHeader, kBoxEnd, Kind::Box)) return 2;
+    if (!runDeclarationPass(kFunctionHeader, kFunctionEnd, Kind::Function)) return 2;
+    if (!runDeclarationPass(kSurfaceHeader, kSurfaceEnd, Kind::Surface)) return 2;
+  } catch (const std::bad_alloc&) {
+    fatalError(kOutOfMemoryMessage);
+  }
   if (!locateWiring()) return 2;
   return 0;
 }

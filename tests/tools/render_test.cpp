@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "raster/VLM_Surface.h"
+#include "support/instruction_levels.h"
+#include "support/test_modules.h"
 #include "support/test_support.h"
 
 namespace {
@@ -117,7 +119,8 @@ TEST(Render, HelpPrintsTheUsage) {
   TempDir dir;
   const RunResult help = runRender({"--help"}, dir.path());
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* option : {"--script", "--times", "--position", "--bpm", "--out", "--surface", "--fps", "--frames"}) {
+  for (const char* option :
+       {"--script", "--times", "--position", "--bpm", "--out", "--surface", "--fps", "--frames", "VELMOR_ISA"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
 }
@@ -159,4 +162,59 @@ TEST(Tools, HelpPrintsTheUsageAndWritesNothing) {
     EXPECT_NE(none.exitCode, 0) << c.program;
     EXPECT_FALSE(none.err.empty()) << c.program;
   }
+}
+
+TEST(Render, InstructionLevelOutsideTheAcceptedNamesIsRefused) {
+  TempDir dir;
+  dir.write("s.vlm", scriptWith("", "", "", ""));
+  for (const char* value : {"avx", "AVX2", "sse2", "avx512 "}) {
+    setenv(cpu_features::kLevelVariable, value, 1);
+    const RunResult result = runRender({"--script", "s.vlm"}, dir.path());
+    EXPECT_EQ(result.exitCode, 1) << value;
+    EXPECT_NE(result.err.find("use baseline, avx2 or avx512"), std::string::npos) << value << ": " << result.err;
+  }
+  unsetenv(cpu_features::kLevelVariable);
+  // Every accepted name renders, also above what the processor has.
+  for (const auto level : {cpu_features::Level::kBaseline, cpu_features::Level::kAvx2, cpu_features::Level::kAvx512}) {
+    ScopedInstructionLevel scoped(level);
+    const RunResult result = runRender({"--script", "s.vlm", "--checksums"}, dir.path());
+    EXPECT_EQ(result.exitCode, 0) << cpu_features::levelName(level) << ": " << result.err;
+  }
+}
+
+TEST(Render, AModuleInEngineIniTimesFramesByItsOwnSpeedAndTempo) {
+  TempDir dir;
+  // White on the screen only while order position 1 plays. The generated
+  // module reaches it at frame 254016 (5.76 s); a stream at 60 BPM would
+  // take 8 s.
+  dir.write("white.bmp", makeBmp24(512, 256, std::vector<uint32_t>(512 * 256, 0xFFFFFFu)));
+  dir.write("timing.mod", speedAndTempoChangingModule());
+  dir.write("demo.vlm", scriptWith("VLM_BoxCopier cp\n", "VLM_FnctSin on 0 0 0 1\nVLM_FnctIntervale p1 1 1\n",
+                                   "VLM_Surface white \"white.bmp\"\n", "cp OUT white on p1\n"));
+  dir.write("Engine.ini", "[VLM_SCRIPT]\nFileName = demo.vlm\n[VLM_ZIK]\nType = 0\nFileName = timing.mod\n");
+  struct Case {
+    std::vector<std::string> args;
+    uint32_t before, after;  // pixel (0, 0) at 5.75 s and 5.77 s
+  };
+  const Case cases[] = {
+      {{"--ini", "Engine.ini"}, 0u, 0xFFFFFFu},
+      {{"--ini", "Engine.ini", "--position", "1:0:0"}, 0xFFFFFFu, 0xFFFFFFu},
+      {{"--ini", "Engine.ini", "--bpm", "60"}, 0u, 0u},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    for (const char* more : {"--times", "5.75,5.77", "--out", "m_%d.bmp"}) args.push_back(more);
+    const RunResult result = runRender(args, dir.path());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    VLM_Surface before;
+    VLM_Surface after;
+    loadBmpInto(before, dir.file("m_0.bmp"));
+    loadBmpInto(after, dir.file("m_1.bmp"));
+    EXPECT_EQ(before.pixels[0], c.before) << c.args.back();
+    EXPECT_EQ(after.pixels[0], c.after) << c.args.back();
+  }
+  dir.write("Engine.ini", "[VLM_SCRIPT]\nFileName = demo.vlm\n[VLM_ZIK]\nType = 0\nFileName = absent.mod\n");
+  const RunResult missing = runRender({"--ini", "Engine.ini"}, dir.path());
+  EXPECT_EQ(missing.exitCode, 15);
+  EXPECT_NE(missing.err.find("Can't load music"), std::string::npos);
 }

@@ -1,11 +1,11 @@
 #include "boxes/procedural/height_map.h"
 
+#include <csetjmp>
 #include <cstdio>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "platform/messages.h"
+#include "raster/jpeg_errors.h"
 #include "script/TextReader.h"
 
 int32_t loadHeightMap(const std::string& fileName, uint8_t* destination, int32_t expectedWidth,
@@ -13,31 +13,29 @@ int32_t loadHeightMap(const std::string& fileName, uint8_t* destination, int32_t
   FILE* file = std::fopen(fileName.c_str(), "rb");
   if (file == nullptr) return 1;
   jpeg_decompress_struct decoder{};
-  jpeg_error_mgr errors{};
-  decoder.err = jpeg_std_error(&errors);
+  JpegErrorTrap trap;
+  attachJpegErrorTrap(decoder, trap);
+  if (setjmp(trap.jump) != 0) exitUndecodableJpeg(decoder, file);
   jpeg_create_decompress(&decoder);
   jpeg_stdio_src(&decoder, file);
   jpeg_read_header(&decoder, TRUE);
-  jpeg_start_decompress(&decoder);
+  jpeg_calc_output_dimensions(&decoder);
 
   // The box tables are sized for one byte per pixel of one fixed size: a
-  // colour picture or another size is refused instead of overrunning them.
+  // colour picture or another size is refused, from its header, before
+  // anything is decoded or buffered.
   if (decoder.output_components != 1 || decoder.output_width != static_cast<JDIMENSION>(expectedWidth) ||
       decoder.output_height != static_cast<JDIMENSION>(expectedHeight)) {
-    jpeg_destroy_decompress(&decoder);
-    std::fclose(file);
+    closeJpeg(decoder, file);
     return 1;
   }
-  std::vector<JSAMPROW> rows(static_cast<size_t>(expectedHeight));
-  for (int32_t y = 0; y < expectedHeight; ++y) {
-    rows[static_cast<size_t>(y)] = destination + static_cast<size_t>(y) * static_cast<size_t>(expectedWidth);
-  }
+  jpeg_start_decompress(&decoder);
   while (decoder.output_scanline < decoder.output_height) {
-    jpeg_read_scanlines(&decoder, &rows[decoder.output_scanline], decoder.output_height - decoder.output_scanline);
+    JSAMPROW row = destination + static_cast<size_t>(decoder.output_scanline) * static_cast<size_t>(expectedWidth);
+    jpeg_read_scanlines(&decoder, &row, 1);
   }
   jpeg_finish_decompress(&decoder);
-  jpeg_destroy_decompress(&decoder);
-  std::fclose(file);
+  closeJpeg(decoder, file);
   return 0;
 }
 

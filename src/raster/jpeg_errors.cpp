@@ -1,0 +1,28 @@
+#include "raster/jpeg_errors.h"
+
+#include "platform/messages.h"
+
+namespace {
+
+void jumpBack(j_common_ptr decoder) {
+  (*decoder->err->output_message)(decoder);
+  // The manager is the trap's first member.
+  std::longjmp(reinterpret_cast<JpegErrorTrap*>(decoder->err)->jump, 1);
+}
+
+}  // namespace
+
+void attachJpegErrorTrap(jpeg_decompress_struct& decoder, JpegErrorTrap& trap) {
+  decoder.err = jpeg_std_error(&trap.manager);
+  trap.manager.error_exit = jumpBack;
+}
+
+void closeJpeg(jpeg_decompress_struct& decoder, std::FILE* file) {
+  jpeg_destroy_decompress(&decoder);
+  std::fclose(file);
+}
+
+void exitUndecodableJpeg(jpeg_decompress_struct& decoder, std::FILE* file) {
+  closeJpeg(decoder, file);
+  exitProcess(kExitBadConfiguration);
+}
