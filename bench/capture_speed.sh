@@ -11,14 +11,18 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
 # capture NAME ARGS...: one line with the ratio, the times and the file size.
+# The processor time (user + system, all threads) says what a busy machine
+# hides: on two idle cores the wall time tends to about half of it.
 capture() {
   local name="$1"
   shift
-  build/velmor-capture demo "$@" 2>"$out/log" || { cat "$out/log"; exit 1; }
+  /usr/bin/time -f "cpu %U %S" -o "$out/time" build/velmor-capture demo "$@" 2>"$out/log" || { cat "$out/log"; exit 1; }
   # "velmor-capture: wrote FILE: N frames, V s of video in C s"
-  tr '\r' '\n' <"$out/log" | awk -v name="$name" -v size="$(du -m "$out"/capture.* | cut -f1)" '
+  tr '\r' '\n' <"$out/log" | cat - "$out/time" | awk -v name="$name" -v size="$(du -m "$out"/capture.* | cut -f1)" '
     / wrote / { video = $(NF - 6); took = $(NF - 1) }
-    END { printf "%-34s %6.2f  (%.1f s of video in %.1f s, %s MB)\n", name, video / took, video, took, size }'
+    /^cpu / { cpu = $2 + $3 }
+    END { printf "%-36s %6.2f  (%.1f s of video in %.1f s; %.1f s of processor time, ratio %.2f; %s MB)\n",
+                 name, video / took, video, took, cpu, video / cpu, size }'
   rm -f "$out"/capture.*
 }
 

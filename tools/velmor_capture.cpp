@@ -40,9 +40,12 @@ namespace {
 // one a frame.
 constexpr double kStartImageSeconds = 3.0;
 constexpr int32_t kFadeSteps = 255;
-// libx264's speed presets: the fastest that keeps well ahead of real time
-// on two cores (bench/capture_speed.sh).
-constexpr const char* kSharedPreset = "superfast";
+// libx264's speed presets: the fastest. The whole showcase at the defaults
+// takes 0.4 s of processor time per second of video (superfast 0.7,
+// veryfast 1.1: bench/capture_speed.sh), so capturing stays twice as fast
+// as real time even with one free core; the files are about a third
+// larger than superfast's at the same quality setting.
+constexpr const char* kSharedPreset = "ultrafast";
 constexpr const char* kLosslessPreset = "ultrafast";
 constexpr int kExitCaptureFailed = 1;
 constexpr int kExitUsage = 2;
