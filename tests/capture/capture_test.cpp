@@ -87,6 +87,25 @@ double meanError(const std::vector<uint32_t>& decoded, const VLM_Surface& screen
   return sum / (3.0 * static_cast<double>(expected.size()));
 }
 
+// What the container and its streams say, at 60 frames per second.
+struct Streams {
+  const char* container;  // the start of the demuxer's name
+  const char* videoCodec;
+  const char* pixelFormat;
+  const char* audioCodec;
+  int32_t width, height;
+};
+
+void expectStreams(const DecodedVideo& video, const Streams& want) {
+  EXPECT_EQ(video.container.find(want.container), 0u) << video.container;
+  EXPECT_EQ(video.videoCodec, want.videoCodec);
+  EXPECT_EQ(video.pixelFormat, want.pixelFormat);
+  EXPECT_EQ(video.audioCodec, want.audioCodec);
+  EXPECT_EQ(video.width, want.width);
+  EXPECT_EQ(video.height, want.height);
+  EXPECT_DOUBLE_EQ(video.fps, kFps);
+}
+
 float peak(const std::vector<float>& samples, size_t from, size_t to) {
   float most = 0.0f;
   for (size_t i = from; i < to && i < samples.size(); ++i) most = std::max(most, std::fabs(samples[i]));
@@ -114,13 +133,7 @@ TEST_F(ShowcaseCapture, LosslessFramesAreTheRenderersFramesBitForBit) {
 
     const DecodedVideo video = decodeVideo(out.file("showcase.mkv"), true);
     ASSERT_TRUE(video.opened);
-    EXPECT_EQ(video.container.find("matroska"), 0u);
-    EXPECT_EQ(video.videoCodec, "h264");
-    EXPECT_EQ(video.pixelFormat, "gbrp");
-    EXPECT_EQ(video.audioCodec, "flac");
-    EXPECT_EQ(video.width, 512);
-    EXPECT_EQ(video.height, 256);
-    EXPECT_DOUBLE_EQ(video.fps, kFps);
+    expectStreams(video, {"matroska", "h264", "gbrp", "flac", 512, 256});
     ASSERT_EQ(video.frames.size(), static_cast<size_t>(c.frames));
 
     const std::vector<uint64_t> rendered = renderedChecksums(c.ini, c.frames);
@@ -151,13 +164,7 @@ TEST_F(ShowcaseCapture, SharedFormatHasItsFramesSizeRateAndSound) {
   ASSERT_EQ(capture.exitCode, 0) << capture.err;
   const DecodedVideo video = decodeVideo(out.file("showcase.mp4"), true);
   ASSERT_TRUE(video.opened);
-  EXPECT_EQ(video.container.find("mov,mp4"), 0u);
-  EXPECT_EQ(video.videoCodec, "h264");
-  EXPECT_EQ(video.pixelFormat, "yuv420p");
-  EXPECT_EQ(video.audioCodec, "aac");
-  EXPECT_EQ(video.width, 1024);
-  EXPECT_EQ(video.height, 512);
-  EXPECT_DOUBLE_EQ(video.fps, kFps);
+  expectStreams(video, {"mov,mp4", "h264", "yuv420p", "aac", 1024, 512});
   EXPECT_EQ(video.frameCount, 120);
   ASSERT_EQ(video.audioRate, 44100);
   // AAC codes whole frames of 1024 samples: the last one may run over.
