@@ -5,18 +5,11 @@
 
 #include "boxes/procedural/height_map.h"
 #include "fuzz_support.h"
-#include "raster/VLM_Surface.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   prepareEngineForFuzzing();
   const std::string fileName = scratchFile("picture.jpg", data, size);
-  runUntilEngineExit([&] {
-    VLM_Surface surface;
-    surface.create("\"" + fileName + "\"");
-    uint32_t sum = 0;
-    for (int64_t i = 0; i < surface.pixelCount(); ++i) sum += surface.pixels[i];
-    (void)sum;
-  });
+  runUntilEngineExit([&] { loadSurfaceAndReadIt(fileName); });
   for (const int32_t side : {256, 512}) {
     runUntilEngineExit([&] {
       std::vector<uint8_t> map(static_cast<size_t>(side) * side);

@@ -41,6 +41,16 @@ void prepareEngineForFuzzing() {
   (void)prepared;
 }
 
+void loadSurfaceAndReadIt(const std::string& fileName) {
+  VLM_Surface surface;
+  surface.create("\"" + fileName + "\"");
+  uint32_t sum = 0;
+  for (int64_t i = 0; i < surface.pixelCount(); ++i) sum += surface.pixels[i];
+  // Kept, so that the reads are not left out.
+  volatile uint32_t kept = sum;
+  (void)kept;
+}
+
 std::string scratchFile(const std::string& name, const uint8_t* data, size_t size) {
   const std::string path = scratchFolder() + "/" + name;
   FILE* file = std::fopen(path.c_str(), "wb");

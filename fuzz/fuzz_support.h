@@ -22,6 +22,10 @@ void prepareEngineForFuzzing();
 // Writes the bytes to `name` in this process's scratch folder; returns the path.
 std::string scratchFile(const std::string& name, const uint8_t* data, size_t size);
 
+// Creates a surface from the quoted file name, as a script's surface
+// declaration does, and reads every pixel it holds.
+void loadSurfaceAndReadIt(const std::string& fileName);
+
 // Runs the work; an engine exit ends it like a return.
 template <class Work>
 void runUntilEngineExit(Work work) {

@@ -3,12 +3,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "raster/correctly_rounded.h"
+
 int32_t VLM_FnctSin::init(const std::string& params) {
   std::sscanf(params.c_str(), "%f %f %f %f", &frequency_, &phase_, &amplitude_, &offset_);
   return 0;
 }
 
 void VLM_FnctSin::update(float time) {
-  value_ = static_cast<float>(
-      std::sin(static_cast<double>(time) * frequency_ + phase_) * amplitude_ + offset_);
+  value_ = static_cast<float>(correctly_rounded::sin(static_cast<double>(time) * frequency_ + phase_) * amplitude_ +
+                              offset_);
 }

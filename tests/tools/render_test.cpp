@@ -125,45 +125,6 @@ TEST(Render, HelpPrintsTheUsage) {
   }
 }
 
-TEST(Render, OutWithoutAFrameIndexTakesOneFrameOnly) {
-  TempDir dir;
-  dir.write("demo.vlm", scriptWith("", "", "", ""));
-  const RunResult several = runRender({"--script", "demo.vlm", "--times", "0,1", "--out", "f.bmp"}, dir.path());
-  EXPECT_EQ(several.exitCode, 2);
-  EXPECT_NE(several.err.find("%d"), std::string::npos) << several.err;
-  EXPECT_TRUE(readBytes(dir.file("f.bmp")).empty());
-  const RunResult frames =
-      runRender({"--script", "demo.vlm", "--fps", "10", "--frames", "3", "--out", "f.bmp"}, dir.path());
-  EXPECT_EQ(frames.exitCode, 2);
-  const RunResult one = runRender({"--script", "demo.vlm", "--times", "1", "--out", "f.bmp"}, dir.path());
-  EXPECT_EQ(one.exitCode, 0) << one.err;
-  EXPECT_FALSE(readBytes(dir.file("f.bmp")).empty());
-}
-
-TEST(Tools, HelpPrintsTheUsageAndWritesNothing) {
-  struct Case {
-    std::string program;
-    std::vector<std::string> mentions;
-  };
-  std::vector<Case> cases = {
-      {VELMOR_GEN_SHOWCASE_PATH, {"OUTPUT_FOLDER"}},
-      {VELMOR_GEN_TEST_DEMO_PATH, {"FOLDER", "--show-infos"}},
-#ifdef VELMOR_MODULE_TO_STREAM_PATH
-      {VELMOR_MODULE_TO_STREAM_PATH, {"MODULE", "OUTPUT"}},
-#endif
-  };
-  for (const Case& c : cases) {
-    TempDir dir;
-    const RunResult help = runProgram(c.program, {"--help"}, dir.path());
-    EXPECT_EQ(help.exitCode, 0) << c.program;
-    for (const std::string& word : c.mentions) EXPECT_NE(help.out.find(word), std::string::npos) << c.program;
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << c.program;
-    const RunResult none = runProgram(c.program, {}, dir.path());
-    EXPECT_NE(none.exitCode, 0) << c.program;
-    EXPECT_FALSE(none.err.empty()) << c.program;
-  }
-}
-
 TEST(Render, InstructionLevelOutsideTheAcceptedNamesIsRefused) {
   TempDir dir;
   dir.write("s.vlm", scriptWith("", "", "", ""));
@@ -217,4 +178,43 @@ TEST(Render, AModuleInEngineIniTimesFramesByItsOwnSpeedAndTempo) {
   const RunResult missing = runRender({"--ini", "Engine.ini"}, dir.path());
   EXPECT_EQ(missing.exitCode, 15);
   EXPECT_NE(missing.err.find("Can't load music"), std::string::npos);
+}
+
+TEST(Render, OutWithoutAFrameIndexTakesOneFrameOnly) {
+  TempDir dir;
+  dir.write("demo.vlm", scriptWith("", "", "", ""));
+  const RunResult several = runRender({"--script", "demo.vlm", "--times", "0,1", "--out", "f.bmp"}, dir.path());
+  EXPECT_EQ(several.exitCode, 2);
+  EXPECT_NE(several.err.find("%d"), std::string::npos) << several.err;
+  EXPECT_TRUE(readBytes(dir.file("f.bmp")).empty());
+  const RunResult frames =
+      runRender({"--script", "demo.vlm", "--fps", "10", "--frames", "3", "--out", "f.bmp"}, dir.path());
+  EXPECT_EQ(frames.exitCode, 2);
+  const RunResult one = runRender({"--script", "demo.vlm", "--times", "1", "--out", "f.bmp"}, dir.path());
+  EXPECT_EQ(one.exitCode, 0) << one.err;
+  EXPECT_FALSE(readBytes(dir.file("f.bmp")).empty());
+}
+
+TEST(Tools, HelpPrintsTheUsageAndWritesNothing) {
+  struct Case {
+    std::string program;
+    std::vector<std::string> mentions;
+  };
+  std::vector<Case> cases = {
+      {VELMOR_GEN_SHOWCASE_PATH, {"OUTPUT_FOLDER"}},
+      {VELMOR_GEN_TEST_DEMO_PATH, {"FOLDER", "--show-infos"}},
+#ifdef VELMOR_MODULE_TO_STREAM_PATH
+      {VELMOR_MODULE_TO_STREAM_PATH, {"MODULE", "OUTPUT"}},
+#endif
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const RunResult help = runProgram(c.program, {"--help"}, dir.path());
+    EXPECT_EQ(help.exitCode, 0) << c.program;
+    for (const std::string& word : c.mentions) EXPECT_NE(help.out.find(word), std::string::npos) << c.program;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << c.program;
+    const RunResult none = runProgram(c.program, {}, dir.path());
+    EXPECT_NE(none.exitCode, 0) << c.program;
+    EXPECT_FALSE(none.err.empty()) << c.program;
+  }
 }

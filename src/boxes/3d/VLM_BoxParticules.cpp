@@ -4,6 +4,7 @@
 
 #include "boxes/3d/particle_count.h"
 #include "raster/VLM_Surface.h"
+#include "raster/correctly_rounded.h"
 #include "raster/fixed_point.h"
 #include "script/box_contract.h"
 #include "script/shared_state.h"
@@ -103,7 +104,7 @@ void VLM_BoxParticules::process(VLM_Surface& out, const FunctionArgs& functions,
     y[i] = wrapCoordinate(static_cast<float>(static_cast<double>(y[i]) + vy[i]), halfHeight, out.height);
 
     // Each particle pulses with its own phase offset of i radians.
-    const float zoom = static_cast<float>(amplitude * (std::sin(static_cast<double>(phase) + i) + 1.1));
+    const float zoom = static_cast<float>(amplitude * (correctly_rounded::sin(static_cast<double>(phase) + i) + 1.1));
     out.zoomAdd(sprite, truncateToInt32(x[i]), truncateToInt32(y[i]), zoom);
   }
 }
