@@ -18,7 +18,7 @@ deb="$(ls "$work"/package/velmor_*.deb 2>/dev/null | head -1)"
 echo "package $(basename "$deb")"
 
 contents="$(dpkg-deb -c "$deb")"
-for path in ./usr/bin/velmor ./usr/bin/velmor-render ./usr/bin/velmor-module-to-stream \
+for path in ./usr/bin/velmor ./usr/bin/velmor-render ./usr/bin/velmor-module-to-stream ./usr/bin/velmor-capture \
             ./usr/share/doc/velmor/authoring.md ./usr/share/doc/velmor/README.md \
             ./usr/share/doc/velmor/images/gallery_1.png \
             ./usr/share/velmor/showcase/Engine.ini ./usr/share/velmor/showcase/Engine.stream.ini \
