@@ -6,7 +6,7 @@
 // A fast evaluation in plain double arithmetic gives the value as a
 // double-double hi + lo within a known relative error bound; when hi + lo,
 // widened by that bound, stays clear of the midpoints next to hi, hi is the
-// nearest double. Otherwise (rare: about one argument in 1 300, see the
+// nearest double. Otherwise (rare: about one argument in 5 000, see the
 // tests) GNU MPFR evaluates the function correctly rounded.
 
 #include <cstdint>
@@ -22,9 +22,11 @@ float sin(float x);
 float cos(float x);
 
 // The relative error bound the fast evaluation is rounded with:
-// |hi + lo - true value| < kErrorBound * |hi|. Its measured error is some
-// thirty times smaller.
-constexpr double kErrorBound = 0x1p-64;
+// |hi + lo - true value| < kErrorBound * |hi|. Its measured error (2^-69.1
+// against MPFR over millions of arguments; the roundings in the first
+// series step and the tail, near 2^-70, dominate it) is more than eight
+// times smaller, and the tests keep a factor of four.
+constexpr double kErrorBound = 0x1p-66;
 
 // hi, rounded to nearest, when |lo| plus the error bound keeps hi + lo
 // within the half spacing around hi (the smaller spacing, below hi, when hi

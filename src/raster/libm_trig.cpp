@@ -61,7 +61,7 @@ using namespace sine_series;
 // multiply-add). rl enters through z = rh^2 + 2 rh rl (exact square, one
 // rounding in a term near 2^-53 of it) and, for the sine, as the terms rl
 // and rl z of r and r z. What is left, mostly the roundings in the tail and
-// the first step, stays near 2^-70 of the value; kErrorBound allows 2^-60.
+// the first step, stays near 2^-70 of the value; kErrorBound allows 2^-66.
 constexpr double kHalfPi1 = 0x1.921fb54442d18p+0;
 constexpr double kHalfPi2 = 0x1.1a62633145c07p-54;
 // Below this |r| a sine's absolute reduction error (2^-86) is no longer far

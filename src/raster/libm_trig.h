@@ -38,8 +38,9 @@ void cosinesToFloatsPlain(const double* in, float* out, int32_t count);
 
 // The relative error bound the fast path allows for its double-double:
 // |hi + lo - true value| < kErrorBound * |hi|, the scalar function's
-// bound. Its own error is some thirty times smaller (the tests measure it).
-constexpr double kErrorBound = 0x1p-64;
+// bound. Its own error is more than eight times smaller (the tests measure
+// it).
+constexpr double kErrorBound = 0x1p-66;
 
 // For tests: the double-double the fast path rounds, for four arguments
 // (sine, or cosine when `cosine`). Returns a bit per lane (bit i for x[i])

@@ -93,9 +93,9 @@ TEST(CorrectlyRounded, RandomArgumentsOfTheBoxesRangesAreRoundedAsMpfrRoundsThem
       if (!difference.empty() && ++shown <= 5) ADD_FAILURE() << difference;
     }
     const int64_t fallbacks = correctly_rounded::fallbackCount() - before;
-    // The bound's 2^-64 next to half spacings of 2^-53 .. 2^-54 of the value
-    // leaves about one argument in 1 500 undecided.
-    EXPECT_LT(fallbacks, static_cast<int64_t>(args.size()) / 1000) << f.name;
+    // The bound's 2^-66 next to half spacings of 2^-53 .. 2^-54 of the value
+    // leaves about one argument in 5 000 undecided.
+    EXPECT_LT(fallbacks, static_cast<int64_t>(args.size()) / 2500) << f.name;
     RecordProperty(std::string(f.name) + "_fallbacks", std::to_string(fallbacks));
   }
 }
@@ -146,7 +146,7 @@ TEST(CorrectlyRounded, DoubleDoublesAreFarMoreAccurateThanTheirBound) {
       if (error > worst) worst = error;
     }
     // Measured: 2^-69 for both.
-    EXPECT_LT(worst, correctly_rounded::kErrorBound / 16) << f.name << ": 2^" << std::log2(worst);
+    EXPECT_LT(worst, correctly_rounded::kErrorBound / 4) << f.name << ": 2^" << std::log2(worst);
   }
   mpfr_clear(in);
   mpfr_clear(reference);
@@ -173,7 +173,7 @@ TEST(CorrectlyRounded, HiIsKeptOnlyWhenTheBoundStaysInsideHalfTheSpacing) {
   const double ulp = 0x1p-52;  // spacing above 1; below 1 it is half that
   EXPECT_TRUE(correctly_rounded::roundsToHi(1.5, 0.0));
   EXPECT_TRUE(correctly_rounded::roundsToHi(1.5, 0.49 * ulp));
-  EXPECT_FALSE(correctly_rounded::roundsToHi(1.5, 0.4999 * ulp));
+  EXPECT_FALSE(correctly_rounded::roundsToHi(1.5, 0.49999 * ulp));
   EXPECT_FALSE(correctly_rounded::roundsToHi(1.5, -0.5 * ulp));
   // A power of two: the smaller spacing below counts on both sides.
   EXPECT_TRUE(correctly_rounded::roundsToHi(1.0, -0.24 * ulp));

@@ -238,7 +238,7 @@ TEST(LibmTrig, DoubleDoublesAreFarMoreAccurateThanTheBoundTheyAreRoundedWith) {
     }
   }
   // Measured: 2^-69.1 against the quadruple-precision reference.
-  EXPECT_LT(worstQuad, libm_trig::kErrorBound / 16) << std::log2(worstQuad);
+  EXPECT_LT(worstQuad, libm_trig::kErrorBound / 4) << std::log2(worstQuad);
 }
 
 namespace {
