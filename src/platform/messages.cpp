@@ -7,16 +7,19 @@
 
 namespace {
 MessageSink* currentSink = nullptr;
+CheckListener* currentListener = nullptr;
 }
 
 void setMessageSink(MessageSink* sink) { currentSink = sink; }
 
 void exitProcess(int exitCode) {
+  if (currentListener != nullptr) throw EngineStop{"", "", exitCode};
   std::fflush(nullptr);
   std::_Exit(exitCode);
 }
 
 void exitWithMessage(const std::string& caption, const std::string& message, int exitCode) {
+  if (currentListener != nullptr) throw EngineStop{caption, message, exitCode};
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), message.c_str());
   std::fflush(stderr);
   if (currentSink != nullptr) currentSink->showError(caption, message);
@@ -26,6 +29,10 @@ void exitWithMessage(const std::string& caption, const std::string& message, int
 void fatalError(const std::string& message) { exitWithMessage("FATAL ERROR", message, kExitFatal); }
 
 void showParameterError(const std::string& message) {
+  if (currentListener != nullptr) {
+    currentListener->engineMessage("Erreur!!!!", message);
+    return;
+  }
   std::fprintf(stderr, "Erreur!!!!: %s\n", message.c_str());
   std::fflush(stderr);
   if (currentSink != nullptr) currentSink->showError("Erreur!!!!", message);
@@ -42,4 +49,16 @@ std::string formatMessage(const char* format, ...) {
   std::vsnprintf(buffer.data(), buffer.size(), format, args);
   va_end(args);
   return std::string(buffer.data());
+}
+
+void setCheckListener(CheckListener* listener) { currentListener = listener; }
+
+bool checking() { return currentListener != nullptr; }
+
+void explainFailure(const std::string& why) {
+  if (currentListener != nullptr) currentListener->explain(why);
+}
+
+void reportProblem(Severity severity, const std::string& text) {
+  if (currentListener != nullptr) currentListener->problem(severity, text);
 }

@@ -35,5 +35,36 @@ void showParameterError(const std::string& message);
 // since a fatal error may strike with objects half built.
 [[noreturn]] void exitProcess(int exitCode);
 
+// Checking a demo instead of playing it. A checker installs a listener:
+// while one is installed the engine's messages go to it instead of standard
+// error and message boxes, and a message that would end the process throws
+// EngineStop instead, so that the loader can note it and read on. Playing a
+// demo installs none, and then the calls below that only explain do nothing.
+enum class Severity { Error, Warning };
+
+struct EngineStop {
+  std::string caption;
+  std::string message;
+  int exitCode = 0;
+};
+
+class CheckListener {
+ public:
+  virtual ~CheckListener() = default;
+  // A message the engine shows and goes on ("Erreur!!!!" boxes).
+  virtual void engineMessage(const std::string& caption, const std::string& message) = 0;
+  // Why the next engine message comes, in the author's terms.
+  virtual void explain(const std::string& why) = 0;
+  // Something the engine accepts silently but that cannot be what was meant.
+  virtual void problem(Severity severity, const std::string& text) = 0;
+};
+
+// Installs the listener (nullptr: none). Not owned.
+void setCheckListener(CheckListener* listener);
+bool checking();
+// Hand `why` to the listener, if any; nothing while playing.
+void explainFailure(const std::string& why);
+void reportProblem(Severity severity, const std::string& text);
+
 // printf-style formatting into a std::string.
 std::string formatMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
