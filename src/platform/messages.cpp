@@ -55,8 +55,8 @@ void setCheckListener(CheckListener* listener) { currentListener = listener; }
 
 bool checking() { return currentListener != nullptr; }
 
-void explainFailure(const std::string& why) {
-  if (currentListener != nullptr) currentListener->explain(why);
+void explainFailure(const std::string& why, int line) {
+  if (currentListener != nullptr) currentListener->explain(why, line);
 }
 
 void reportProblem(Severity severity, const std::string& text) {

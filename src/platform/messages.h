@@ -53,8 +53,9 @@ class CheckListener {
   virtual ~CheckListener() = default;
   // A message the engine shows and goes on ("Erreur!!!!" boxes).
   virtual void engineMessage(const std::string& caption, const std::string& message) = 0;
-  // Why the next engine message comes, in the author's terms.
-  virtual void explain(const std::string& why) = 0;
+  // Why the next engine message comes, in the author's terms; `line` (from
+  // 1) when it concerns one line of the file being read.
+  virtual void explain(const std::string& why, int line) = 0;
   // Something the engine accepts silently but that cannot be what was meant.
   virtual void problem(Severity severity, const std::string& text) = 0;
 };
@@ -63,7 +64,7 @@ class CheckListener {
 void setCheckListener(CheckListener* listener);
 bool checking();
 // Hand `why` to the listener, if any; nothing while playing.
-void explainFailure(const std::string& why);
+void explainFailure(const std::string& why, int line = 0);
 void reportProblem(Severity severity, const std::string& text);
 
 // printf-style formatting into a std::string.

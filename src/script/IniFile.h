@@ -15,6 +15,7 @@ class IniEntry {
   virtual ~IniEntry() = default;
   std::string key;
   std::string value;
+  int line = 0;  // from 1, for a checker's messages
   std::unique_ptr<IniEntry> next;
 };
 
@@ -37,6 +38,11 @@ class IniFile {
   int32_t getDouble(const std::string& section, const std::string& key, double& out) const;
   // Copies the value (at most 255 characters) into out.
   int32_t getString(const std::string& section, const std::string& key, std::string& out) const;
+  // The line (from 1) of the entry a lookup finds; 0 when there is none.
+  int lineOf(const std::string& section, const std::string& key) const {
+    const IniEntry* entry = find(section, key);
+    return entry != nullptr ? entry->line : 0;
+  }
 
  private:
   const IniEntry* find(const std::string& section, const std::string& key) const;

@@ -19,6 +19,9 @@ constexpr std::string_view kScreenWord = "OUT";
 
 bool isDeclarationKeyword(std::string_view word) { return word.substr(0, 4) == "VLM_"; }
 
+// Where a view into `text` begins.
+size_t offsetIn(std::string_view text, std::string_view part) { return static_cast<size_t>(part.data() - text.data()); }
+
 // Text mode: a carriage return before a line feed is dropped.
 std::string dropCarriageReturns(const std::string& raw) {
   std::string text;
@@ -65,15 +68,22 @@ int32_t VLM_Script::load(const std::string& fileName) {
     raw.append(chunk, got);
   }
   std::fclose(file);
-  if (raw.size() > kMaxScriptBytes) return 2;
+  if (raw.size() > kMaxScriptBytes) {
+    if (observer_ != nullptr) observer_->scriptTooLarge();
+    return 2;
+  }
   text_ = dropCarriageReturns(raw);
   reader_ = TextReader(text_);
 
-  if (!runDeclarationPass(kBoxHeader, kBoxEnd, Kind::Box)) return 2;
-  if (!runDeclarationPass(kFunctionHeader, kFunctionEnd, Kind::Function)) return 2;
-  if (!runDeclarationPass(kSurfaceHeader, kSurfaceEnd, Kind::Surface)) return 2;
-  if (!locateWiring()) return 2;
-  return 0;
+  // The engine stops at the first missing section; a checker reads on.
+  bool valid = runDeclarationPass(kBoxHeader, kBoxEnd, Kind::Box);
+  if (!valid && observer_ == nullptr) return 2;
+  valid = runDeclarationPass(kFunctionHeader, kFunctionEnd, Kind::Function) && valid;
+  if (!valid && observer_ == nullptr) return 2;
+  valid = runDeclarationPass(kSurfaceHeader, kSurfaceEnd, Kind::Surface) && valid;
+  if (!valid && observer_ == nullptr) return 2;
+  valid = locateWiring() && valid;
+  return valid ? 0 : 2;
 }
 
 // Finds the header word, checks that the end marker follows, then creates
@@ -83,12 +93,18 @@ bool VLM_Script::runDeclarationPass(std::string_view header, std::string_view en
   std::string_view word;
   do {
     word = reader_.readWord(kMaxSearchWord);
-    if (word.empty()) return false;
+    if (word.empty()) {
+      if (observer_ != nullptr) observer_->sectionMissing(header);
+      return false;
+    }
   } while (word != header);
   const size_t sectionStart = reader_.position();
   do {
     word = reader_.readWord(kMaxSearchWord);
-    if (word.empty()) return false;
+    if (word.empty()) {
+      if (observer_ != nullptr) observer_->endMarkerMissing(header, sectionStart - header.size(), endMarker);
+      return false;
+    }
   } while (word != endMarker);
 
   // The object tables grow with what is created, so an end marker hidden in
@@ -98,39 +114,59 @@ bool VLM_Script::runDeclarationPass(std::string_view header, std::string_view en
   while (!word.empty() && word != endMarker) {
     if (isDeclarationKeyword(word)) {
       const std::string keyword(word);
-      const std::string name(reader_.readWord(kMaxName));
-      const std::string params(reader_.readRestOfLine(kMaxLine));
-      switch (kind) {
-        case Kind::Box: {
-          std::unique_ptr<VLM_Box> box = createBoxByKeyword(keyword);
-          if (!box) fatalError(formatMessage("[VLM_FX_Generator] : Type de FXBOX inconnu!! : %s", keyword.c_str()));
-          box->init(params);
-          boxes_.push_back(std::move(box));
-          boxNames_.push_back(name);
-          break;
-        }
-        case Kind::Function: {
-          std::unique_ptr<VLM_Fonction> function = createFunctionByKeyword(keyword);
-          if (!function) {
-            fatalError(formatMessage("[VLM_Fonction] : Type de fonction inconnue!! : %s", keyword.c_str()));
-          }
-          function->init(params);
-          functions_.push_back(std::move(function));
-          functionNames_.push_back(name);
-          break;
-        }
-        case Kind::Surface: {
-          auto surface = std::make_unique<VLM_Surface>();
-          surface->create(params);
-          surfaces_.push_back(std::move(surface));
-          surfaceNames_.push_back(name);
-          break;
+      const size_t keywordAt = offsetIn(text_, word);
+      const std::string_view nameWord = reader_.readWord(kMaxName);
+      const std::string name(nameWord);
+      const std::string_view paramsText = reader_.readRestOfLine(kMaxLine);
+      const std::string params(paramsText);
+      if (observer_ == nullptr) {
+        createObject(kind, keyword, name, params);
+      } else {
+        observer_->declaration(kind, keyword, keywordAt, nameWord, offsetIn(text_, nameWord), paramsText,
+                               offsetIn(text_, paramsText));
+        // Only thrown while a check listener is installed.
+        try {
+          createObject(kind, keyword, name, params);
+        } catch (const EngineStop& stop) {
+          observer_->declarationStopped(stop);
         }
       }
+    } else if (observer_ != nullptr) {
+      observer_->skippedWord(word, offsetIn(text_, word));
     }
     word = reader_.readWord(kMaxSearchWord);
   }
   return true;
+}
+
+void VLM_Script::createObject(Kind kind, const std::string& keyword, const std::string& name,
+                              const std::string& params) {
+  switch (kind) {
+    case Kind::Box: {
+      std::unique_ptr<VLM_Box> box = createBoxByKeyword(keyword);
+      if (!box) fatalError(formatMessage("[VLM_FX_Generator] : Type de FXBOX inconnu!! : %s", keyword.c_str()));
+      // Stored before init, so that a checker that notes a failing init
+      // still finds the box by its name.
+      boxes_.push_back(std::move(box));
+      boxNames_.push_back(name);
+      boxes_.back()->init(params);
+      break;
+    }
+    case Kind::Function: {
+      std::unique_ptr<VLM_Fonction> function = createFunctionByKeyword(keyword);
+      if (!function) fatalError(formatMessage("[VLM_Fonction] : Type de fonction inconnue!! : %s", keyword.c_str()));
+      functions_.push_back(std::move(function));
+      functionNames_.push_back(name);
+      functions_.back()->init(params);
+      break;
+    }
+    case Kind::Surface: {
+      surfaces_.push_back(std::make_unique<VLM_Surface>());
+      surfaceNames_.push_back(name);
+      surfaces_.back()->create(params);
+      break;
+    }
+  }
 }
 
 bool VLM_Script::locateWiring() {
@@ -138,12 +174,19 @@ bool VLM_Script::locateWiring() {
   std::string_view word;
   do {
     word = reader_.readWord(kMaxSearchWord);
-    if (word.empty()) return false;
+    if (word.empty()) {
+      if (observer_ != nullptr) observer_->sectionMissing(kWiringHeader);
+      return false;
+    }
   } while (word != kWiringHeader);
   wiringStart_ = reader_.position();
   while (!reader_.atEnd()) {
-    if (reader_.readRestOfLine(kMaxLine) == kWiringEnd) return true;
+    if (reader_.readRestOfLine(kMaxLine) == kWiringEnd) {
+      wiringLocated_ = true;
+      return true;
+    }
   }
+  if (observer_ != nullptr) observer_->endMarkerMissing(kWiringHeader, wiringStart_ - kWiringHeader.size(), kWiringEnd);
   return false;
 }
 
@@ -176,38 +219,81 @@ void VLM_Script::runWiring(VLM_Surface& screen) {
 }
 
 void VLM_Script::interpretLine(std::string_view line, VLM_Surface& screen) {
+  WiringLine& parsed = parsed_;
+  parseLine(line, screen, parsed);
+  if (parsed.skipped) return;
+  if (parsed.boxObject == nullptr) {
+    fatalError(formatMessage("variable de type FXBOX non définie : %s", std::string(parsed.box.text).c_str()));
+  }
+  if (parsed.outSurface == nullptr) {
+    fatalError(formatMessage("[CABLAGE] : Surface de sortie non définie : %s", std::string(parsed.out.text).c_str()));
+  }
+  parsed.boxObject->process(*parsed.outSurface, functionArgs_, inputArgs_);
+}
+
+// Fills `parsed` and the two argument arrays. A line whose box is unknown
+// stops after the box word, one whose output is unknown after the output.
+void VLM_Script::parseLine(std::string_view line, VLM_Surface& screen, WiringLine& parsed) {
   LineWords words(line);
-  const std::string_view boxWord = words.next(kMaxName);
-  if (boxWord.empty() || boxWord.front() == ';') return;
-  VLM_Box* box = findBox(boxWord);
-  if (box == nullptr) {
-    fatalError(formatMessage("variable de type FXBOX non définie : %s", std::string(boxWord).c_str()));
-  }
-  const std::string_view outWord = words.next(kMaxName);
-  VLM_Surface* out = outWord == kScreenWord ? &screen : findSurface(outWord);
-  if (out == nullptr) {
-    fatalError(formatMessage("[CABLAGE] : Surface de sortie non définie : %s", std::string(outWord).c_str()));
-  }
+  auto next = [&]() {
+    const std::string_view text = words.next(kMaxName);
+    return WiringLine::Word{text, offsetIn(line, text)};
+  };
+  parsed.box = next();
+  parsed.skipped = parsed.box.text.empty() || parsed.box.text.front() == ';';
+  parsed.inputCount = 0;
+  parsed.functionCount = 0;
+  parsed.out = {};
+  parsed.stop = {};
+  parsed.outSurface = nullptr;
+  if (parsed.skipped) return;
+  parsed.boxObject = findBox(parsed.box.text);
+  if (parsed.boxObject == nullptr) return;
+  parsed.out = next();
+  parsed.outSurface = parsed.out.text == kScreenWord ? &screen : findSurface(parsed.out.text);
+  if (parsed.outSurface == nullptr) return;
 
   functionArgs_.fill(nullptr);
   inputArgs_.fill(nullptr);
-  int inputCount = 0;
-  int functionCount = 0;
-  std::string_view word = words.next(kMaxName);
-  if (word == kScreenWord) {
+  int& inputCount = parsed.inputCount;
+  int& functionCount = parsed.functionCount;
+  WiringLine::Word word = next();
+  if (word.text == kScreenWord) {
+    parsed.inputs[0] = word;
     inputArgs_[inputCount++] = &screen;
-    word = words.next(kMaxName);
+    word = next();
   }
   // Names past the tenth are read and ignored.
-  while (VLM_Surface* input = findSurface(word)) {
-    if (inputCount < kMaxWiringArguments) inputArgs_[inputCount++] = input;
-    word = words.next(kMaxName);
+  while (VLM_Surface* input = findSurface(word.text)) {
+    if (inputCount < kMaxWiringArguments) {
+      parsed.inputs[inputCount] = word;
+      inputArgs_[inputCount] = input;
+    }
+    ++inputCount;
+    word = next();
   }
-  while (VLM_Fonction* function = findFunction(word)) {
-    if (functionCount < kMaxWiringArguments) functionArgs_[functionCount++] = function;
-    word = words.next(kMaxName);
+  while (VLM_Fonction* function = findFunction(word.text)) {
+    if (functionCount < kMaxWiringArguments) {
+      parsed.functions[functionCount] = word;
+      functionArgs_[functionCount] = function;
+    }
+    ++functionCount;
+    word = next();
   }
-  box->process(*out, functionArgs_, inputArgs_);
+  parsed.stop = word;
+}
+
+void VLM_Script::readWiring(VLM_Surface& screen, const std::function<void(size_t lineAt, const WiringLine&)>& visit) {
+  if (!wiringLocated_) return;
+  reader_.setPosition(wiringStart_);
+  WiringLine parsed;
+  std::string_view line = reader_.readRestOfLine(kMaxLine);
+  while (line != kWiringEnd) {
+    parseLine(line, screen, parsed);
+    visit(offsetIn(text_, line), parsed);
+    if (reader_.atEnd()) return;
+    line = reader_.readRestOfLine(kMaxLine);
+  }
 }
 
 VLM_Surface* VLM_Script::findSurface(std::string_view name) const {

@@ -55,8 +55,7 @@ float VLM_BoxParticules::wrapCoordinate(float value, int32_t half, int32_t exten
 }
 
 void VLM_BoxParticules::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
-  if (!switchesOn(functions, {2, 3}) || !hasFunctions(functions, {0, 1}) || !hasInputs(inputs, {0})) return;
-  if (out.pixels == nullptr) return;
+  if (!contractMet(kContract, out, functions, inputs)) return;
   const float amplitude = valueOf(functions, 1);
   const float phase = valueOf(functions, 0);
   const VLM_Surface& sprite = *inputs[0];

@@ -109,7 +109,8 @@ bool parseLwo2(const uint8_t* data, size_t size, Mesh3D& mesh) {
 }
 
 void exitObjectNotOpened(const std::string& fileName) {
-  std::printf("ca chie! -> impossible d'ouvrir le fichier: %s \n", fileName.c_str());
+  explainFailure(fileName.empty() ? "no object file named" : "object file `" + fileName + "` cannot be opened");
+  if (!checking()) std::printf("ca chie! -> impossible d'ouvrir le fichier: %s \n", fileName.c_str());
   exitProcess(kExitObjectMissing);
 }
 
@@ -126,23 +127,30 @@ Mesh3D loadLwo2(const std::string& fileName) {
   if (fileSize < 0) {
     // A file whose size cannot be found cannot deliver its bytes either.
     std::fclose(file);
-    std::printf("read error: ca chie a la lecture de :%s", fileName.c_str());
+    explainFailure("object file `" + fileName + "` cannot be read");
+    if (!checking()) std::printf("read error: ca chie a la lecture de :%s", fileName.c_str());
     exitProcess(kExitObjectReadError);
   }
   const size_t size = static_cast<size_t>(fileSize);
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size > 0 ? size : 1]);
   if (buffer == nullptr) {
     std::fclose(file);
-    std::printf("no enough memory!! for loading: %s", fileName.c_str());
+    if (!checking()) std::printf("no enough memory!! for loading: %s", fileName.c_str());
     exitProcess(kExitObjectUnusable);
   }
   const size_t got = size > 0 ? std::fread(buffer.get(), 1, size, file) : 0;
   std::fclose(file);
   if (got != size) {
-    std::printf("read error: ca chie a la lecture de :%s", fileName.c_str());
+    explainFailure("object file `" + fileName + "` cannot be read");
+    if (!checking()) std::printf("read error: ca chie a la lecture de :%s", fileName.c_str());
     exitProcess(kExitObjectReadError);
   }
   Mesh3D mesh;
-  if (!parseLwo2(buffer.get(), size, mesh)) exitProcess(kExitObjectUnusable);
+  if (!parseLwo2(buffer.get(), size, mesh)) {
+    explainFailure("object file `" + fileName +
+                   "` is no usable LWO2 object (it needs a FORM LWO2 header, a PNTS chunk, then a POLS chunk "
+                   "of triangles only, every index inside the points)");
+    exitProcess(kExitObjectUnusable);
+  }
   return mesh;
 }

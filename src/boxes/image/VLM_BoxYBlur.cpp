@@ -67,8 +67,7 @@ void VLM_BoxYBlur::verticalBlurPass(VLM_Surface& out, float strength, Mode mode)
   }
 }
 
-void VLM_BoxYBlur::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs&) {
-  if (!switchesOn(functions, {1, 2}) || !hasFunctions(functions, {0})) return;
-  if (!out.hasSize(kGridWidth, kGridHeight)) return;
+void VLM_BoxYBlur::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
+  if (!contractMet(kContract, out, functions, inputs)) return;
   verticalBlurPass(out, valueOf(functions, 0), mode_);
 }

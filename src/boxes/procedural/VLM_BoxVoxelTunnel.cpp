@@ -78,8 +78,7 @@ void VLM_BoxVoxelTunnel::useHeightMap(std::vector<uint8_t> heights) {
 }
 
 void VLM_BoxVoxelTunnel::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
-  if (!switchesOn(functions, {1, 2}) || !hasFunctions(functions, {0}) || !hasInputs(inputs, {0})) return;
-  if (!out.hasSize(kWidth, kHeight) || inputs[0]->pixelCount() < int64_t{kMapSize} * kMapSize) return;
+  if (!contractMet(kContract, out, functions, inputs)) return;
   if (polar_.empty()) return;  // init never ran
   render(out, inputs[0]->pixels, valueOf(functions, 0));
 }
