@@ -129,7 +129,7 @@ size_t ScriptChecker::findNearWord(std::string_view wanted, size_t from) const {
   TextReader reader(script_.text());
   reader.setPosition(from);
   for (std::string_view word = reader.readWord(kMaxSearchWord); !word.empty(); word = reader.readWord(kMaxSearchWord)) {
-    if (!isSectionWord(word) && isNear(word, wanted)) return static_cast<size_t>(word.data() - script_.text().data());
+    if (!isSectionWord(word) && word.front() == '[' && isNear(word, wanted)) return static_cast<size_t>(word.data() - script_.text().data());
   }
   return std::string::npos;
 }

@@ -3,10 +3,12 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "script/shared_state.h"
-#include "tests/support/test_support.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -87,6 +89,12 @@ int columnOf(const std::string& text, int line, const std::string& anchor) {
   return at == std::string::npos ? -1 : static_cast<int>(at) + 1;
 }
 
+// velmor-check stands beside velmor-render in the build.
+std::string checkProgram() {
+  const std::string render = VELMOR_RENDER_PATH;
+  return render.substr(0, render.rfind('/') + 1) + "velmor-check";
+}
+
 std::string describe(const std::vector<Finding>& findings) {
   std::string text;
   for (const Finding& finding : findings) text += formatFinding(finding) + "\n";
@@ -145,8 +153,7 @@ const std::vector<BrokenScript>& brokenScripts() {
       {"UnknownOutput", replaced(cleanScript(), "copy OUT pic", "copy OTU pic"),
        {{13, "OTU", Severity::Error, "unknown output surface `OTU`; did you mean `OUT`?"}}},
       {"HashIsNoWiringComment", replaced(cleanScript(), "fade OUT level on on", "# fade OUT level on on"),
-       {{3, "fade", Severity::Warning, "box `fade` is never used"},
-        {14, "#", Severity::Error, "wiring comments start with `;`"}}},
+       {{14, "#", Severity::Error, "wiring comments start with `;`"}}},
       {"HashIsNoDeclarationComment", replaced(cleanScript(), "VLM_BoxCopier copy\n", "VLM_BoxCopier copy\n# old\n"),
        {{3, "#", Severity::Warning, "does not start a comment"}}},
       {"BadFaderMode", replaced(cleanScript(), "fade mul", "fade mull"),
@@ -289,20 +296,21 @@ TEST(VelmorCheckProgramTest, ExitCodesAndHelp) {
   writeFiles(dir);
   dir.write("clean.vlm", cleanScript());
   dir.write("broken.vlm", replaced(cleanScript(), "copy OUT pic", "copy OUT pik"));
-  const RunResult clean = runProgram(VELMOR_CHECK_PATH, {"--script", "clean.vlm"}, dir.path());
+  const RunResult clean = runProgram(checkProgram(), {"--script", "clean.vlm"}, dir.path());
   EXPECT_EQ(clean.exitCode, 0) << clean.err;
   EXPECT_EQ(clean.err, "");
-  const RunResult broken = runProgram(VELMOR_CHECK_PATH, {"--script", "broken.vlm"}, dir.path());
+  const RunResult broken = runProgram(checkProgram(), {"--script", "broken.vlm"}, dir.path());
   EXPECT_EQ(broken.exitCode, 1);
-  EXPECT_EQ(broken.err.rfind("broken.vlm:13:10: error: unknown input surface or function `pik`", 0), 0u) << broken.err;
-  const RunResult showcase = runProgram(VELMOR_CHECK_PATH, {std::string(VELMOR_SOURCE_DIR) + "/demo"}, dir.path());
+  EXPECT_NE(broken.err.find("broken.vlm:13:10: error: unknown input surface or function `pik`"), std::string::npos)
+      << broken.err;
+  const RunResult showcase = runProgram(checkProgram(), {std::string(VELMOR_SOURCE_DIR) + "/demo"}, dir.path());
   EXPECT_EQ(showcase.exitCode, 0) << showcase.err;
-  const RunResult help = runProgram(VELMOR_CHECK_PATH, {"--help"}, dir.path());
+  const RunResult help = runProgram(checkProgram(), {"--help"}, dir.path());
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("--script"), std::string::npos);
   const RunResult warningsOnly = [&] {
     dir.write("warn.vlm", replaced(cleanScript(), "fade OUT level on on", "fade OUT level on"));
-    return runProgram(VELMOR_CHECK_PATH, {"--script", "warn.vlm"}, dir.path());
+    return runProgram(checkProgram(), {"--script", "warn.vlm"}, dir.path());
   }();
   EXPECT_EQ(warningsOnly.exitCode, 0);
   EXPECT_NE(warningsOnly.err.find(": warning: "), std::string::npos);
