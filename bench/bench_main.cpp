@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "raster/cpu_features.h"
+
 namespace {
 
 void BM_Memcpy512KiB(benchmark::State& state) {
@@ -57,6 +59,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string levelError = cpu_features::capFromEnvironment();
+  if (!levelError.empty()) {
+    std::fprintf(stderr, "velmor_bench: %s\n", levelError.c_str());
+    return 1;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;

@@ -1,5 +1,5 @@
-// Sines and cosines of whole arrays: libm_trig's fast path (and, for the
-// sines, its four-lane form) against the C library value by value, in
+// Sines and cosines of whole arrays: libm_trig's fast path (its four-lane
+// form with VELMOR_ISA=avx2) against the C library value by value, in
 // batches of 68 values (a node row) over 33 rows of arguments like the
 // wall's (a few hundred radians at most). Both report ns per value. Each
 // iteration takes the next of 16 sets of arguments, as the wall's change
@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "raster/cpu_features.h"
 #include "raster/libm_trig.h"
 
 namespace {
@@ -49,16 +48,7 @@ void runBatches(benchmark::State& state) {
                          benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// The four-lane path, on a processor that would take eight lanes.
-template <void (*kFunction)(const double*, double*, int32_t)>
-void runBatchesOnAvx2(benchmark::State& state) {
-  cpu_features::limitTo(cpu_features::Level::kAvx2);
-  runBatches<kFunction>(state);
-  cpu_features::limitTo(cpu_features::Level::kAvx512);
-}
-
 void BM_TrigSines(benchmark::State& state) { runBatches<libm_trig::sines>(state); }
-void BM_TrigSinesAvx2(benchmark::State& state) { runBatchesOnAvx2<libm_trig::sines>(state); }
 void BM_TrigSinesLibrary(benchmark::State& state) { runBatches<libm_trig::sinesPlain>(state); }
 void BM_TrigCosines(benchmark::State& state) { runBatches<libm_trig::cosines>(state); }
 void BM_TrigCosinesLibrary(benchmark::State& state) { runBatches<libm_trig::cosinesPlain>(state); }
@@ -66,7 +56,6 @@ void BM_TrigCosinesLibrary(benchmark::State& state) { runBatches<libm_trig::cosi
 }  // namespace
 
 BENCHMARK(BM_TrigSines);
-BENCHMARK(BM_TrigSinesAvx2);
 BENCHMARK(BM_TrigSinesLibrary);
 BENCHMARK(BM_TrigCosines);
 BENCHMARK(BM_TrigCosinesLibrary);

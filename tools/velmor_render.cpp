@@ -17,6 +17,7 @@
 #include "raster/VLM_Surface.h"
 #include "raster/bmp_file.h"
 #include "raster/checksum.h"
+#include "raster/cpu_features.h"
 #include "raster/pixel.h"
 #include "raster/png_file.h"
 #include "script/IniFile.h"
@@ -112,6 +113,7 @@ std::unique_ptr<MusicSource> makeMusicSource(const Options& options, const IniFi
 int main(int argc, char** argv) {
   Options options;
   CLI::App app{"Renders frames of a demo script without a display."};
+  app.footer("Environment: VELMOR_ISA=baseline|avx2|avx512 caps the instruction level (default: the processor's best).");
   app.add_option("--script", options.script, "demo script, relative to the current directory");
   app.add_option("--times", options.times, "comma-separated demo times in seconds (default 0)");
   app.add_option("--fps", options.fps, "with --frames: render N frames at times k / F");
@@ -126,6 +128,11 @@ int main(int argc, char** argv) {
   app.add_flag("--thumbnail", options.thumbnail, "write frames at half size (the mean of each 2 x 2 block)");
   app.add_flag("--checksums", options.checksums, "print each frame's demo time and pixel checksum (hexadecimal)");
   CLI11_PARSE(app, argc, argv);
+  const std::string levelError = cpu_features::capFromEnvironment();
+  if (!levelError.empty()) {
+    std::fprintf(stderr, "velmor-render: %s\n", levelError.c_str());
+    return 1;
+  }
 
   std::unique_ptr<IniFile> ini;
   if (!options.ini.empty()) {

@@ -15,6 +15,7 @@
 #include "platform/sdl/SdlStartDialog.h"
 #include "platform/sdl/SdlSystem.h"
 #include "raster/VLM_Surface.h"
+#include "raster/cpu_features.h"
 #include "script/IniFile.h"
 #include "script/VLM_Script.h"
 #include "script/shared_state.h"
@@ -76,6 +77,8 @@ bool Engine::pumpOneMessage(bool& quit) {
 
 int Engine::run() {
   SdlSystem system;
+  const std::string levelError = cpu_features::capFromEnvironment();
+  if (!levelError.empty()) fatalError(levelError);
   // 1, 2: settings.
   auto settings = std::make_unique<IniFile>("Engine.ini");
   int32_t showInfos = 0;

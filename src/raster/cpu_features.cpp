@@ -1,5 +1,8 @@
 #include "raster/cpu_features.h"
 
+#include <cstdlib>
+#include <cstring>
+
 namespace cpu_features {
 namespace {
 
@@ -27,16 +30,47 @@ bool processorHasFma() { return false; }
 
 Level cap = Level::kAvx512;
 
+constexpr Level kLevels[] = {Level::kBaseline, Level::kAvx2, Level::kAvx512};
+
 }  // namespace
+
+const char* levelName(Level level) {
+  switch (level) {
+    case Level::kBaseline:
+      return "baseline";
+    case Level::kAvx2:
+      return "avx2";
+    case Level::kAvx512:
+      return "avx512";
+  }
+  return "?";
+}
+
+Level processorLevel() {
+  if (processorHasAvx512()) return Level::kAvx512;
+  if (processorHasAvx2()) return Level::kAvx2;
+  return Level::kBaseline;
+}
+
+Level level() { return processorLevel() < cap ? processorLevel() : cap; }
+
+std::string capFromEnvironment() {
+  cap = Level::kAvx512;
+  const char* value = std::getenv(kLevelVariable);
+  if (value == nullptr || value[0] == '\0') return "";
+  for (const Level candidate : kLevels) {
+    if (std::strcmp(value, levelName(candidate)) == 0) {
+      cap = candidate;
+      return "";
+    }
+  }
+  return std::string(kLevelVariable) + "=" + value + " is not an instruction level; use baseline, avx2 or avx512";
+}
 
 bool hasAvx2() { return cap >= Level::kAvx2 && processorHasAvx2(); }
 
 bool hasAvx512() { return cap >= Level::kAvx512 && processorHasAvx512(); }
 
 bool hasFma() { return cap >= Level::kAvx2 && processorHasFma(); }
-
-void limitTo(Level level) { cap = level; }
-
-void forceBaseline(bool baseline) { limitTo(baseline ? Level::kBaseline : Level::kAvx512); }
 
 }  // namespace cpu_features

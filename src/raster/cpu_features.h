@@ -1,28 +1,42 @@
 #pragma once
 // Which wider instruction sets the fast loops may use. The default build
 // targets plain x86-64 (SSE2); loops compiled for AVX2 or AVX-512 with a
-// target attribute run only when the processor reports it. Tests can cap
-// the level to check that every lower path draws the same pixels.
+// target attribute run only when the processor reports it and the level is
+// not capped below it. The one way to cap it from outside is the
+// environment variable VELMOR_ISA, read by every program at start-up, so
+// that any machine can draw what a lesser one draws.
+
+#include <string>
 
 namespace cpu_features {
 
 // The instruction sets a fast loop may be written for, lowest first.
 enum class Level { kBaseline, kAvx2, kAvx512 };
 
+constexpr const char* kLevelVariable = "VELMOR_ISA";
+
+// The names VELMOR_ISA accepts: "baseline", "avx2", "avx512".
+const char* levelName(Level level);
+
+// The highest level this processor has.
+Level processorLevel();
+
+// The level in effect: the processor's, capped by VELMOR_ISA.
+Level level();
+
+// Reads VELMOR_ISA (unset or empty: no cap) and caps the level at it.
+// Every program calls this once at start-up. For any other value it
+// returns the message to show, naming the accepted values, and leaves the
+// level uncapped; otherwise it returns "".
+std::string capFromEnvironment();
+
 bool hasAvx2();
 
 // AVX-512 F, BW, DQ and VL together (what the 512-bit loops are compiled
-// for); false whenever the level is capped below it.
+// for).
 bool hasAvx512();
 
-// Fused multiply-add (FMA3); false whenever the baseline is forced.
+// Fused multiply-add (FMA3); reported only from the AVX2 level on.
 bool hasFma();
-
-// Caps what the has*() functions report at `level`; kAvx512 gives the
-// processor's own answers again.
-void limitTo(Level level);
-
-// limitTo(kBaseline) (true) or limitTo(kAvx512) (false).
-void forceBaseline(bool baseline);
 
 }  // namespace cpu_features

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "raster/VLM_Surface.h"
-#include "raster/cpu_features.h"
+#include "support/instruction_levels.h"
 #include "raster/radial_blur.h"
 #include "raster/pixel.h"
 
@@ -95,19 +95,17 @@ TEST(RadialBlurTest, FastPassDrawsWhatThePlainLoopDraws) {
     p = kind == 0 ? 0xFFFFFFFFu : kind == 1 ? 0u : seed;
   }
   // The AVX2 passes where the processor has them, then the SSE2 ones.
-  for (const bool baseline : {false, true}) {
-    cpu_features::forceBaseline(baseline);
+  onEveryLevel([&](const char* level) {
     for (const int32_t cx : {2, 3, 5, 6, 10, 255, 256, 501, 505, 509, 510}) {
       for (const int32_t cy : {2, 3, 4, 7, 11, 18, 128, 237, 250, 253, 254}) {
         std::vector<uint32_t> plain = input;
         std::vector<uint32_t> fast = input;
         radial_blur::blurFramePlain(plain.data(), cx, cy);
         radial_blur::blurFrame(fast.data(), cx, cy);
-        ASSERT_EQ(plain, fast) << "centre " << cx << ", " << cy << " baseline " << baseline;
+        ASSERT_EQ(plain, fast) << "centre " << cx << ", " << cy << " level " << level;
       }
     }
-  }
-  cpu_features::forceBaseline(false);
+  });
 }
 
 TEST(RadialBlurTest, RayFormulaEqualsItsIntegerFormForEveryChannelPair) {

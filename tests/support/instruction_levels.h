@@ -1,29 +1,47 @@
 #pragma once
 // Runs a check once on each instruction-set level the fast loops may take
-// (AVX-512, AVX2, baseline), capping what cpu_features reports, and lifts
-// the cap afterwards. On a processor without a level the check simply runs
-// the next lower path again.
+// (AVX-512, AVX2, baseline) that this processor has, each chosen the one
+// way a level is chosen from outside: VELMOR_ISA, read again. Levels above
+// the one VELMOR_ISA chose for the whole test run are left out.
+
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "raster/cpu_features.h"
 
-inline const char* levelName(cpu_features::Level level) {
-  switch (level) {
-    case cpu_features::Level::kBaseline:
-      return "baseline";
-    case cpu_features::Level::kAvx2:
-      return "AVX2";
-    case cpu_features::Level::kAvx512:
-      return "AVX-512";
+// Sets VELMOR_ISA to `level` (also for the programs the test starts) and
+// caps the level at it; puts the variable and the cap back at the end of
+// the scope.
+class ScopedInstructionLevel {
+ public:
+  explicit ScopedInstructionLevel(cpu_features::Level level) {
+    if (const char* value = std::getenv(cpu_features::kLevelVariable)) saved_ = value;
+    setenv(cpu_features::kLevelVariable, cpu_features::levelName(level), 1);
+    cpu_features::capFromEnvironment();
   }
-  return "?";
-}
+  ~ScopedInstructionLevel() {
+    if (saved_) {
+      setenv(cpu_features::kLevelVariable, saved_->c_str(), 1);
+    } else {
+      unsetenv(cpu_features::kLevelVariable);
+    }
+    cpu_features::capFromEnvironment();
+  }
+  ScopedInstructionLevel(const ScopedInstructionLevel&) = delete;
+  ScopedInstructionLevel& operator=(const ScopedInstructionLevel&) = delete;
 
-// check(const char* levelName) is called once per level.
+ private:
+  std::optional<std::string> saved_;
+};
+
+// check(const char* levelName) is called once per level, highest first.
 template <class Check>
 void onEveryLevel(Check check) {
+  const cpu_features::Level highest = cpu_features::level();
   for (const auto level : {cpu_features::Level::kAvx512, cpu_features::Level::kAvx2, cpu_features::Level::kBaseline}) {
-    cpu_features::limitTo(level);
-    check(levelName(level));
+    if (level > highest) continue;
+    ScopedInstructionLevel scoped(level);
+    check(cpu_features::levelName(level));
   }
-  cpu_features::limitTo(cpu_features::Level::kAvx512);
 }

@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 
+#include "raster/cpu_features.h"
 #include "raster/jpeg_writer.h"
 
 #include <sys/wait.h>
@@ -38,6 +39,14 @@ std::vector<uint8_t> readBytes(const std::string& fileName) {
 }
 
 namespace {
+
+// The tests, too, take their instruction level from VELMOR_ISA.
+[[maybe_unused]] const bool levelCapped = [] {
+  const std::string error = cpu_features::capFromEnvironment();
+  if (error.empty()) return true;
+  std::fprintf(stderr, "velmor_tests: %s\n", error.c_str());
+  std::exit(1);
+}();
 
 std::string shellQuote(const std::string& text) {
   std::string quoted = "'";

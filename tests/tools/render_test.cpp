@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "raster/VLM_Surface.h"
+#include "support/instruction_levels.h"
 #include "support/test_support.h"
 
 namespace {
@@ -115,7 +116,26 @@ TEST(Render, HelpPrintsTheUsage) {
   TempDir dir;
   const RunResult help = runRender({"--help"}, dir.path());
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* option : {"--script", "--times", "--position", "--bpm", "--out", "--surface", "--fps", "--frames"}) {
+  for (const char* option :
+       {"--script", "--times", "--position", "--bpm", "--out", "--surface", "--fps", "--frames", "VELMOR_ISA"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+}
+
+TEST(Render, InstructionLevelOutsideTheAcceptedNamesIsRefused) {
+  TempDir dir;
+  dir.write("s.vlm", scriptWith("", "", "", ""));
+  for (const char* value : {"avx", "AVX2", "sse2", "avx512 "}) {
+    setenv(cpu_features::kLevelVariable, value, 1);
+    const RunResult result = runRender({"--script", "s.vlm"}, dir.path());
+    EXPECT_EQ(result.exitCode, 1) << value;
+    EXPECT_NE(result.err.find("use baseline, avx2 or avx512"), std::string::npos) << value << ": " << result.err;
+  }
+  unsetenv(cpu_features::kLevelVariable);
+  // Every accepted name renders, also above what the processor has.
+  for (const auto level : {cpu_features::Level::kBaseline, cpu_features::Level::kAvx2, cpu_features::Level::kAvx512}) {
+    ScopedInstructionLevel scoped(level);
+    const RunResult result = runRender({"--script", "s.vlm", "--checksums"}, dir.path());
+    EXPECT_EQ(result.exitCode, 0) << cpu_features::levelName(level) << ": " << result.err;
   }
 }

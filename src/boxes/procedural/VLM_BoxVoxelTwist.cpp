@@ -550,6 +550,12 @@ void VLM_BoxVoxelTwist::render(VLM_Surface& out, const uint32_t* texture, float 
     renderPlain(out, texture, t);  // sweeps longer than the fast frame holds
     return;
   }
+  // A texture that is the output itself (or part of it) is read as the
+  // plain loop reads it, between its writes, hidden pixels included.
+  if (out.sharesPixelsWith(texture, int64_t{kMapSize} * kMapSize)) {
+    renderPlain(out, texture, t);
+    return;
+  }
   const FrameShape shape = frameShape(t);
   FrameAngles angles;
   for (const std::vector<SweepAngle>* sweep : {&left_, &right_}) {

@@ -193,14 +193,16 @@ __attribute__((target("avx2"))) inline __m256i texelIndicesAvx2(__m256i u, __m25
 // The lifts of two columns as bytes: each lane's brightness >> 8, clamped
 // to 0..255 for the raise and its negation clamped likewise for the
 // lowering (one of the two is always zero). The saturating packs do the
-// clamps. Within each 128-bit half, bytes 0..3 are the first column's
+// clamps; the first must be the signed one, since the second reads its
+// 16-bit results as signed (a lift of 32768 or more packed unsigned would
+// come out as no lift at all). Within each 128-bit half, bytes 0..3 are the first column's
 // raises, 4..7 the second's, 8..11 and 12..15 their lowerings.
 __attribute__((target("avx2"))) inline __m256i liftBytesOfTwo(__m256i first, __m256i second) {
   const __m256i a = _mm256_srai_epi32(first, kFixed8Shift);
   const __m256i b = _mm256_srai_epi32(second, kFixed8Shift);
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i raise = _mm256_packus_epi32(a, b);
-  const __m256i lower = _mm256_packus_epi32(_mm256_sub_epi32(zero, a), _mm256_sub_epi32(zero, b));
+  const __m256i raise = _mm256_packs_epi32(a, b);
+  const __m256i lower = _mm256_packs_epi32(_mm256_sub_epi32(zero, a), _mm256_sub_epi32(zero, b));
   return _mm256_packus_epi16(raise, lower);
 }
 
@@ -328,8 +330,8 @@ VELMOR_AVX512 inline __m512i liftBytesOfTwoAvx512(__m512i first, __m512i second)
   const __m512i a = _mm512_srai_epi32(first, kFixed8Shift);
   const __m512i b = _mm512_srai_epi32(second, kFixed8Shift);
   const __m512i zero = _mm512_setzero_si512();
-  const __m512i raise = _mm512_packus_epi32(a, b);
-  const __m512i lower = _mm512_packus_epi32(_mm512_sub_epi32(zero, a), _mm512_sub_epi32(zero, b));
+  const __m512i raise = _mm512_packs_epi32(a, b);
+  const __m512i lower = _mm512_packs_epi32(_mm512_sub_epi32(zero, a), _mm512_sub_epi32(zero, b));
   return _mm512_packus_epi16(raise, lower);
 }
 

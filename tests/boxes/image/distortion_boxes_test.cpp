@@ -7,7 +7,7 @@
 
 #include "boxes/image/VLM_BoxDispersion.h"
 #include "boxes/image/VLM_BoxParasitize.h"
-#include "raster/cpu_features.h"
+#include "support/instruction_levels.h"
 #include "support/test_support.h"
 
 namespace {
@@ -79,8 +79,7 @@ TEST(Dispersion, FastLoopDrawsWhatThePlainLoopDraws) {
   // it, then the SSE2 one.
   const std::pair<int32_t, int32_t> sizes[] = {{1, 1}, {5, 3}, {31, 40}, {33, 33}, {64, 40}, {73, 50}, {512, 256}};
   const float amounts[] = {0.0f, 0.13f, 0.5f, 1.0f, 1.7f, 300.0f, 2.0e7f, 1.0e30f, -1.0f, NAN};
-  for (const bool baseline : {false, true}) {
-    cpu_features::forceBaseline(baseline);
+  onEveryLevel([&](const char* level) {
     for (const auto& [width, height] : sizes) {
       VLM_Surface source(width, height);
       VLM_Surface map(width, height);
@@ -94,7 +93,7 @@ TEST(Dispersion, FastLoopDrawsWhatThePlainLoopDraws) {
         VLM_BoxDispersion::dispersePlain(plain, source, map, amount);
         VLM_BoxDispersion::disperse(fast, source, map, amount);
         EXPECT_EQ(pixelsOf(fast), pixelsOf(plain))
-            << width << "x" << height << " amount " << amount << " baseline " << baseline;
+            << width << "x" << height << " amount " << amount << " level " << level;
         VLM_Surface inPlacePlain(width, height);
         VLM_Surface inPlaceFast(width, height);
         inPlacePlain.copy(source);
@@ -102,7 +101,7 @@ TEST(Dispersion, FastLoopDrawsWhatThePlainLoopDraws) {
         VLM_BoxDispersion::dispersePlain(inPlacePlain, inPlacePlain, inPlacePlain, amount);
         VLM_BoxDispersion::disperse(inPlaceFast, inPlaceFast, inPlaceFast, amount);
         EXPECT_EQ(pixelsOf(inPlaceFast), pixelsOf(inPlacePlain))
-            << width << "x" << height << " amount " << amount << " baseline " << baseline;
+            << width << "x" << height << " amount " << amount << " level " << level;
         // The output a few rows down the picture that is its source and map.
         VLM_Surface plainPicture(width, height + 3);
         VLM_Surface fastPicture(width, height + 3);
@@ -116,11 +115,10 @@ TEST(Dispersion, FastLoopDrawsWhatThePlainLoopDraws) {
         VLM_BoxDispersion::dispersePlain(plainOut, plainTop, plainTop, amount);
         VLM_BoxDispersion::disperse(fastOut, fastTop, fastTop, amount);
         EXPECT_EQ(pixelsOf(fastPicture), pixelsOf(plainPicture))
-            << width << "x" << height << " overlapping, amount " << amount << " baseline " << baseline;
+            << width << "x" << height << " overlapping, amount " << amount << " level " << level;
       }
     }
-  }
-  cpu_features::forceBaseline(false);
+  });
 }
 
 TEST(Dispersion, SurfaceTallerThan32767RowsIsPulledAsThePlainLoopPullsIt) {
@@ -131,15 +129,13 @@ TEST(Dispersion, SurfaceTallerThan32767RowsIsPulledAsThePlainLoopPullsIt) {
   VLM_Surface map(8, 33000);
   fillPattern(source, 3);
   fillPattern(map, 17);
-  for (const bool baseline : {false, true}) {
-    cpu_features::forceBaseline(baseline);
+  onEveryLevel([&](const char* level) {
     VLM_Surface plain(8, 33000);
     VLM_Surface fast(8, 33000);
     VLM_BoxDispersion::dispersePlain(plain, source, map, 1.0f);
     VLM_BoxDispersion::disperse(fast, source, map, 1.0f);
-    EXPECT_EQ(pixelsOf(fast), pixelsOf(plain)) << "baseline " << baseline;
-  }
-  cpu_features::forceBaseline(false);
+    EXPECT_EQ(pixelsOf(fast), pixelsOf(plain)) << "level " << level;
+  });
 }
 
 TEST(Dispersion, SmallerSourceOrMapDoesNothingAndTheSwitchGates) {

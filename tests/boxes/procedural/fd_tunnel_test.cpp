@@ -6,7 +6,7 @@
 #include <cfloat>
 
 #include "procedural_test_support.h"
-#include "raster/cpu_features.h"
+#include "support/instruction_levels.h"
 #include "script/shared_state.h"
 
 TEST(FDTunnel, CameraAtPhaseZeroLooksDownTheZAxis) {
@@ -107,17 +107,15 @@ TEST(FDTunnel, FastRaysGiveThePlainNodes) {
   // t = 0 has a miss at the centre node, which takes the hit before it;
   // the others turn the camera about all three axes and zoom in and out.
   const float phases[] = {0.0f, 0.01f, 0.5f, 1.3f, 1.9634954f, 3.14159265f, 7.0f, 19.6f, 100.0f, -42.0f, 4096.5f};
-  for (const bool baseline : {false, true}) {
-    cpu_features::forceBaseline(baseline);
+  onEveryLevel([&](const char* level) {
     for (const float t : phases) {
       NodeGrid plain;
       NodeGrid fast;
       VLM_BoxFDTunnel::castRaysPlain(t, plain);
       VLM_BoxFDTunnel::castRays(t, fast);
-      EXPECT_EQ(fast.u, plain.u) << t << " baseline " << baseline;
-      EXPECT_EQ(fast.v, plain.v) << t << " baseline " << baseline;
-      EXPECT_EQ(fast.brightness, plain.brightness) << t << " baseline " << baseline;
+      EXPECT_EQ(fast.u, plain.u) << t << " level " << level;
+      EXPECT_EQ(fast.v, plain.v) << t << " level " << level;
+      EXPECT_EQ(fast.brightness, plain.brightness) << t << " level " << level;
     }
-  }
-  cpu_features::forceBaseline(false);
+  });
 }

@@ -117,20 +117,32 @@ void expectFastMatchesPlain(const char* name, int32_t textureWidth) {
     state = state * 1664525u + 1013904223u;
     return state;
   };
-  for (int32_t trial = 0; trial < 4; ++trial) {
+  for (int32_t trial = 0; trial < 6; ++trial) {
     NodeGrid grid;
     for (int32_t k = 0; k < NodeGrid::kNodes; ++k) {
-      // Coordinates anywhere in the 32-bit range; brightness from far below
-      // -255 to far above +255 lifts, sometimes only slightly off zero.
+      // Coordinates anywhere in the 32-bit range; brightness anywhere in it
+      // too (a far hit's wrapped 64-bit truncation gives lifts up to
+      // +-2^23), from far below -255 to far above +255 lifts, sometimes only
+      // slightly off zero.
       grid.u[k] = static_cast<int32_t>(next());
       grid.v[k] = static_cast<int32_t>(next());
       const uint32_t r = next();
-      grid.brightness[k] = (trial % 2 == 0) ? static_cast<int32_t>(r) >> 8 : static_cast<int32_t>(r % 140000) - 70000;
+      switch (trial % 3) {
+        case 0:
+          grid.brightness[k] = static_cast<int32_t>(r) >> 8;
+          break;
+        case 1:
+          grid.brightness[k] = static_cast<int32_t>(r % 140000) - 70000;
+          break;
+        default:
+          grid.brightness[k] = static_cast<int32_t>(r);
+          break;
+      }
     }
     VLM_Surface texture(textureWidth, 256);
     // Some texels carry a spare byte, as surfaces drawn by boxes may: often,
     // now and then (most blocks clean, a few not), or never.
-    const uint32_t spareEvery = trial == 0 ? 16 : (trial == 1 ? 512 : 0);
+    const uint32_t spareEvery = trial < 2 ? 16 : (trial < 4 ? 512 : 0);
     for (int64_t k = 0; k < texture.pixelCount(); ++k) {
       const uint32_t r = next();
       texture.pixels[k] = (spareEvery != 0 && r % spareEvery == 0) ? r : (r & 0xFFFFFFu);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "boxes/procedural/VLM_BoxSprite.h"
-#include "raster/cpu_features.h"
+#include "support/instruction_levels.h"
 #include "script/shared_state.h"
 #include "support/test_support.h"
 
@@ -190,19 +190,17 @@ TEST(SpriteBox, FastVagueWarpDrawsWhatThePlainLoopDraws) {
                                               {37.0f, 1.0f},  {5000.0f, 0.1f}, {1.0e9f, 3.0f}, {NAN, NAN},
                                               {0.6f, 0.8f},   {0.6f, 2.4f},    {0.6f, 3.9f},   {0.6f, 5.3f}};
   // The AVX2 loop where the processor has it, then the SSE2 one.
-  for (const bool baseline : {false, true}) {
-    cpu_features::forceBaseline(baseline);
+  onEveryLevel([&](const char* level) {
     for (const auto& [width, height] : sizes) {
       for (const auto& [intensity, angle] : settings) {
         VLM_Surface plain(width, height), fast(width, height);
         VLM_BoxSprite::waveWarpPlain(plain, source, intensity, angle);
         VLM_BoxSprite::waveWarp(fast, source, intensity, angle);
         EXPECT_EQ(pixelsOf(fast), pixelsOf(plain))
-            << width << "x" << height << " " << intensity << " " << angle << " baseline " << baseline;
+            << width << "x" << height << " " << intensity << " " << angle << " level " << level;
       }
     }
-  }
-  cpu_features::forceBaseline(false);
+  });
 }
 
 // Warped in place (or onto other rows of its own source), later pixels read
@@ -210,15 +208,14 @@ TEST(SpriteBox, FastVagueWarpDrawsWhatThePlainLoopDraws) {
 // partly warped picture.
 TEST(SpriteBox, FastVagueWarpInPlaceDrawsWhatThePlainLoopDraws) {
   resetSharedState();
-  for (const bool baseline : {false, true}) {
-    cpu_features::forceBaseline(baseline);
+  onEveryLevel([&](const char* level) {
     for (const auto& [intensity, angle] : {std::pair{0.6f, 0.8f}, std::pair{1.0f, -2.0f}, std::pair{0.3f, 4.0f}}) {
       VLM_Surface plain(512, 256), fast(512, 256);
       fillPattern(plain, 41, false);
       fillPattern(fast, 41, false);
       VLM_BoxSprite::waveWarpPlain(plain, plain, intensity, angle);
       VLM_BoxSprite::waveWarp(fast, fast, intensity, angle);
-      EXPECT_EQ(pixelsOf(fast), pixelsOf(plain)) << intensity << " " << angle << " baseline " << baseline;
+      EXPECT_EQ(pixelsOf(fast), pixelsOf(plain)) << intensity << " " << angle << " level " << level;
       // The output two rows down the picture its source is the top of: a
       // pixel displaced two rows up reads the row being drawn.
       VLM_Surface plainPicture(512, 300), fastPicture(512, 300);
@@ -232,10 +229,9 @@ TEST(SpriteBox, FastVagueWarpInPlaceDrawsWhatThePlainLoopDraws) {
       VLM_BoxSprite::waveWarpPlain(plainOut, plainSource, intensity, angle);
       VLM_BoxSprite::waveWarp(fastOut, fastSource, intensity, angle);
       EXPECT_EQ(pixelsOf(fastPicture), pixelsOf(plainPicture))
-          << "overlapping " << intensity << " " << angle << " baseline " << baseline;
+          << "overlapping " << intensity << " " << angle << " level " << level;
     }
-  }
-  cpu_features::forceBaseline(false);
+  });
 }
 
 TEST(SpriteBox, VagueWithoutStrengthIsAPlainWrappedCopy) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "procedural_test_support.h"
-#include "raster/cpu_features.h"
+#include "support/instruction_levels.h"
 
 using procedural_test::fillBusy;
 
@@ -246,8 +246,7 @@ TEST(VoxelTunnel, FastFrameDrawsWhatThePlainLoopDraws) {
       for (int32_t col = 0; col < 512; ++col) heights[static_cast<size_t>(row * 512 + col)] = map.height(row, col, random);
     }
     // The AVX2 fills where the processor has them, then the baseline ones.
-    for (const bool baseline : {false, true}) {
-      cpu_features::forceBaseline(baseline);
+    onEveryLevel([&](const char* level) {
       VLM_BoxVoxelTunnel fast;
       VLM_BoxVoxelTunnel plain;
       fast.useHeightMap(heights);
@@ -257,10 +256,9 @@ TEST(VoxelTunnel, FastFrameDrawsWhatThePlainLoopDraws) {
       for (const float t : phases) {
         fast.render(fastOut, texture.pixels, t);
         plain.renderPlain(plainOut, texture.pixels, t);
-        EXPECT_EQ(firstDifference(fastOut, plainOut), "") << map.name << ", t = " << t << ", baseline " << baseline;
-        EXPECT_EQ(firstWorkDifference(fast, plain), "") << map.name << ", t = " << t << ", baseline " << baseline;
+        EXPECT_EQ(firstDifference(fastOut, plainOut), "") << map.name << ", t = " << t << ", level " << level;
+        EXPECT_EQ(firstWorkDifference(fast, plain), "") << map.name << ", t = " << t << ", level " << level;
       }
-    }
-    cpu_features::forceBaseline(false);
+    });
   }
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "procedural_test_support.h"
-#include "raster/cpu_features.h"
+#include "support/instruction_levels.h"
 
 using Sample = VLM_BoxVoxelTwist::Sample;
 
@@ -236,16 +236,39 @@ TEST(VoxelTwist, FastFrameDrawsWhatThePlainLoopDraws) {
         procedural_test::fillBusy(plain, 5u);
         box.renderPlain(plain, texture.pixels, t);
         // The AVX2 runs where the processor has them, then the plain runs.
-        for (const bool baseline : {false, true}) {
-          cpu_features::forceBaseline(baseline);
+        onEveryLevel([&](const char* level) {
           VLM_Surface fast(512, 256);
           procedural_test::fillBusy(fast, 5u);
           box.render(fast, texture.pixels, t);
           EXPECT_EQ(firstDifference(fast, plain), "")
-              << map.name << ", t = " << t << ", texture " << (&texture - textures) << ", baseline " << baseline;
-        }
-        cpu_features::forceBaseline(false);
+              << map.name << ", t = " << t << ", texture " << (&texture - textures) << ", level " << level;
+        });
       }
+    }
+  }
+}
+
+// Wired as "tw OUT OUT t t on", the box reads texels from the frame it is
+// drawing: each pixel must read what the plain loop reads at that moment,
+// including pixels the same frame has drawn (hidden ones too).
+TEST(VoxelTwist, OutputAsItsOwnTextureIsReadInThePlainOrder) {
+  Lcg random{5u};
+  std::vector<uint8_t> heights(256 * 256);
+  for (uint8_t& height : heights) height = static_cast<uint8_t>(random.next() >> 24);
+  VLM_BoxVoxelTwist box;
+  box.useHeightMap(heights);
+  // The texture from the frame's first pixel, or from row 64 on.
+  for (const int64_t offset : {int64_t{0}, int64_t{512 * 64}}) {
+    for (const float t : {0.0f, 0.7f, 4.712389f, 37.25f}) {
+      VLM_Surface plain(512, 256);
+      procedural_test::fillBusy(plain, 9u);
+      box.renderPlain(plain, plain.pixels + offset, t);
+      onEveryLevel([&](const char* level) {
+        VLM_Surface fast(512, 256);
+        procedural_test::fillBusy(fast, 9u);
+        box.render(fast, fast.pixels + offset, t);
+        EXPECT_EQ(firstDifference(fast, plain), "") << "offset " << offset << ", t = " << t << ", level " << level;
+      });
     }
   }
 }
