@@ -1,6 +1,6 @@
 // velmor-check: every problem of a demo, one line each, in the form
 // compilers use (FILE:LINE:COLUMN: error: TEXT). Exit code 1 when there is
-// an error, else 0.
+// an error, 2 for a wrong command line, else 0.
 
 #include <cstdio>
 #include <string>
@@ -16,9 +16,16 @@ int main(int argc, char** argv) {
       "Checks a demo without playing it: Engine.ini, the script it names and every file the script names, read "
       "through the engine's own loader. Prints one line per finding on standard error, "
       "FILE:LINE:COLUMN: error: TEXT (or warning:), and exits with 1 when there is an error, else 0."};
-  app.add_option("DEMO_FOLDER", folder, "folder holding Engine.ini (default: the current folder)");
-  app.add_option("--script", script, "check this script alone; the files it names are read beside it");
-  CLI11_PARSE(app, argc, argv);
+  app.footer("Exit codes: 0 no error (warnings only or none), 1 errors, 2 a wrong command line.");
+  CLI::Option* folderOption =
+      app.add_option("DEMO_FOLDER", folder, "folder holding Engine.ini (default: the current folder)");
+  app.add_option("--script", script, "check this script alone; the files it names are read beside it")
+      ->excludes(folderOption);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error) == 0 ? 0 : 2;
+  }
 
   const std::vector<Finding> findings = script.empty() ? checkDemoFolder(folder) : checkScriptFile(script);
   for (const Finding& finding : findings) std::fprintf(stderr, "%s\n", formatFinding(finding).c_str());

@@ -11,6 +11,7 @@
 
 #include "check/script_checker.h"
 #include "raster/VLM_Surface.h"
+#include "raster/jpeg_errors.h"
 #include "script/IniFile.h"
 #include "script/shared_state.h"
 
@@ -136,9 +137,12 @@ void checkMusic(const IniFile& settings, SettingsChecker& report) {
 
 std::string describeStop(const EngineStop& stop) {
   if (stop.message.empty()) return formatMessage("(the engine ends with exit code %d)", stop.exitCode);
-  if (stop.caption.empty()) {
+  if (stop.caption == kJpegLibraryCaption) {
     return formatMessage("(the engine ends with the JPEG library's \"%s\", exit code %d)", stop.message.c_str(),
                          stop.exitCode);
+  }
+  if (stop.caption.empty()) {
+    return formatMessage("(the engine prints \"%s\" and ends with exit code %d)", stop.message.c_str(), stop.exitCode);
   }
   return "(the engine stops: \"" + stop.message + "\")";
 }

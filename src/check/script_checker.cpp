@@ -234,6 +234,12 @@ void ScriptChecker::declaration(DeclarationKind kind, std::string_view keyword, 
     add(keywordAt, Severity::Error, "`" + currentKeyword_ + "` has no name");
     return;
   }
+  if (isSectionWord(name)) {
+    add(keywordAt, Severity::Error,
+        "`" + currentKeyword_ + "` has no name: the loader takes the next word, `" + std::string(name) +
+            "`, as its name, so the section does not end there");
+    return;
+  }
   if (name.substr(0, 4) == "VLM_") {
     add(nameAt, Severity::Warning,
         std::string(kindName(kind)) + " name `" + std::string(name) +
@@ -321,7 +327,9 @@ void ScriptChecker::problem(Severity severity, const std::string& text) { add(cu
 void ScriptChecker::checkWiringLine(size_t lineAt, const WiringLine& line, VLM_Surface& screen) {
   if (line.skipped) return;
   const std::string boxName(line.box.text);
-  if (line.boxObject == nullptr || line.outSurface == nullptr) markWordsUsed(lineAt);
+  // Without one of the declaration sections the line's names cannot be
+  // told apart, so none of them is reported as never used.
+  if (line.boxObject == nullptr || line.outSurface == nullptr || !brokenSections_.empty()) markWordsUsed(lineAt);
   if (line.boxObject == nullptr) {
     const std::string stop = "(the engine stops: \"variable de type FXBOX non définie : " + boxName + "\")";
     if (brokenSections_.count(DeclarationKind::Box) != 0) return;

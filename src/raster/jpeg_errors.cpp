@@ -11,7 +11,7 @@ void engineErrorExit(j_common_ptr info) {
   if (checking()) {
     char text[JMSG_LENGTH_MAX] = {};
     (*info->err->format_message)(info, text);
-    throw EngineStop{"", text, kExitBadConfiguration};
+    throw EngineStop{kJpegLibraryCaption, text, kExitBadConfiguration};
   }
   standardErrorExit(info);
 }

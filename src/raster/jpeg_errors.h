@@ -9,4 +9,7 @@
 
 #include <jpeglib.h>
 
+// The caption of the EngineStop thrown for the library's errors.
+constexpr const char* kJpegLibraryCaption = "JPEG library";
+
 void useEngineJpegErrors(jpeg_decompress_struct& decoder, jpeg_error_mgr& errors);

@@ -138,11 +138,34 @@ const std::vector<BrokenScript>& brokenScripts() {
       {"MissingObjectFile",
        script("VLM_BoxObjet3D thing gone.lwo 0\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface env 256 256\n",
               "thing OUT env on on on on on on on on\n"),
-       {{2, "gone.lwo", Severity::Error, "object file `gone.lwo` cannot be opened (the engine ends with exit code 2)"}}},
+       {{2, "gone.lwo", Severity::Error,
+         "object file `gone.lwo` cannot be opened (the engine prints \"ca chie! -> impossible d'ouvrir le fichier: "
+         "gone.lwo\" and ends with exit code 2)"}}},
+      {"ObjectNotLwo2",
+       script("VLM_BoxObjet3D thing pic.jpg 0\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface env 256 256\n",
+              "thing OUT env on on on on on on on on\n"),
+       {{2, "pic.jpg", Severity::Error, "is no usable LWO2 object (it needs a FORM LWO2 header"}}},
       {"ObjectModeOutOfRange",
        script("VLM_BoxObjet3D thing ring.lwo 5\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface env 256 256\n",
               "thing OUT env on on on on on on on on\n"),
        {{2, "ring.lwo", Severity::Error, "object mode `5`"}}},
+      // `on` follows a surface only: without the surfaces its use cannot be seen.
+      {"MisspeltSurfaceHeaderHidesNoUse",
+       replaced(script("VLM_BoxCopier copy\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface pic \"pic.jpg\"\n",
+                       "copy OUT pic on on\n"),
+                "[VLM_Surface]", "[VLM_Surfaces]"),
+       {{7, "[VLM_Surfaces]", Severity::Error, "misspelt section header `[VLM_Surfaces]`"}}},
+      {"KeywordWithoutName", replaced(cleanScript(), "VLM_BoxFader fade mul", "VLM_BoxInverseVideo"),
+       {{3, "VLM_BoxInverseVideo", Severity::Error, "the loader takes the next word, `[/VLM_FX_Generator]`, as its name"},
+        {6, "VLM_FnctSin", Severity::Error, "Type de FXBOX inconnu!! : VLM_FnctSin"},
+        {7, "VLM_FnctTime", Severity::Error, "Type de FXBOX inconnu!! : VLM_FnctTime"},
+        {9, "[VLM_Surface]", Severity::Warning, "`[VLM_Surface]` is skipped"},
+        {10, "VLM_Surface", Severity::Error, "Type de FXBOX inconnu!! : VLM_Surface"},
+        {11, "[/VLM_Surface]", Severity::Warning, "`[/VLM_Surface]` is skipped"},
+        {14, "fade", Severity::Error, "unknown box `fade`"}}},
+      {"YBlurModeOtherThan0Or1",
+       script("VLM_BoxYBlur drip 2\n", "VLM_FnctSin on 0 0 0 1\n", "", "drip OUT on on on\n"),
+       {{2, "2", Severity::Warning, "mode `2` is read as mode 1"}}},
       {"UnknownBoxKeyword", replaced(cleanScript(), "VLM_BoxFader fade", "VLM_BoxFadder fade"),
        {{3, "VLM_BoxFadder", Severity::Error, "unknown box type `VLM_BoxFadder`; did you mean `VLM_BoxFader`?"}}},
       {"UnknownFunctionKeyword", replaced(cleanScript(), "VLM_FnctTime level", "VLM_FnctTimes level"),
@@ -187,6 +210,9 @@ const std::vector<BrokenScript>& brokenScripts() {
   };
   return cases;
 }
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const BrokenScript& broken, std::ostream* out) { *out << broken.name; }
 
 class BrokenScriptTest : public ::testing::TestWithParam<BrokenScript> {};
 
@@ -259,11 +285,12 @@ TEST(DemoCheckTest, FormatIsTheOneCompilersUse) {
   EXPECT_EQ(formatFinding({"Engine.ini", 0, 0, Severity::Error, "e"}), "Engine.ini: error: e");
 }
 
-// The guide's example scripts (indented blocks holding a whole script), run
-// in a folder with the showcase's files.
+// The guide's example scripts and Engine.ini files (indented blocks holding
+// a whole one), each script checked alone and with each Engine.ini, in a
+// folder with the showcase's files.
 TEST(DemoCheckTest, GuideExamplesCheckClean) {
   std::ifstream guide(std::string(VELMOR_SOURCE_DIR) + "/docs/authoring.md");
-  std::vector<std::string> examples;
+  std::vector<std::string> scripts, settings;
   std::string line, block;
   while (std::getline(guide, line)) {
     if (line.rfind("    ", 0) == 0) {
@@ -272,22 +299,29 @@ TEST(DemoCheckTest, GuideExamplesCheckClean) {
     }
     if (!line.empty() || block.empty()) {
       if (block.find("[CABLAGE]") != std::string::npos && block.find("[VLM_FX_Generator]") != std::string::npos) {
-        examples.push_back(block);
+        scripts.push_back(block);
       }
+      if (block.rfind("[OPTIONS]", 0) == 0) settings.push_back(block);
       if (!line.empty()) block.clear();
     } else {
       block += "\n";
     }
   }
-  ASSERT_FALSE(examples.empty());
-  for (const std::string& example : examples) {
+  ASSERT_FALSE(scripts.empty());
+  ASSERT_FALSE(settings.empty());
+  for (const std::string& script : scripts) {
     TempDir dir;
     for (const char* name : {"backdrop.jpg", "rock.jpg", "hills.jpg", "spark.bmp", "logo.bmp", "fire.pal",
-                             "torus.lwo", "ridges.jpg", "bricks.jpg", "chrome.jpg", "postcard.jpg"}) {
+                             "torus.lwo", "ridges.jpg", "bricks.jpg", "chrome.jpg", "postcard.jpg", "start.jpg",
+                             "showcase.mod"}) {
       dir.write(name, readBytes(std::string(VELMOR_SOURCE_DIR) + "/demo/" + name));
     }
-    dir.write("demo.vlm", example);
-    EXPECT_EQ(describe(checkScriptFile(dir.file("demo.vlm"))), "") << example;
+    dir.write("demo.vlm", script);
+    EXPECT_EQ(describe(checkScriptFile(dir.file("demo.vlm"))), "") << script;
+    for (const std::string& ini : settings) {
+      dir.write("Engine.ini", ini);
+      EXPECT_EQ(describe(checkDemoFolder(dir.path())), "") << ini << script;
+    }
   }
 }
 
@@ -308,6 +342,12 @@ TEST(VelmorCheckProgramTest, ExitCodesAndHelp) {
   const RunResult help = runProgram(checkProgram(), {"--help"}, dir.path());
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("--script"), std::string::npos);
+  for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
+           {"--bogus"}, {"a", "b"}, {"--script", "clean.vlm", "."}}) {
+    const RunResult usage = runProgram(checkProgram(), wrong, dir.path());
+    EXPECT_EQ(usage.exitCode, 2) << wrong[0];
+    EXPECT_NE(usage.err, "") << wrong[0];
+  }
   const RunResult warningsOnly = [&] {
     dir.write("warn.vlm", replaced(cleanScript(), "fade OUT level on on", "fade OUT level on"));
     return runProgram(checkProgram(), {"--script", "warn.vlm"}, dir.path());
