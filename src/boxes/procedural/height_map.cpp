@@ -9,27 +9,14 @@
 #include "raster/jpeg_errors.h"
 #include "script/TextReader.h"
 
-int32_t loadHeightMap(const std::string& fileName, uint8_t* destination, int32_t expectedWidth,
-                      int32_t expectedHeight) {
-  FILE* file = std::fopen(fileName.c_str(), "rb");
-  if (file == nullptr) {
-    explainFailure(fileName.empty() ? "no height map named" : "height map `" + fileName + "` cannot be opened");
-    return 1;
-  }
-  jpeg_decompress_struct decoder{};
-  jpeg_error_mgr errors{};
-  useEngineJpegErrors(decoder, errors);
-  jpeg_create_decompress(&decoder);
-  try {
-    jpeg_stdio_src(&decoder, file);
-    jpeg_read_header(&decoder, TRUE);
-    jpeg_start_decompress(&decoder);
-  } catch (const EngineStop&) {
-    jpeg_destroy_decompress(&decoder);
-    std::fclose(file);
-    explainFailure("height map `" + fileName + "` cannot be decoded: height maps are grayscale JPEG files");
-    throw;
-  }
+namespace {
+
+// 0 when the map was read, 1 when it has another size or is in colour.
+int32_t decodeHeights(jpeg_decompress_struct& decoder, FILE* file, const std::string& fileName, uint8_t* destination,
+                      int32_t expectedWidth, int32_t expectedHeight) {
+  jpeg_stdio_src(&decoder, file);
+  jpeg_read_header(&decoder, TRUE);
+  jpeg_start_decompress(&decoder);
 
   // The box tables are sized for one byte per pixel of one fixed size: a
   // colour picture or another size is refused instead of overrunning them.
@@ -42,28 +29,44 @@ int32_t loadHeightMap(const std::string& fileName, uint8_t* destination, int32_t
                                          decoder.output_width, decoder.output_height, expectedWidth,
                                          expectedHeight));
     }
-    jpeg_destroy_decompress(&decoder);
-    std::fclose(file);
     return 1;
   }
   std::vector<JSAMPROW> rows(static_cast<size_t>(expectedHeight));
   for (int32_t y = 0; y < expectedHeight; ++y) {
     rows[static_cast<size_t>(y)] = destination + static_cast<size_t>(y) * static_cast<size_t>(expectedWidth);
   }
+  while (decoder.output_scanline < decoder.output_height) {
+    jpeg_read_scanlines(&decoder, &rows[decoder.output_scanline], decoder.output_height - decoder.output_scanline);
+  }
+  jpeg_finish_decompress(&decoder);
+  return 0;
+}
+
+}  // namespace
+
+int32_t loadHeightMap(const std::string& fileName, uint8_t* destination, int32_t expectedWidth,
+                      int32_t expectedHeight) {
+  FILE* file = std::fopen(fileName.c_str(), "rb");
+  if (file == nullptr) {
+    explainFailure(fileName.empty() ? "no height map named" : "height map `" + fileName + "` cannot be opened");
+    return 1;
+  }
+  jpeg_decompress_struct decoder{};
+  jpeg_error_mgr errors{};
+  useEngineJpegErrors(decoder, errors);
+  jpeg_create_decompress(&decoder);
+  int32_t status = 1;
   try {
-    while (decoder.output_scanline < decoder.output_height) {
-      jpeg_read_scanlines(&decoder, &rows[decoder.output_scanline], decoder.output_height - decoder.output_scanline);
-    }
-    jpeg_finish_decompress(&decoder);
+    status = decodeHeights(decoder, file, fileName, destination, expectedWidth, expectedHeight);
   } catch (const EngineStop&) {
     jpeg_destroy_decompress(&decoder);
     std::fclose(file);
-    explainFailure("height map `" + fileName + "` cannot be decoded");
+    explainFailure("height map `" + fileName + "` cannot be decoded: height maps are grayscale JPEG files");
     throw;
   }
   jpeg_destroy_decompress(&decoder);
   std::fclose(file);
-  return 0;
+  return status;
 }
 
 std::vector<uint8_t> loadHeightMapOfBox(const std::string& params, int32_t size) {
