@@ -96,6 +96,49 @@ bool fileOpens(const std::string& name) {
   return true;
 }
 
+struct KnownSection {
+  const char* name;
+  std::vector<std::string> keys;
+};
+
+// The sections and keys the engine reads; it passes over any other.
+const std::vector<KnownSection>& knownSettings() {
+  static const std::vector<KnownSection> known = {
+      {"[OPTIONS]", {"ShowInfos", "StartImage"}},
+      {"[VLM_SCRIPT]", {"FileName"}},
+      {"[VLM_ZIK]", {"Type", "FileName", "BPM"}},
+  };
+  return known;
+}
+
+// Sections and keys the engine never reads, misspelt ones most of all
+// (names are case-sensitive).
+void checkNames(const IniFile& settings, SettingsChecker& report) {
+  std::vector<std::string> sectionNames;
+  for (const KnownSection& known : knownSettings()) sectionNames.emplace_back(known.name);
+  std::vector<std::pair<int, std::string>> unknown;
+  for (const IniSection* section = settings.sections(); section != nullptr; section = section->next.get()) {
+    const auto known = std::find_if(knownSettings().begin(), knownSettings().end(),
+                                    [&](const KnownSection& k) { return section->name == k.name; });
+    if (known == knownSettings().end()) {
+      const std::string near = nearestName(section->name, sectionNames);
+      unknown.emplace_back(section->line, "the engine reads no section `" + section->name + "`" +
+                                              (near.empty() ? "" : "; did you mean `" + near + "`?") +
+                                              " (names are case-sensitive)");
+      continue;
+    }
+    for (const IniEntry* entry = section->entries.get(); entry != nullptr; entry = entry->next.get()) {
+      if (std::find(known->keys.begin(), known->keys.end(), entry->key) != known->keys.end()) continue;
+      const std::string near = nearestName(entry->key, known->keys);
+      unknown.emplace_back(entry->line, "the engine reads no key `" + entry->key + "` in `" + section->name + "`" +
+                                            (near.empty() ? "" : "; did you mean `" + near + "`?") +
+                                            " (names are case-sensitive)");
+    }
+  }
+  std::sort(unknown.begin(), unknown.end());
+  for (const auto& [line, text] : unknown) report.add(line, Severity::Warning, text);
+}
+
 void checkStartImage(const IniFile& settings, SettingsChecker& report) {
   std::string name;
   settings.getString("[OPTIONS]", "StartImage", name);
@@ -103,6 +146,7 @@ void checkStartImage(const IniFile& settings, SettingsChecker& report) {
   VLM_Surface image;
   try {
     if (image.loadJpeg(name) != 0) {
+      if (name.empty()) report.clearExplanation();
       report.addStop(line, EngineStop{"FATAL ERROR", "Impossible de charger le fichier " + name, kExitFatal},
                      name.empty() ? "no `StartImage` in `[OPTIONS]`" : "start image `" + name + "` cannot be read");
       return;
@@ -173,6 +217,7 @@ std::vector<Finding> checkDemoFolder(const std::string& folder) {
       report.addStop(0, stop, "`Engine.ini` cannot be read");
       return findings;
     }
+    checkNames(*settings, report);
     checkStartImage(*settings, report);
     checkMusic(*settings, report);
     settings->getString("[VLM_SCRIPT]", "FileName", scriptName);

@@ -77,6 +77,7 @@ IniFile::IniFile(const std::string& fileName) : fileName_(fileName.substr(0, kIn
       }
       auto section = std::make_unique<IniSection>();
       section->name = cut(std::string_view(line).substr(open, close - open + 1));
+      section->line = lineNumber;
       section->next = std::move(sections_);
       sections_ = std::move(section);
       current = sections_.get();

@@ -23,6 +23,7 @@ class IniSection {
  public:
   virtual ~IniSection() = default;
   std::string name;  // with its brackets
+  int line = 0;  // from 1, for a checker's messages
   std::unique_ptr<IniSection> next;
   std::unique_ptr<IniEntry> entries;  // newest first
 };
@@ -43,6 +44,8 @@ class IniFile {
     const IniEntry* entry = find(section, key);
     return entry != nullptr ? entry->line : 0;
   }
+  // Every section read, the last one in the file first.
+  const IniSection* sections() const { return sections_.get(); }
 
  private:
   const IniEntry* find(const std::string& section, const std::string& key) const;

@@ -278,6 +278,28 @@ TEST(DemoCheckTest, EngineIniProblemsNameTheirLine) {
             dir.file("Engine.ini:7:1: error: music file"));
 }
 
+TEST(DemoCheckTest, EngineIniNamesTheEngineDoesNotRead) {
+  TempDir dir;
+  writeFiles(dir);
+  dir.write("demo.vlm", cleanScript());
+  dir.write("Engine.ini",
+            "[OPTIONS]\nStartimage=pic.jpg\n[VLM_SCRIPT]\nFilename=demo.vlm\n[VLM_ZIK]\nType=0\nFileName=pic.jpg\n"
+            "bpm=125\n[VLM_ZIC]\nTempo=3\n");
+  const std::vector<Finding> findings = checkDemoFolder(dir.path());
+  const std::vector<std::string> expected = {
+      "Engine.ini:2:1: warning: the engine reads no key `Startimage` in `[OPTIONS]`; did you mean `StartImage`?",
+      "Engine.ini:4:1: warning: the engine reads no key `Filename` in `[VLM_SCRIPT]`; did you mean `FileName`?",
+      "Engine.ini:8:1: warning: the engine reads no key `bpm` in `[VLM_ZIK]`; did you mean `BPM`?",
+      "Engine.ini:9:1: warning: the engine reads no section `[VLM_ZIC]`; did you mean `[VLM_ZIK]`?",
+      "Engine.ini: error: no `StartImage` in `[OPTIONS]` (the engine stops: \"Impossible de charger le fichier \")",
+      "Engine.ini: error: no script `FileName` in `[VLM_SCRIPT]`"};
+  ASSERT_EQ(findings.size(), expected.size()) << describe(findings);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const std::string shown = formatFinding(findings[i]);
+    EXPECT_EQ(shown.substr(0, dir.file(expected[i]).size()), dir.file(expected[i])) << describe(findings);
+  }
+}
+
 TEST(DemoCheckTest, FormatIsTheOneCompilersUse) {
   EXPECT_EQ(formatFinding({"demo.vlm", 3, 7, Severity::Error, "unknown box `x`"}),
             "demo.vlm:3:7: error: unknown box `x`");
