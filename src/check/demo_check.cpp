@@ -163,18 +163,23 @@ void checkStartImage(const IniFile& settings, SettingsChecker& report) {
   }
 }
 
-void checkMusic(const IniFile& settings, SettingsChecker& report) {
+void checkMusic(const IniFile& settings, const MusicProbe& probeMusic, SettingsChecker& report) {
   int32_t type = 0;
   std::string name;
   settings.getInt("[VLM_ZIK]", "Type", type);
   settings.getString("[VLM_ZIK]", "FileName", name);
-  if (fileOpens(name)) return;
-  const int line = settings.lineOf("[VLM_ZIK]", "FileName");
+  std::string problem;
+  if (!fileOpens(name)) {
+    problem = name.empty() ? std::string("no music `FileName` in `[VLM_ZIK]`")
+                           : "music file `" + name + "` cannot be opened";
+  } else if (probeMusic) {
+    const std::string why = probeMusic(type, name);
+    if (!why.empty()) problem = "music file `" + name + "` " + why;
+  }
+  if (problem.empty()) return;
   const char* engineMessage = type == 1 ? "Can't create stream" : "Can't load music";
-  report.add(line, Severity::Error,
-             (name.empty() ? std::string("no music `FileName` in `[VLM_ZIK]`")
-                           : "music file `" + name + "` cannot be opened") +
-                 " (the engine stops when the music starts: \"" + engineMessage + "\")");
+  report.add(settings.lineOf("[VLM_ZIK]", "FileName"), Severity::Error,
+             problem + " (the engine stops when the music starts: \"" + engineMessage + "\")");
 }
 
 }  // namespace
@@ -202,7 +207,7 @@ std::vector<Finding> checkScriptFile(const std::string& path) {
   return findings;
 }
 
-std::vector<Finding> checkDemoFolder(const std::string& folder) {
+std::vector<Finding> checkDemoFolder(const std::string& folder, const MusicProbe& probeMusic) {
   std::vector<Finding> findings;
   const std::string settingsName = joinPath(folder, "Engine.ini");
   std::string scriptName;
@@ -219,7 +224,7 @@ std::vector<Finding> checkDemoFolder(const std::string& folder) {
     }
     checkNames(*settings, report);
     checkStartImage(*settings, report);
-    checkMusic(*settings, report);
+    checkMusic(*settings, probeMusic, report);
     settings->getString("[VLM_SCRIPT]", "FileName", scriptName);
     if (scriptName.empty()) {
       report.add(0, Severity::Error,

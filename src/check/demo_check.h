@@ -3,6 +3,8 @@
 // or silently draw nothing for, each with its file, line and column. The
 // script is read through the engine's own loader and box contracts.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,9 +18,14 @@ struct Finding {
   std::string text;
 };
 
+// Why the player could not play this music file ("" when it can): `type`
+// is the [VLM_ZIK] Type. The core reads no music; a program that links the
+// player passes this in.
+using MusicProbe = std::function<std::string(int32_t type, const std::string& fileName)>;
+
 // Engine.ini in `folder`, the script it names and every file the script
-// names, relative to that folder.
-std::vector<Finding> checkDemoFolder(const std::string& folder);
+// names, relative to that folder. Without a probe, music is only opened.
+std::vector<Finding> checkDemoFolder(const std::string& folder, const MusicProbe& probeMusic = {});
 // A script alone; the files it names are looked up beside it.
 std::vector<Finding> checkScriptFile(const std::string& path);
 // "FILE:LINE:COLUMN: error: TEXT" (or "warning:").

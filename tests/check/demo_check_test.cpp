@@ -370,6 +370,21 @@ TEST(VelmorCheckProgramTest, ExitCodesAndHelp) {
     EXPECT_EQ(usage.exitCode, 2) << wrong[0];
     EXPECT_NE(usage.err, "") << wrong[0];
   }
+  // Music that opens but does not play, read as a module and as a stream.
+  dir.write("song.mod", std::vector<uint8_t>(64, 0x55));
+  dir.write("Engine.ini", "[OPTIONS]\nStartImage=pic.jpg\n[VLM_SCRIPT]\nFileName=clean.vlm\n[VLM_ZIK]\nFileName=song.mod\n");
+  const RunResult module = runProgram(checkProgram(), {"."}, dir.path());
+  EXPECT_EQ(module.exitCode, 1);
+  EXPECT_NE(module.err.find("Engine.ini:6:1: error: music file `song.mod` is no module libopenmpt can play"),
+            std::string::npos)
+      << module.err;
+  dir.write("Engine.ini",
+            "[OPTIONS]\nStartImage=pic.jpg\n[VLM_SCRIPT]\nFileName=clean.vlm\n[VLM_ZIK]\nType=1\nFileName=song.mod\n");
+  const RunResult stream = runProgram(checkProgram(), {"."}, dir.path());
+  EXPECT_EQ(stream.exitCode, 1);
+  EXPECT_NE(stream.err.find("Engine.ini:7:1: error: music file `song.mod` is no sound file libsndfile can read"),
+            std::string::npos)
+      << stream.err;
   const RunResult warningsOnly = [&] {
     dir.write("warn.vlm", replaced(cleanScript(), "fade OUT level on on", "fade OUT level on"));
     return runProgram(checkProgram(), {"--script", "warn.vlm"}, dir.path());
