@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Renews the showcase's golden frame checksums after a deliberate change of
-# pixels (a new effect, a changed script or content). Review the frames
-# before committing the new values.
+# Renews the showcase's golden frame checksums and the hashes of its whole
+# run after a deliberate change of pixels (a new effect, a changed script or
+# content). Review the frames before committing the new values.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh build > /dev/null
@@ -14,3 +14,6 @@ golden=tests/showcase/golden_frames.txt
   (cd demo && ../build/velmor-render --script demo.vlm --bpm 125 --times "$times" --checksums)
 } > "$golden"
 echo "Wrote $(grep -vc '^#' "$golden") checksums to $golden"
+# The whole run, rendered at this processor's own level.
+VELMOR_RENEW_GOLDEN_RUN=1 build/tests/velmor_tests --gtest_filter='Levels/ShowcaseWholeRun.*' > /dev/null
+echo "Wrote $(grep -vc '^#' tests/showcase/golden_run.txt) pattern hashes to tests/showcase/golden_run.txt"

@@ -6,8 +6,10 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   libjpeg62-turbo-dev libpng-dev libsdl2-dev libopenmpt-dev libsndfile1-dev libcli11-dev
+  dpkg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool xauth libx11-dev
+  libmpfr-dev qemu-user clang libclang-rt-14-dev
 )
 
 missing=()

@@ -8,6 +8,14 @@ scripts/setup.sh
 scripts/build.sh build
 (cd build && ctest --output-on-failure -j "$(nproc)")
 
+# The whole showcase once more at the baseline level, on an emulated
+# processor with neither FMA nor AVX: every frame must keep its golden
+# checksum there too. (Only the baseline: qemu's AVX2 is not to be trusted.)
+if command -v qemu-x86_64 > /dev/null; then
+  VELMOR_TEST_RENDER_PREFIX="qemu-x86_64 -cpu Nehalem" build/tests/velmor_tests \
+    --gtest_filter='Levels/ShowcaseWholeRun.EveryFrameKeepsItsChecksum/baseline'
+fi
+
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 scripts/build.sh build-sanitize -DVELMOR_SANITIZE=ON

@@ -4,6 +4,8 @@
 //
 //   velmor-gen-showcase OUTPUT_FOLDER
 
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -34,11 +36,11 @@ struct Picture {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: velmor-gen-showcase OUTPUT_FOLDER\n");
-    return 2;
-  }
-  const std::string folder = std::string(argv[1]) + "/";
+  std::string outputFolder;
+  CLI::App app{"Writes every file of the showcase demo into a folder (the same bytes on every run)."};
+  app.add_option("OUTPUT_FOLDER", outputFolder, "an existing folder")->required();
+  CLI11_PARSE(app, argc, argv);
+  const std::string folder = outputFolder + "/";
   const Picture pictures[] = {
       {"start.jpg", makeStartImage, Picture::Jpeg},
       {"backdrop.jpg", makeBackdrop, Picture::Jpeg},
@@ -74,7 +76,7 @@ int main(int argc, char** argv) {
   ok = ok && writeBytes(folder + "sphere.lwo", encodeLwo2(makeSphere(0.25f, 16, 24)));
   ok = ok && writeBytes(folder + "showcase.mod", makeShowcaseModule());
   if (!ok) {
-    std::fprintf(stderr, "velmor-gen-showcase: cannot write into %s\n", argv[1]);
+    std::fprintf(stderr, "velmor-gen-showcase: cannot write into %s\n", outputFolder.c_str());
     return 1;
   }
   return 0;

@@ -7,6 +7,8 @@
 // With "both", the module and the WAV are written and Engine.ini names the
 // module; tests switch by rewriting Engine.ini.
 
+#include <CLI/CLI.hpp>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -128,21 +130,16 @@ constexpr const char* kScript =
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: velmor-gen-test-demo FOLDER [module|stream|both] [--show-infos]\n");
-    return 2;
-  }
-  const std::string folder = std::string(argv[1]) + "/";
+  std::string outputFolder;
   std::string music = "module";
   bool showInfos = false;
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--show-infos") {
-      showInfos = true;
-    } else {
-      music = arg;
-    }
-  }
+  CLI::App app{"Writes a small demo folder for the engine's end-to-end tests."};
+  app.add_option("FOLDER", outputFolder, "an existing folder")->required();
+  app.add_option("MUSIC", music, "module, stream (a WAV file) or both (Engine.ini names the module)")
+      ->check(CLI::IsMember({"module", "stream", "both"}));
+  app.add_flag("--show-infos", showInfos, "ShowInfos = 1 in Engine.ini");
+  CLI11_PARSE(app, argc, argv);
+  const std::string folder = outputFolder + "/";
   VLM_Surface start(512, 256);
   drawStartImage(start);
   VLM_Surface picture(512, 256);

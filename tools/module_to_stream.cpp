@@ -4,6 +4,7 @@
 //
 //   velmor-module-to-stream MODULE OUTPUT
 
+#include <CLI/CLI.hpp>
 #include <libopenmpt/libopenmpt.hpp>
 #include <sndfile.h>
 
@@ -14,11 +15,18 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: velmor-module-to-stream MODULE OUTPUT\n");
-    return 2;
+  std::string moduleName;
+  std::string name;
+  CLI::App app{"Renders a tracker module once through its order list to a 44100 Hz stereo 16-bit stream file:\n"
+               "FLAC for .flac (the same bytes on every run), Ogg Vorbis for .ogg, WAV otherwise."};
+  app.add_option("MODULE", moduleName, "the tracker module")->required();
+  app.add_option("OUTPUT", name, "the stream file to write")->required();
+  CLI11_PARSE(app, argc, argv);
+  std::ifstream input(moduleName, std::ios::binary);
+  if (!input) {
+    std::fprintf(stderr, "velmor-module-to-stream: cannot read %s\n", moduleName.c_str());
+    return 1;
   }
-  std::ifstream input(argv[1], std::ios::binary);
   const std::vector<char> bytes((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
   try {
     openmpt::module module(bytes);
@@ -28,16 +36,15 @@ int main(int argc, char** argv) {
     SF_INFO info{};
     info.samplerate = kRate;
     info.channels = 2;
-    const std::string name = argv[2];
     const auto endsWith = [&name](const std::string& suffix) {
       return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
     };
     info.format = endsWith(".flac")  ? (SF_FORMAT_FLAC | SF_FORMAT_PCM_16)
                   : endsWith(".ogg") ? (SF_FORMAT_OGG | SF_FORMAT_VORBIS)
                                      : (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-    SNDFILE* output = sf_open(argv[2], SFM_WRITE, &info);
+    SNDFILE* output = sf_open(name.c_str(), SFM_WRITE, &info);
     if (output == nullptr) {
-      std::fprintf(stderr, "velmor-module-to-stream: cannot write %s\n", argv[2]);
+      std::fprintf(stderr, "velmor-module-to-stream: cannot write %s\n", name.c_str());
       return 1;
     }
     std::vector<int16_t> frames(2 * 4096);

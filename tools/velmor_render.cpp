@@ -24,6 +24,7 @@
 #include "script/VLM_Script.h"
 #include "timing/HiResTimer.h"
 #include "timing/MusicSource.h"
+#include "timing/module_timing.h"
 
 namespace {
 
@@ -86,7 +87,8 @@ std::string frameFileName(const std::string& pattern, size_t index) {
 }
 
 // The music source: fixed position, stream arithmetic at a tempo, the
-// Engine.ini stream settings, or position 0:0:0.
+// Engine.ini music (a stream at its tempo, or a module timed from its own
+// rows, speeds and tempos), or position 0:0:0.
 std::unique_ptr<MusicSource> makeMusicSource(const Options& options, const IniFile* ini) {
   if (!options.position.empty()) {
     MusicPosition position;
@@ -104,6 +106,11 @@ std::unique_ptr<MusicSource> makeMusicSource(const Options& options, const IniFi
     ini->getInt("[VLM_ZIK]", "Type", type);
     ini->getDouble("[VLM_ZIK]", "BPM", tempo);
     if (type == 1) return std::make_unique<StreamClockMusicSource>(tempo);
+    std::string moduleName;
+    ini->getString("[VLM_ZIK]", "FileName", moduleName);
+    ModuleTimeline timeline;
+    if (!buildModuleTimelineFromFile(moduleName, timeline)) fatalError("Can't load music");
+    return std::make_unique<ModuleClockMusicSource>(std::move(timeline));
   }
   return std::make_unique<FixedMusicSource>(MusicPosition{});
 }
@@ -123,7 +130,9 @@ int main(int argc, char** argv) {
       ->excludes(position);
   app.add_option("--out", options.out, "output file pattern; %d is the frame index; .bmp or .png");
   app.add_option("--surface", options.surface, "write this script surface instead of the screen");
-  app.add_option("--ini", options.ini, "read the script name and the music settings from this Engine.ini");
+  app.add_option("--ini", options.ini,
+                 "read the script name and the music from this Engine.ini: a stream's tempo, or a module's "
+                 "own timing");
   app.add_option("--timing", options.timing, "write each frame's demo time and render milliseconds to this file");
   app.add_flag("--thumbnail", options.thumbnail, "write frames at half size (the mean of each 2 x 2 block)");
   app.add_flag("--checksums", options.checksums, "print each frame's demo time and pixel checksum (hexadecimal)");
@@ -152,6 +161,10 @@ int main(int argc, char** argv) {
     for (int k = 0; k < options.frames; ++k) times.push_back(static_cast<float>(k / options.fps));
   } else {
     times = parseTimes(options.times);
+  }
+  if (times.size() > 1 && !options.out.empty() && options.out.find("%d") == std::string::npos) {
+    std::fprintf(stderr, "velmor-render: --out needs %%d (the frame index) to write %zu frames\n", times.size());
+    return 2;
   }
 
   std::unique_ptr<MusicSource> music = makeMusicSource(options, ini.get());

@@ -1,10 +1,20 @@
-// The velmor program: run in a demo folder, it reads Engine.ini, shows the
-// start-up dialog, opens its window or goes full screen, shows and fades the
-// start image, plays the music and renders the demo until Escape or the
-// window is closed. Enter saves a screenshot.
+// The velmor program: run in a demo folder (or given one), it reads
+// Engine.ini, shows the start-up dialog, opens its window or goes full
+// screen, shows and fades the start image, plays the music and renders the
+// demo until Escape or the window is closed. Enter saves a screenshot.
+// With --author it opens its window at once and runs the author mode.
 
+#include <CLI/CLI.hpp>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <string>
+
+#include "app/author_mode.h"
 
 #include "platform/display_layout.h"
 #include "platform/info_overlay.h"
@@ -173,7 +183,33 @@ int Engine::run() {
 
 }  // namespace
 
-int main() {
-  Engine engine;
-  return engine.run();
+int main(int argc, char** argv) {
+  std::string folder;
+  bool author = false;
+  CLI::App app{"Velmor Demo Engine: plays the demo whose Engine.ini is in DEMO_FOLDER (default: the current "
+               "folder); every file is read relative to that folder."};
+  app.add_option("DEMO_FOLDER", folder, "the demo folder");
+  app.add_flag("--author", author,
+               "author mode: a window at once, no start-up dialog or start image; the demo reloads whenever "
+               "Engine.ini, the script or a file it names is saved (F5 by hand), and a broken one shows what "
+               "is wrong over the last good one");
+  app.set_version_flag("--version", "velmor (Velmor Demo Engine) 0.9beta");
+  app.footer(
+      "Keys: Escape quits, Enter saves grab_N.bmp in the demo folder.\n"
+      "Author mode: Space pauses and resumes, Left / Right seek 1 s (Shift: 10 s), Up / Down go to the previous / "
+      "next order position (a stream: 4-beat bar), Home to the start, L loops the current one.");
+  CLI11_PARSE(app, argc, argv);
+  if (!folder.empty() && chdir(folder.c_str()) != 0) {
+    std::fprintf(stderr, "velmor: cannot open the demo folder %s: %s\n", folder.c_str(), std::strerror(errno));
+    return kExitBadConfiguration;
+  }
+  // Memory that runs out anywhere (the start image, a box's tables, a
+  // blast) ends in the engine's fatal message rather than in terminate.
+  try {
+    if (author) return runAuthorMode();
+    Engine engine;
+    return engine.run();
+  } catch (const std::bad_alloc&) {
+    fatalError(kOutOfMemoryMessage);
+  }
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "functions/number_fields.h"
+#include "raster/correctly_rounded.h"
 
 int32_t VLM_FnctSin::init(const std::string& params) {
   const int read = std::sscanf(params.c_str(), "%f %f %f %f", &frequency_, &phase_, &amplitude_, &offset_);
@@ -12,6 +13,6 @@ int32_t VLM_FnctSin::init(const std::string& params) {
 }
 
 void VLM_FnctSin::update(float time) {
-  value_ = static_cast<float>(
-      std::sin(static_cast<double>(time) * frequency_ + phase_) * amplitude_ + offset_);
+  value_ = static_cast<float>(correctly_rounded::sin(static_cast<double>(time) * frequency_ + phase_) * amplitude_ +
+                              offset_);
 }

@@ -8,22 +8,32 @@
 namespace {
 MessageSink* currentSink = nullptr;
 CheckListener* currentListener = nullptr;
-}
+ExitHandler currentExitHandler = nullptr;
+// The handler that was installed before the checker's.
+ExitHandler handlerBeforeChecking = nullptr;
+
+[[noreturn]] void throwStop(const EngineStop& stop) { throw stop; }
+}  // namespace
+
+void setExitHandler(ExitHandler handler) { currentExitHandler = handler; }
 
 void setMessageSink(MessageSink* sink) { currentSink = sink; }
 
-void exitProcess(int exitCode) {
-  if (currentListener != nullptr) throw EngineStop{"", "", exitCode};
+void endEngine(const EngineStop& stop) {
   std::fflush(nullptr);
-  std::_Exit(exitCode);
+  if (currentExitHandler != nullptr) currentExitHandler(stop);
+  std::_Exit(stop.exitCode);
 }
 
+void exitProcess(int exitCode) { endEngine(EngineStop{"", "", exitCode}); }
+
 void exitWithMessage(const std::string& caption, const std::string& message, int exitCode) {
-  if (currentListener != nullptr) throw EngineStop{caption, message, exitCode};
-  std::fprintf(stderr, "%s: %s\n", caption.c_str(), message.c_str());
-  std::fflush(stderr);
-  if (currentSink != nullptr) currentSink->showError(caption, message);
-  exitProcess(exitCode);
+  if (currentListener == nullptr) {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), message.c_str());
+    std::fflush(stderr);
+    if (currentSink != nullptr) currentSink->showError(caption, message);
+  }
+  endEngine(EngineStop{caption, message, exitCode});
 }
 
 void fatalError(const std::string& message) { exitWithMessage("FATAL ERROR", message, kExitFatal); }
@@ -51,7 +61,15 @@ std::string formatMessage(const char* format, ...) {
   return std::string(buffer.data());
 }
 
-void setCheckListener(CheckListener* listener) { currentListener = listener; }
+void setCheckListener(CheckListener* listener) {
+  if (listener != nullptr && currentListener == nullptr) {
+    handlerBeforeChecking = currentExitHandler;
+    currentExitHandler = throwStop;
+  } else if (listener == nullptr && currentListener != nullptr) {
+    currentExitHandler = handlerBeforeChecking;
+  }
+  currentListener = listener;
+}
 
 bool checking() { return currentListener != nullptr; }
 

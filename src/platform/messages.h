@@ -35,18 +35,33 @@ void showParameterError(const std::string& message);
 // since a fatal error may strike with objects half built.
 [[noreturn]] void exitProcess(int exitCode);
 
-// Checking a demo instead of playing it. A checker installs a listener:
-// while one is installed the engine's messages go to it instead of standard
-// error and message boxes, and a message that would end the process throws
-// EngineStop instead, so that the loader can note it and read on. Playing a
-// demo installs none, and then the calls below that only explain do nothing.
-enum class Severity { Error, Warning };
-
+// How the engine stops. A harness that must outlive the engine's exits (the
+// fuzz targets, the checker) installs a handler that exitProcess calls first,
+// with the stop's caption and message (empty when there is none); it must not
+// return (it throws). nullptr, the default, ends the process.
 struct EngineStop {
   std::string caption;
   std::string message;
   int exitCode = 0;
 };
+using ExitHandler = void (*)(const EngineStop& stop);
+void setExitHandler(ExitHandler handler);
+
+// Ends the process with the stop's exit code, the exit handler first; the
+// stop's message is only handed to the handler, never shown.
+[[noreturn]] void endEngine(const EngineStop& stop);
+
+// Loading a demo needs more memory than there is, or than the surfaces may
+// take together: fatal, like every other failure while loading.
+constexpr const char* kOutOfMemoryMessage = "Mémoire insuffisante pour charger la démo!!";
+
+// Checking a demo instead of playing it. A checker installs a listener:
+// while one is installed the engine's messages go to it instead of standard
+// error and message boxes, and a message that would end the process throws
+// EngineStop instead (the listener installs an exit handler that throws), so
+// that the loader can note it and read on. Playing a demo installs none, and
+// then the calls below that only explain do nothing.
+enum class Severity { Error, Warning };
 
 class CheckListener {
  public:
@@ -60,7 +75,8 @@ class CheckListener {
   virtual void problem(Severity severity, const std::string& text) = 0;
 };
 
-// Installs the listener (nullptr: none). Not owned.
+// Installs the listener and its exit handler (nullptr: none, and the exit
+// handler from before is back). Not owned.
 void setCheckListener(CheckListener* listener);
 bool checking();
 // Hand `why` to the listener, if any; nothing while playing.

@@ -10,6 +10,20 @@
 
 namespace {
 constexpr int32_t kMaxCreatedSide = 2048;
+int64_t allSurfaceBytes = 0;
+int64_t surfaceBudget = kSurfaceBudgetBytes;
+}  // namespace
+
+VLM_Surface::~VLM_Surface() { allSurfaceBytes -= static_cast<int64_t>(storage_.size() * sizeof(uint32_t)); }
+
+int64_t VLM_Surface::bytesInUse() { return allSurfaceBytes; }
+
+void VLM_Surface::setBudget(int64_t bytes) { surfaceBudget = bytes; }
+
+bool VLM_Surface::budgetAllows(int64_t pixels) const {
+  const int64_t owned = static_cast<int64_t>(storage_.size() * sizeof(uint32_t));
+  return pixels >= 0 && pixels <= surfaceBudget / 4 &&
+         allSurfaceBytes - owned + pixels * static_cast<int64_t>(sizeof(uint32_t)) <= surfaceBudget;
 }
 
 void VLM_Surface::create(const std::string& description) {
@@ -37,13 +51,23 @@ void VLM_Surface::create(const std::string& description) {
 }
 
 void VLM_Surface::allocate(int32_t w, int32_t h) {
+  const int64_t count = static_cast<int64_t>(w) * h;
+  if (!budgetAllows(count)) fatalError(kOutOfMemoryMessage);
+  allSurfaceBytes -= static_cast<int64_t>(storage_.size() * sizeof(uint32_t));
+  storage_.clear();
+  storage_.shrink_to_fit();
+  width = 0;
+  height = 0;
+  pixels = nullptr;
+  storage_.assign(static_cast<size_t>(count), 0u);
+  allSurfaceBytes += count * static_cast<int64_t>(sizeof(uint32_t));
   width = w;
   height = h;
-  storage_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0u);
   pixels = storage_.data();
 }
 
 void VLM_Surface::setView(const VLM_Surface& source, int32_t firstRow, int32_t rows) {
+  allSurfaceBytes -= static_cast<int64_t>(storage_.size() * sizeof(uint32_t));
   storage_.clear();
   storage_.shrink_to_fit();
   width = source.width;

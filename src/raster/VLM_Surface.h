@@ -9,6 +9,11 @@
 // Images with more pixels are refused as unreadable rather than allocated.
 constexpr int64_t kMaxLoadedPixels = 64 * 1024 * 1024;
 
+// The pixels of all surfaces alive at once may take at most this many bytes
+// (32 surfaces of 2048 x 2048): a demo that asks for more stops with
+// kOutOfMemoryMessage instead of running the machine out of memory.
+constexpr int64_t kSurfaceBudgetBytes = int64_t{512} * 1024 * 1024;
+
 class VLM_Surface {
  public:
   int32_t width = 0;
@@ -18,7 +23,7 @@ class VLM_Surface {
 
   VLM_Surface() = default;
   VLM_Surface(int32_t w, int32_t h) { allocate(w, h); }
-  virtual ~VLM_Surface() = default;
+  virtual ~VLM_Surface();
   VLM_Surface(const VLM_Surface&) = delete;
   VLM_Surface& operator=(const VLM_Surface&) = delete;
 
@@ -26,8 +31,17 @@ class VLM_Surface {
   // file name; failures are fatal.
   void create(const std::string& description);
 
-  // Owns fresh storage of w x h words, cleared to 0.
+  // Owns fresh storage of w x h words, cleared to 0. Beyond the budget of
+  // all surfaces it is fatal: kOutOfMemoryMessage.
   void allocate(int32_t w, int32_t h);
+
+  // Bytes of pixels that all surfaces own together, and their ceiling
+  // (kSurfaceBudgetBytes unless a test or harness sets a smaller one).
+  static int64_t bytesInUse();
+  static void setBudget(int64_t bytes);
+  // True when `pixels` more pixels fit in the budget (with what this
+  // surface owns now given back).
+  bool budgetAllows(int64_t pixels) const;
   // Makes this surface a view of rows [firstRow, firstRow + rows) of `source`:
   // it shares the source's pixels and owns nothing.
   void setView(const VLM_Surface& source, int32_t firstRow, int32_t rows);

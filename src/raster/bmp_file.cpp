@@ -96,20 +96,29 @@ int32_t VLM_Surface::loadBmp(const std::string& fileName) {
   if (storedHeight == 0 || storedHeight == INT32_MIN) return fail(1, "has no rows");
   const int32_t h = storedHeight < 0 ? -storedHeight : storedHeight;
   if (get32(header + 30) != 0) return fail(5, "is compressed; only uncompressed BMP files are read");
-  if (static_cast<int64_t>(w) * h > kMaxLoadedPixels) return fail(1, "is too large");
-  if (std::fseek(file, static_cast<long>(get32(header + 10)), SEEK_SET) != 0) return fail(1, "is cut short");
 
-  const size_t rowBytes = static_cast<size_t>(w) * 3;
-  std::vector<uint8_t> triples(rowBytes * static_cast<size_t>(h));
-  if (std::fread(triples.data(), 1, triples.size(), file) != triples.size()) return fail(1, "is cut short");
-  std::fclose(file);
+  // The size the header claims must fit in the file before anything is
+  // allocated: a short file claiming a huge picture is unreadable.
+  const int64_t pixelTotal = static_cast<int64_t>(w) * h;
+  if (pixelTotal > kMaxLoadedPixels) return fail(1, "is too large");
+  const int64_t dataOffset = get32(header + 10);
+  if (std::fseek(file, 0, SEEK_END) != 0) return fail(1, "cannot be read");
+  const int64_t fileSize = std::ftell(file);
+  if (fileSize < 0 || dataOffset + pixelTotal * 3 > fileSize) return fail(1, "is cut short");
+  if (!budgetAllows(pixelTotal)) {
+    std::fclose(file);
+    fatalError(kOutOfMemoryMessage);
+  }
+  if (std::fseek(file, static_cast<long>(dataOffset), SEEK_SET) != 0) return fail(1, "is cut short");
 
   allocate(w, h);
-  for (int32_t y = 0; y < h; ++y) {
+  std::vector<uint8_t> triples(static_cast<size_t>(w) * 3);
+  for (int32_t storedRow = 0; storedRow < h; ++storedRow) {
+    if (std::fread(triples.data(), 1, triples.size(), file) != triples.size()) return fail(1, "is cut short");
     // Bottom-up files store the last row first.
-    const int32_t storedRow = storedHeight < 0 ? y : h - 1 - y;
-    const uint8_t* source = &triples[static_cast<size_t>(storedRow) * rowBytes];
-    for (int32_t x = 0; x < w; ++x) at(x, y) = makePixel(source[x * 3 + 2], source[x * 3 + 1], source[x * 3]);
+    const int32_t y = storedHeight < 0 ? storedRow : h - 1 - storedRow;
+    for (int32_t x = 0; x < w; ++x) at(x, y) = makePixel(triples[x * 3 + 2], triples[x * 3 + 1], triples[x * 3]);
   }
+  std::fclose(file);
   return 0;
 }

@@ -4,22 +4,27 @@
 
 namespace {
 
-// What jpeg_std_error installs; the same function for every decoder.
-void (*standardErrorExit)(j_common_ptr) = nullptr;
-
-void engineErrorExit(j_common_ptr info) {
-  if (checking()) {
-    char text[JMSG_LENGTH_MAX] = {};
-    (*info->err->format_message)(info, text);
-    throw EngineStop{kJpegLibraryCaption, text, kExitBadConfiguration};
-  }
-  standardErrorExit(info);
+void jumpBack(j_common_ptr decoder) {
+  // The manager is the trap's first member.
+  auto* trap = reinterpret_cast<JpegErrorTrap*>(decoder->err);
+  (*decoder->err->format_message)(decoder, trap->message);
+  if (!checking()) (*decoder->err->output_message)(decoder);
+  std::longjmp(trap->jump, 1);
 }
 
 }  // namespace
 
-void useEngineJpegErrors(jpeg_decompress_struct& decoder, jpeg_error_mgr& errors) {
-  decoder.err = jpeg_std_error(&errors);
-  standardErrorExit = errors.error_exit;
-  errors.error_exit = engineErrorExit;
+void attachJpegErrorTrap(jpeg_decompress_struct& decoder, JpegErrorTrap& trap) {
+  decoder.err = jpeg_std_error(&trap.manager);
+  trap.manager.error_exit = jumpBack;
+}
+
+void closeJpeg(jpeg_decompress_struct& decoder, std::FILE* file) {
+  jpeg_destroy_decompress(&decoder);
+  std::fclose(file);
+}
+
+void exitUndecodableJpeg(jpeg_decompress_struct& decoder, std::FILE* file, const JpegErrorTrap& trap) {
+  closeJpeg(decoder, file);
+  endEngine(EngineStop{kJpegLibraryCaption, trap.message, kExitBadConfiguration});
 }

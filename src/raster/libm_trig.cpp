@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "raster/correctly_rounded.h"
 #include "raster/cpu_features.h"
+#include "raster/sine_series.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -14,24 +16,26 @@
 namespace libm_trig {
 
 void sinesPlain(const double* in, double* out, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) out[i] = std::sin(in[i]);
+  for (int32_t i = 0; i < count; ++i) out[i] = correctly_rounded::sin(in[i]);
 }
 
 void cosinesPlain(const double* in, double* out, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) out[i] = std::cos(in[i]);
+  for (int32_t i = 0; i < count; ++i) out[i] = correctly_rounded::cos(in[i]);
 }
 
 void sinesToFloatsPlain(const double* in, float* out, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) out[i] = static_cast<float>(std::sin(in[i]));
+  for (int32_t i = 0; i < count; ++i) out[i] = static_cast<float>(correctly_rounded::sin(in[i]));
 }
 
 void cosinesToFloatsPlain(const double* in, float* out, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) out[i] = static_cast<float>(std::cos(in[i]));
+  for (int32_t i = 0; i < count; ++i) out[i] = static_cast<float>(correctly_rounded::cos(in[i]));
 }
 
 #if defined(VELMOR_TRIG_AVX2_FMA)
 
 namespace {
+
+using namespace sine_series;
 
 #define VELMOR_AVX2_FMA __attribute__((target("avx2,fma")))
 
@@ -60,33 +64,14 @@ namespace {
 // the first step, stays near 2^-70 of the value; kErrorBound allows 2^-60.
 constexpr double kHalfPi1 = 0x1.921fb54442d18p+0;
 constexpr double kHalfPi2 = 0x1.1a62633145c07p-54;
-constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
-// Adding 1.5 * 2^52 rounds a double below 2^51 to an integer and leaves that
-// integer, two's complement, in the low bits of the sum's bit pattern.
-constexpr double kRoundingShift = 0x1.8p52;
-constexpr double kLargestArgument = 0x1p20;
 // Below this |r| a sine's absolute reduction error (2^-86) is no longer far
-// below 2^-60 of the value; the library takes those lanes (about one in
-// three thousand).
+// below kErrorBound of the value; the scalar function takes those lanes
+// (about one in three thousand).
 constexpr double kSmallestSineArgument = 0x1p-12;
-// The library's 0.548 ulp leaves 0.452 ulp around every double; a little
-// less is asked of hi + lo.
-constexpr double kUlpFraction = 0.45;
-
-// Leading coefficients as double-doubles: index 0, 1, 2 = c3, c5, c7 for the
-// sine and c2, c4, c6 for the cosine.
-constexpr double kSineLeadHi[3] = {-0x1.5555555555555p-3, 0x1.1111111111111p-7, -0x1.a01a01a01a01ap-13};
-constexpr double kSineLeadLo[3] = {-0x1.5555555555555p-57, 0x1.1111111111111p-63, -0x1.a01a01a01a01ap-73};
-constexpr double kCosineLeadHi[3] = {-0.5, 0x1.5555555555555p-5, -0x1.6c16c16c16c17p-10};
-constexpr double kCosineLeadLo[3] = {0.0, 0x1.5555555555555p-59, 0x1.f49f49f49f49fp-65};
-// The tails: c9 ... c21 and c8 ... c20.
-constexpr int32_t kTailTerms = 7;
-constexpr double kSineTail[kTailTerms] = {0x1.71de3a556c734p-19, -0x1.ae64567f544e4p-26, 0x1.6124613a86d09p-33,
-                                          -0x1.ae7f3e733b81fp-41, 0x1.952c77030ad4ap-49, -0x1.2f49b46814157p-57,
-                                          0x1.71b8ef6dcf572p-66};
-constexpr double kCosineTail[kTailTerms] = {0x1.a01a01a01a01ap-16, -0x1.27e4fb7789f5cp-22, 0x1.1eed8eff8d898p-29,
-                                            -0x1.93974a8c07c9dp-37, 0x1.ae7f3e733b81fp-45, -0x1.6827863b97d97p-53,
-                                            0x1.e542ba4020225p-62};
+// hi is the nearest double when hi + lo, widened by the error bound, stays
+// within half the spacing around hi; a hair less is asked, for the rounding
+// of that sum (a relative 2^-53 at most).
+constexpr double kUlpFraction = 0.5 - 0x1p-51;
 
 // A constant in all four lanes, as a vector in memory that the arithmetic
 // can take as an operand.
@@ -235,15 +220,15 @@ VELMOR_AVX2_FMA inline int32_t evaluateVectors(const __m256d (&x)[kVectors], __m
   return unusable;
 }
 
-// The lanes whose hi is not surely the library's double: those
+// The lanes whose hi is not surely the nearest double: those
 // evaluateVectors rules out and those where hi + lo, widened by the error
 // bound, is not within kUlpFraction of the spacing between hi and the next
 // double towards zero (the smaller spacing when hi is a power of two).
 template <int32_t kVectors>
-VELMOR_AVX2_FMA inline int32_t lanesForTheLibrary(const __m256d (&x)[kVectors], __m256i quadrantShift,
+VELMOR_AVX2_FMA inline int32_t lanesForTheScalar(const __m256d (&x)[kVectors], __m256i quadrantShift,
                                                   __m256d (&hi)[kVectors]) {
   __m256d lo[kVectors];
-  int32_t library = evaluateVectors<kVectors>(x, quadrantShift, hi, lo);
+  int32_t scalar = evaluateVectors<kVectors>(x, quadrantShift, hi, lo);
   _Pragma("GCC unroll 4")
   for (int32_t j = 0; j < kVectors; ++j) {
     const __m256d magnitude = _mm256_andnot_pd(load(kSignBit), hi[j]);
@@ -253,16 +238,16 @@ VELMOR_AVX2_FMA inline int32_t lanesForTheLibrary(const __m256d (&x)[kVectors], 
     const __m256d reach =
         _mm256_fmadd_pd(magnitude, load(kErrorBoundSplat), _mm256_andnot_pd(load(kSignBit), lo[j]));
     const __m256d safe = _mm256_cmp_pd(reach, _mm256_mul_pd(spacing, load(kUlpFractionSplat)), _CMP_LT_OQ);
-    library |= (~_mm256_movemask_pd(safe) & 0xF) << (4 * j);
+    scalar |= (~_mm256_movemask_pd(safe) & 0xF) << (4 * j);
   }
-  return library;
+  return scalar;
 }
 
-// The lanes the library takes are not computed as they turn up: which lanes
-// they are follows no pattern, and a branch per lane (or per group) would
-// be mispredicted time and again. Their indices are packed into a list
-// without branches instead, and the library is called for the list at the
-// end of each block of kBlock values.
+// The lanes the scalar function takes are not computed as they turn up:
+// which lanes they are follows no pattern, and a branch per lane (or per
+// group) would be mispredicted time and again. Their indices are packed
+// into a list without branches instead, and the scalar function is called
+// for the list at the end of each block of kBlock values.
 constexpr int32_t kBlock = 96;
 
 // For each four-lane mask, the pshufb pattern that moves the 32-bit words of
@@ -296,7 +281,7 @@ VELMOR_AVX2_FMA inline void appendLanes(int32_t lanes, int32_t index, int32_t* l
 }
 
 // Values in[index ... index + 4 kVectors) into out, listing the lanes left
-// to the library.
+// to the scalar function.
 template <int32_t kVectors>
 VELMOR_AVX2_FMA inline void laneGroup(const double* in, double* out, int32_t index, __m256i quadrantShift,
                                       int32_t* list, int32_t& length) {
@@ -304,11 +289,11 @@ VELMOR_AVX2_FMA inline void laneGroup(const double* in, double* out, int32_t ind
   _Pragma("GCC unroll 4")
   for (int32_t j = 0; j < kVectors; ++j) x[j] = _mm256_loadu_pd(in + index + 4 * j);
   __m256d hi[kVectors];
-  const int32_t library = lanesForTheLibrary<kVectors>(x, quadrantShift, hi);
+  const int32_t scalar = lanesForTheScalar<kVectors>(x, quadrantShift, hi);
   _Pragma("GCC unroll 4")
   for (int32_t j = 0; j < kVectors; ++j) {
     _mm256_storeu_pd(out + index + 4 * j, hi[j]);
-    appendLanes((library >> (4 * j)) & 0xF, index + 4 * j, list, length);
+    appendLanes((scalar >> (4 * j)) & 0xF, index + 4 * j, list, length);
   }
 }
 
@@ -333,7 +318,7 @@ VELMOR_AVX2_FMA void evaluateArray(const double* in, double* out, int32_t count,
     }
     for (int32_t k = 0; k < length; ++k) {
       const int32_t at = list[k];
-      out[at] = cosine ? std::cos(in[at]) : std::sin(in[at]);
+      out[at] = cosine ? correctly_rounded::cos(in[at]) : correctly_rounded::sin(in[at]);
     }
   }
   if (whole == count) return;
@@ -343,21 +328,24 @@ VELMOR_AVX2_FMA void evaluateArray(const double* in, double* out, int32_t count,
   for (int32_t i = whole; i < count; ++i) xs[i - whole] = in[i];
   int32_t length = 0;
   laneGroup<1>(xs, ys, 0, quadrantShift, list, length);
-  for (int32_t k = 0; k < length; ++k) ys[list[k]] = cosine ? std::cos(xs[list[k]]) : std::sin(xs[list[k]]);
+  for (int32_t k = 0; k < length; ++k) {
+    const double x = xs[list[k]];
+    ys[list[k]] = cosine ? correctly_rounded::cos(x) : correctly_rounded::sin(x);
+  }
   for (int32_t i = whole; i < count; ++i) out[i] = ys[i - whole];
 }
 
-// Float results. float(std::sin(x)) depends only on which float the
-// library's double rounds to, and that double is within 0.548 ulp of the
-// true value: a plain double evaluation, a few ulps off at most, names the
-// same float unless the value lies within a few double ulps of the midpoint
+// Float results. float(sin(x)) depends only on which float the correctly
+// rounded double rounds to, and that double is within 0.5 ulp of the true
+// value: a plain double evaluation, a few ulps off at most, names the same
+// float unless the value lies within a few double ulps of the midpoint
 // between two floats (about one value in ten million). So the series runs
 // in plain double here, and those lanes, with the ones evaluateVectors would
-// not use, go to the library.
+// not use, go to the scalar function.
 template <int32_t kVectors>
 VELMOR_AVX2_FMA inline int32_t roundedToFloats(const __m256d (&x)[kVectors], __m256i quadrantShift,
                                                __m128 (&out)[kVectors]) {
-  int32_t library = 0;
+  int32_t scalar = 0;
   _Pragma("GCC unroll 4")
   for (int32_t j = 0; j < kVectors; ++j) {
     const __m256d shifted = _mm256_fmadd_pd(x[j], load(kTwoOverPiSplat), load(kRoundingShiftSplat));
@@ -382,7 +370,7 @@ VELMOR_AVX2_FMA inline int32_t roundedToFloats(const __m256d (&x)[kVectors], __m
     const __m128 below = _mm_castsi128_ps(_mm_sub_epi32(_mm_castps_si128(magnitude), _mm_set1_epi32(1)));
     const __m256d halfSpacing =
         _mm256_mul_pd(_mm256_cvtps_pd(_mm_sub_ps(magnitude, below)), _mm256_set1_pd(0.5));
-    // Eight double ulps of margin for the series, the library and lo.
+    // Eight double ulps of margin for the series, the double rounding and lo.
     const __m256d margin = _mm256_mul_pd(_mm256_andnot_pd(load(kSignBit), y), _mm256_set1_pd(0x1p-49));
     const __m256d distance = _mm256_andnot_pd(load(kSignBit), _mm256_sub_pd(y, nearest));
     const __m256d safe = _mm256_cmp_pd(_mm256_add_pd(distance, margin), halfSpacing, _CMP_LT_OQ);
@@ -390,17 +378,19 @@ VELMOR_AVX2_FMA inline int32_t roundedToFloats(const __m256d (&x)[kVectors], __m
         _mm256_cmp_pd(_mm256_andnot_pd(load(kSignBit), x[j]), load(kLargestArgumentSplat), _CMP_NLE_UQ);
     // A float needs far less of r than a double-double: only a reduced
     // argument within 2^-40 of zero (whose 2^-86 reduction error could then
-    // reach 2^-46 of it) is left to the library.
+    // reach 2^-46 of it) is left to the scalar function.
     const __m256d nearZero = _mm256_cmp_pd(_mm256_andnot_pd(load(kSignBit), r), _mm256_set1_pd(0x1p-40), _CMP_LT_OQ);
     const int32_t ruledOut = _mm256_movemask_pd(_mm256_or_pd(outside, _mm256_andnot_pd(cosineLanes, nearZero)));
-    library |= (ruledOut | (~_mm256_movemask_pd(safe) & 0xF)) << (4 * j);
+    scalar |= (ruledOut | (~_mm256_movemask_pd(safe) & 0xF)) << (4 * j);
   }
-  return library;
+  return scalar;
 }
 
 VELMOR_AVX2_FMA void evaluateArrayToFloats(const double* in, float* out, int32_t count, bool cosine) {
   const __m256i quadrantShift = _mm256_set1_epi64x(cosine ? 1 : 0);
-  const auto library = [cosine](double x) { return static_cast<float>(cosine ? std::cos(x) : std::sin(x)); };
+  const auto scalar = [cosine](double x) {
+    return static_cast<float>(cosine ? correctly_rounded::cos(x) : correctly_rounded::sin(x));
+  };
   int32_t i = 0;
   for (; i + 4 * kWidestGroup <= count; i += 4 * kWidestGroup) {
     __m256d x[kWidestGroup];
@@ -410,7 +400,7 @@ VELMOR_AVX2_FMA void evaluateArrayToFloats(const double* in, float* out, int32_t
     for (int32_t j = 0; j < kWidestGroup; ++j) _mm_storeu_ps(out + i + 4 * j, y[j]);
     for (int32_t rest = lanes; rest != 0; rest &= rest - 1) {
       const int32_t at = i + __builtin_ctz(static_cast<uint32_t>(rest));
-      out[at] = library(in[at]);
+      out[at] = scalar(in[at]);
     }
   }
   for (; i < count; i += 4) {
@@ -423,14 +413,14 @@ VELMOR_AVX2_FMA void evaluateArrayToFloats(const double* in, float* out, int32_t
     const int32_t lanes = roundedToFloats<1>(x, quadrantShift, y);
     alignas(16) float ys[4];
     _mm_store_ps(ys, y[0]);
-    for (int32_t k = 0; k < n; ++k) out[i + k] = ((lanes >> k) & 1) ? library(xs[k]) : ys[k];
+    for (int32_t k = 0; k < n; ++k) out[i + k] = ((lanes >> k) & 1) ? scalar(xs[k]) : ys[k];
   }
 }
 
 // The same double-double, eight lanes per vector, for processors with
 // AVX-512: every step is the very operation of evaluateVectors (so hi and
-// lo, and which lanes go to the library, are the same), with mask registers
-// in place of sign-bit lanes.
+// lo, and which lanes go to the scalar function, are the same), with mask
+// registers in place of sign-bit lanes.
 #define VELMOR_AVX512_FMA __attribute__((target("avx2,fma,avx512f,avx512bw,avx512dq,avx512vl")))
 
 VELMOR_AVX512_CODE_BEGIN
@@ -524,12 +514,12 @@ VELMOR_AVX512_FMA inline uint32_t evaluateVectors8(const __m512d (&x)[kVectors],
   return unusable;
 }
 
-// lanesForTheLibrary on eight lanes per vector.
+// lanesForTheScalar on eight lanes per vector.
 template <int32_t kVectors>
-VELMOR_AVX512_FMA inline uint32_t lanesForTheLibrary8(const __m512d (&x)[kVectors], __m512i quadrantShift,
+VELMOR_AVX512_FMA inline uint32_t lanesForTheScalar8(const __m512d (&x)[kVectors], __m512i quadrantShift,
                                                       __m512d (&hi)[kVectors]) {
   __m512d lo[kVectors];
-  uint32_t library = evaluateVectors8<kVectors>(x, quadrantShift, hi, lo);
+  uint32_t scalar = evaluateVectors8<kVectors>(x, quadrantShift, hi, lo);
   _Pragma("GCC unroll 4")
   for (int32_t j = 0; j < kVectors; ++j) {
     const __m512d magnitude = magnitudeOf(hi[j]);
@@ -539,14 +529,14 @@ VELMOR_AVX512_FMA inline uint32_t lanesForTheLibrary8(const __m512d (&x)[kVector
     const __m512d reach = _mm512_fmadd_pd(magnitude, broadcast(kErrorBoundSplat), magnitudeOf(lo[j]));
     const __mmask8 safe =
         _mm512_cmp_pd_mask(reach, _mm512_mul_pd(spacing, broadcast(kUlpFractionSplat)), _CMP_LT_OQ);
-    library |= static_cast<uint32_t>(static_cast<__mmask8>(~safe)) << (8 * j);
+    scalar |= static_cast<uint32_t>(static_cast<__mmask8>(~safe)) << (8 * j);
   }
-  return library;
+  return scalar;
 }
 
 // Values in[index ... index + 8 kVectors) into out, listing the lanes left
-// to the library; only the lanes of `present` in the last vector are read
-// and written (the others take 1.0, which the fast path takes).
+// to the scalar function; only the lanes of `present` in the last vector
+// are read and written (the others take 1.0, which the fast path takes).
 template <int32_t kVectors>
 VELMOR_AVX512_FMA inline void laneGroup8(const double* in, double* out, int32_t index, __m512i quadrantShift,
                                          __mmask8 present, int32_t* list, int32_t& length) {
@@ -557,13 +547,13 @@ VELMOR_AVX512_FMA inline void laneGroup8(const double* in, double* out, int32_t 
     x[j] = _mm512_mask_loadu_pd(broadcast(kOne), lanes, in + index + 8 * j);
   }
   __m512d hi[kVectors];
-  const uint32_t library = lanesForTheLibrary8<kVectors>(x, quadrantShift, hi);
+  const uint32_t scalar = lanesForTheScalar8<kVectors>(x, quadrantShift, hi);
   _Pragma("GCC unroll 4")
   for (int32_t j = 0; j < kVectors; ++j) {
     const __mmask8 lanes = j == kVectors - 1 ? present : static_cast<__mmask8>(0xFF);
     _mm512_mask_storeu_pd(out + index + 8 * j, lanes, hi[j]);
-    // The indices of the lanes for the library, packed to the front.
-    const __mmask8 listed = static_cast<__mmask8>(library >> (8 * j)) & lanes;
+    // The indices of the lanes for the scalar function, packed to the front.
+    const __mmask8 listed = static_cast<__mmask8>(scalar >> (8 * j)) & lanes;
     const __m256i indices = _mm256_add_epi32(_mm256_set1_epi32(index + 8 * j), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(list + length), _mm256_maskz_compress_epi32(listed, indices));
     length += __builtin_popcount(static_cast<uint32_t>(listed));
@@ -597,7 +587,7 @@ VELMOR_AVX512_FMA void evaluateArray8(const double* in, double* out, int32_t cou
     }
     for (int32_t k = 0; k < length; ++k) {
       const int32_t at = list[k];
-      out[at] = cosine ? std::cos(in[at]) : std::sin(in[at]);
+      out[at] = cosine ? correctly_rounded::cos(in[at]) : correctly_rounded::sin(in[at]);
     }
   }
 }

@@ -20,6 +20,11 @@ class VLM_Box {
  public:
   virtual ~VLM_Box() = default;
   virtual void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs);
+  // Everything process would change that outlives the frame (the box's own
+  // state, class-level state, the random generator), exactly as process
+  // changes it, without necessarily drawing: seeking replays earlier frames
+  // through it. By default process itself; `out` may be drawn on or not.
+  virtual void advanceState(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs);
   // 0 when the parameter text was accepted. A type that rejects it shows its
   // own "Erreur!!!!" message; loading goes on either way.
   virtual int32_t init(const std::string& params);

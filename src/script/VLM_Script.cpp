@@ -1,6 +1,7 @@
 #include "script/VLM_Script.h"
 
 #include <cstdio>
+#include <new>
 
 #include "platform/messages.h"
 #include "script/keyword_tables.h"
@@ -68,6 +69,10 @@ int32_t VLM_Script::load(const std::string& fileName) {
     raw.append(chunk, got);
   }
   std::fclose(file);
+  return loadText(raw);
+}
+
+int32_t VLM_Script::loadText(const std::string& raw) {
   if (raw.size() > kMaxScriptBytes) {
     if (observer_ != nullptr) observer_->scriptTooLarge();
     return 2;
@@ -76,12 +81,19 @@ int32_t VLM_Script::load(const std::string& fileName) {
   reader_ = TextReader(text_);
 
   // The engine stops at the first missing section; a checker reads on.
-  bool valid = runDeclarationPass(kBoxHeader, kBoxEnd, Kind::Box);
-  if (!valid && observer_ == nullptr) return 2;
-  valid = runDeclarationPass(kFunctionHeader, kFunctionEnd, Kind::Function) && valid;
-  if (!valid && observer_ == nullptr) return 2;
-  valid = runDeclarationPass(kSurfaceHeader, kSurfaceEnd, Kind::Surface) && valid;
-  if (!valid && observer_ == nullptr) return 2;
+  // Memory that runs out while the objects are built ends in the engine's
+  // own fatal message, not in an uncaught exception.
+  bool valid = true;
+  try {
+    valid = runDeclarationPass(kBoxHeader, kBoxEnd, Kind::Box);
+    if (!valid && observer_ == nullptr) return 2;
+    valid = runDeclarationPass(kFunctionHeader, kFunctionEnd, Kind::Function) && valid;
+    if (!valid && observer_ == nullptr) return 2;
+    valid = runDeclarationPass(kSurfaceHeader, kSurfaceEnd, Kind::Surface) && valid;
+    if (!valid && observer_ == nullptr) return 2;
+  } catch (const std::bad_alloc&) {
+    fatalError(kOutOfMemoryMessage);
+  }
   valid = locateWiring() && valid;
   return valid ? 0 : 2;
 }
@@ -197,14 +209,13 @@ void VLM_Script::start() {
 
 void VLM_Script::frame(VLM_Surface& screen) {
   if (music_ != nullptr) music_->refreshMusicPosition(clock.elapsed());
-  const float time = static_cast<float>(clock.elapsed());
-  for (auto& function : functions_) function->update(time);
+  updateFunctions(static_cast<float>(clock.elapsed()));
   runWiring(screen);
 }
 
 void VLM_Script::frameAt(VLM_Surface& screen, float time) {
   if (music_ != nullptr) music_->refreshMusicPosition(time);
-  for (auto& function : functions_) function->update(time);
+  updateFunctions(time);
   runWiring(screen);
 }
 
@@ -219,21 +230,24 @@ void VLM_Script::runWiring(VLM_Surface& screen) {
 }
 
 void VLM_Script::interpretLine(std::string_view line, VLM_Surface& screen) {
+  if (!resolveLine(line, screen, call_)) return;
+  call_.box->process(*call_.out, call_.functions, call_.inputs);
+}
+
+bool VLM_Script::resolveLine(std::string_view line, VLM_Surface& screen, WiredCall& call) {
   WiringLine& parsed = parsed_;
-  parseLine(line, screen, parsed);
-  if (parsed.skipped) return;
+  parseLine(line, screen, parsed, call);
+  if (parsed.skipped) return false;
   if (parsed.boxObject == nullptr) {
     fatalError(formatMessage("variable de type FXBOX non définie : %s", std::string(parsed.box.text).c_str()));
   }
   if (parsed.outSurface == nullptr) {
     fatalError(formatMessage("[CABLAGE] : Surface de sortie non définie : %s", std::string(parsed.out.text).c_str()));
   }
-  parsed.boxObject->process(*parsed.outSurface, functionArgs_, inputArgs_);
+  return true;
 }
 
-// Fills `parsed` and the two argument arrays. A line whose box is unknown
-// stops after the box word, one whose output is unknown after the output.
-void VLM_Script::parseLine(std::string_view line, VLM_Surface& screen, WiringLine& parsed) {
+void VLM_Script::parseLine(std::string_view line, VLM_Surface& screen, WiringLine& parsed, WiredCall& call) const {
   LineWords words(line);
   auto next = [&]() {
     const std::string_view text = words.next(kMaxName);
@@ -241,33 +255,38 @@ void VLM_Script::parseLine(std::string_view line, VLM_Surface& screen, WiringLin
   };
   parsed.box = next();
   parsed.skipped = parsed.box.text.empty() || parsed.box.text.front() == ';';
+  parsed.boxObject = nullptr;
   parsed.inputCount = 0;
   parsed.functionCount = 0;
   parsed.out = {};
   parsed.stop = {};
   parsed.outSurface = nullptr;
+  call.box = nullptr;
+  call.out = nullptr;
   if (parsed.skipped) return;
   parsed.boxObject = findBox(parsed.box.text);
+  call.box = parsed.boxObject;
   if (parsed.boxObject == nullptr) return;
   parsed.out = next();
   parsed.outSurface = parsed.out.text == kScreenWord ? &screen : findSurface(parsed.out.text);
+  call.out = parsed.outSurface;
   if (parsed.outSurface == nullptr) return;
 
-  functionArgs_.fill(nullptr);
-  inputArgs_.fill(nullptr);
+  call.functions.fill(nullptr);
+  call.inputs.fill(nullptr);
   int& inputCount = parsed.inputCount;
   int& functionCount = parsed.functionCount;
   WiringLine::Word word = next();
   if (word.text == kScreenWord) {
     parsed.inputs[0] = word;
-    inputArgs_[inputCount++] = &screen;
+    call.inputs[inputCount++] = &screen;
     word = next();
   }
   // Names past the tenth are read and ignored.
   while (VLM_Surface* input = findSurface(word.text)) {
     if (inputCount < kMaxWiringArguments) {
       parsed.inputs[inputCount] = word;
-      inputArgs_[inputCount] = input;
+      call.inputs[inputCount] = input;
     }
     ++inputCount;
     word = next();
@@ -275,7 +294,7 @@ void VLM_Script::parseLine(std::string_view line, VLM_Surface& screen, WiringLin
   while (VLM_Fonction* function = findFunction(word.text)) {
     if (functionCount < kMaxWiringArguments) {
       parsed.functions[functionCount] = word;
-      functionArgs_[functionCount] = function;
+      call.functions[functionCount] = function;
     }
     ++functionCount;
     word = next();
@@ -287,13 +306,32 @@ void VLM_Script::readWiring(VLM_Surface& screen, const std::function<void(size_t
   if (!wiringLocated_) return;
   reader_.setPosition(wiringStart_);
   WiringLine parsed;
+  WiredCall call;
   std::string_view line = reader_.readRestOfLine(kMaxLine);
   while (line != kWiringEnd) {
-    parseLine(line, screen, parsed);
+    parseLine(line, screen, parsed, call);
     visit(offsetIn(text_, line), parsed);
     if (reader_.atEnd()) return;
     line = reader_.readRestOfLine(kMaxLine);
   }
+}
+
+std::vector<WiredCall> VLM_Script::wiredCalls(VLM_Surface& screen) {
+  std::vector<WiredCall> calls;
+  if (!wiringLocated_) return calls;
+  reader_.setPosition(wiringStart_);
+  std::string_view line = reader_.readRestOfLine(kMaxLine);
+  while (line != kWiringEnd) {
+    WiredCall call;
+    if (resolveLine(line, screen, call)) calls.push_back(call);
+    if (reader_.atEnd()) break;
+    line = reader_.readRestOfLine(kMaxLine);
+  }
+  return calls;
+}
+
+void VLM_Script::updateFunctions(float time) {
+  for (auto& function : functions_) function->update(time);
 }
 
 VLM_Surface* VLM_Script::findSurface(std::string_view name) const {

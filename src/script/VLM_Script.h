@@ -59,6 +59,14 @@ class ScriptObserver {
   virtual void skippedWord(std::string_view word, size_t at) = 0;
 };
 
+// One wiring line that runs a box, its names resolved as a frame resolves them.
+struct WiredCall {
+  VLM_Box* box = nullptr;
+  VLM_Surface* out = nullptr;
+  FunctionArgs functions{};
+  InputArgs inputs{};
+};
+
 class VLM_Script {
  public:
   // `music` is borrowed and may be nullptr (the position then stays as it is).
@@ -70,6 +78,8 @@ class VLM_Script {
   // 0 loaded, 1 file cannot be opened, 2 invalid (a section header or end
   // marker missing, or more than 100000 bytes).
   int32_t load(const std::string& fileName);
+  // The same from the file's bytes, already read (0 or 2).
+  int32_t loadText(const std::string& raw);
   // Loading with an observer reads on past a missing section and past what
   // would end the engine (see setCheckListener), so that a checker sees all.
   void setObserver(ScriptObserver* observer) { observer_ = observer; }
@@ -86,6 +96,16 @@ class VLM_Script {
   // One frame at a given demo time (headless rendering).
   void frameAt(VLM_Surface& screen, float time);
 
+  // Every line of the wiring that runs a box, in order, resolved as the next
+  // frame resolves it (a line that would stop the frame stops here too).
+  std::vector<WiredCall> wiredCalls(VLM_Surface& screen);
+  // Every function's update at the time, in declaration order.
+  void updateFunctions(float time);
+  // The music source the frames read and the destructor stops; an author
+  // mode that swaps scripts under one player detaches it from the old one.
+  MusicSource* musicSource() const { return music_; }
+  void setMusicSource(MusicSource* music) { music_ = music; }
+
   // Lookups by name, first match; nullptr when absent.
   VLM_Surface* findSurface(std::string_view name) const;
   VLM_Box* findBox(std::string_view name) const;
@@ -94,6 +114,7 @@ class VLM_Script {
   size_t boxCount() const { return boxes_.size(); }
   size_t functionCount() const { return functions_.size(); }
   size_t surfaceCount() const { return surfaces_.size(); }
+  VLM_Surface* surfaceAt(size_t index) const { return surfaces_[index].get(); }
 
  private:
   using Kind = DeclarationKind;
@@ -101,8 +122,13 @@ class VLM_Script {
   bool locateWiring();
   void runWiring(VLM_Surface& screen);
   void interpretLine(std::string_view line, VLM_Surface& screen);
-  void parseLine(std::string_view line, VLM_Surface& screen, WiringLine& parsed);
+  // Fills `parsed` and the call's arguments. A line whose box is unknown
+  // stops after the box word, one whose output is unknown after the output.
+  void parseLine(std::string_view line, VLM_Surface& screen, WiringLine& parsed, WiredCall& call) const;
   void createObject(Kind kind, const std::string& keyword, const std::string& name, const std::string& params);
+  // False for a blank or comment line; the engine's fatal message for an
+  // unknown box or output.
+  bool resolveLine(std::string_view line, VLM_Surface& screen, WiredCall& call);
 
   HiResTimer clock;
   MusicSource* music_;
@@ -117,8 +143,7 @@ class VLM_Script {
   size_t wiringStart_ = 0;
   bool wiringLocated_ = false;
   ScriptObserver* observer_ = nullptr;
-  WiringLine parsed_;
   // Reused for every wiring line.
-  FunctionArgs functionArgs_{};
-  InputArgs inputArgs_{};
+  WiringLine parsed_;
+  WiredCall call_;
 };

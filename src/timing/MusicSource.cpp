@@ -11,3 +11,8 @@ void StreamClockMusicSource::refreshMusicPosition(double demoTime) {
   if (demoTime > kStreamPresentAfterSeconds) sharedState().presentEnabled = true;
   sharedState().music = streamPositionFromSeconds(demoTime, tempo_);
 }
+
+void ModuleClockMusicSource::refreshMusicPosition(double demoTime) {
+  sharedState().presentEnabled = true;
+  timeline_.positionAtSeconds(demoTime, sharedState().music);
+}

@@ -2,6 +2,9 @@
 // Where the frame step gets its music position from: the real player of the
 // application, or one of the headless sources below.
 
+#include <utility>
+
+#include "timing/ModuleTimeline.h"
 #include "timing/music_position.h"
 
 class MusicSource {
@@ -34,4 +37,17 @@ class StreamClockMusicSource : public MusicSource {
 
  private:
   double tempo_;
+};
+
+// A module that plays exactly along the demo clock: the position its
+// timeline gives for the frames heard at the demo time. Frames are
+// presented at once, as with a module in the player.
+class ModuleClockMusicSource : public MusicSource {
+ public:
+  explicit ModuleClockMusicSource(ModuleTimeline timeline) : timeline_(std::move(timeline)) {}
+  void refreshMusicPosition(double demoTime) override;
+  const ModuleTimeline& timeline() const { return timeline_; }
+
+ private:
+  ModuleTimeline timeline_;
 };

@@ -264,6 +264,26 @@ TEST(DemoCheckTest, CheckingLeavesTheSharedStateAndTheFolderAsTheyWere) {
   EXPECT_FALSE(checking());
 }
 
+struct HarnessExit {
+  int exitCode;
+};
+
+// A harness's exit handler (the fuzz targets') survives a check: the checker
+// puts its own in place while it reads and hands the harness's back.
+TEST(DemoCheckTest, CheckingHandsTheHarnessExitHandlerBack) {
+  setExitHandler([](const EngineStop& stop) { throw HarnessExit{stop.exitCode}; });
+  TempDir dir;
+  writeFiles(dir);
+  dir.write("demo.vlm", script("VLM_BoxGone box\n", "", "", ""));
+  EXPECT_TRUE(hasErrors(checkScriptFile(dir.file("demo.vlm"))));
+  try {
+    exitProcess(3);
+  } catch (const HarnessExit& exit) {
+    EXPECT_EQ(exit.exitCode, 3);
+  }
+  setExitHandler(nullptr);
+}
+
 TEST(DemoCheckTest, EngineIniProblemsNameTheirLine) {
   TempDir dir;
   writeFiles(dir);

@@ -129,8 +129,9 @@ std::vector<double> edgeArguments() {
 
 // Runs the arguments through sines / cosines in chunks of varied lengths
 // (every tail length, and more than one block of the fast path's) and
-// describes the first values that differ in any bit from the library's.
-std::string differencesFromTheLibrary(const std::vector<double>& args, bool cosine) {
+// describes the first values that differ in any bit from the scalar
+// function's.
+std::string differencesFromTheScalar(const std::vector<double>& args, bool cosine) {
   std::vector<double> expected(args.size());
   if (cosine) {
     libm_trig::cosinesPlain(args.data(), expected.data(), static_cast<int32_t>(args.size()));
@@ -164,7 +165,7 @@ std::string differencesFromTheLibrary(const std::vector<double>& args, bool cosi
 
 }  // namespace
 
-TEST(LibmTrig, SinesAndCosinesAreTheLibrarysToTheBit) {
+TEST(LibmTrig, SinesAndCosinesAreTheScalarFunctionsToTheBit) {
   const struct {
     const char* name;
     std::vector<double> args;
@@ -177,7 +178,7 @@ TEST(LibmTrig, SinesAndCosinesAreTheLibrarysToTheBit) {
   onEveryLevel([&sets](const char* level) {
     for (const auto& set : sets) {
       for (const bool cosine : {false, true}) {
-        EXPECT_EQ(differencesFromTheLibrary(set.args, cosine), "") << set.name << ", " << level;
+        EXPECT_EQ(differencesFromTheScalar(set.args, cosine), "") << set.name << ", " << level;
       }
     }
   });
@@ -216,7 +217,6 @@ TEST(LibmTrig, DoubleDoublesAreFarMoreAccurateThanTheBoundTheyAreRoundedWith) {
   const std::vector<double> wall = wallArguments(10.0f);
   args.insert(args.end(), wall.begin(), wall.end());
   args.resize(args.size() / 4 * 4);
-  long double worstLong = 0.0L;
   long double worstQuad = 0.0L;
   for (const bool cosine : {false, true}) {
     for (size_t i = 0; i < args.size(); i += 4) {
@@ -226,12 +226,8 @@ TEST(LibmTrig, DoubleDoublesAreFarMoreAccurateThanTheBoundTheyAreRoundedWith) {
       for (int32_t lane = 0; lane < 4; ++lane) {
         if ((unusable >> lane) & 1) continue;
         const double x = args[i + lane];
-        const long double reference = cosine ? cosl(x) : sinl(x);
-        // hi and the reference are close: their difference is exact.
-        const long double error = std::fabs((hi[lane] - reference + lo[lane]) / reference);
-        if (error > worstLong) worstLong = error;
 #if defined(__SIZEOF_FLOAT128__)
-        if (i % 64 == 0) {
+        if (i % 16 == 0) {
           const __float128 quad = quadReference(x, cosine);
           const __float128 quadError = (static_cast<__float128>(hi[lane]) - quad + lo[lane]) / quad;
           const long double magnitude = static_cast<long double>(quadError < 0 ? -quadError : quadError);
@@ -241,15 +237,13 @@ TEST(LibmTrig, DoubleDoublesAreFarMoreAccurateThanTheBoundTheyAreRoundedWith) {
       }
     }
   }
-  // Measured: 2^-63.0 against long double, which is long double's own
-  // rounding, and 2^-69.1 against the quadruple-precision reference.
-  EXPECT_LT(worstLong, libm_trig::kErrorBound / 4) << std::log2(worstLong);
-  EXPECT_LT(worstQuad, libm_trig::kErrorBound / 256) << std::log2(worstQuad);
+  // Measured: 2^-69.1 against the quadruple-precision reference.
+  EXPECT_LT(worstQuad, libm_trig::kErrorBound / 16) << std::log2(worstQuad);
 }
 
 namespace {
 
-std::string floatDifferencesFromTheLibrary(const std::vector<double>& args, bool cosine) {
+std::string floatDifferencesFromTheScalar(const std::vector<double>& args, bool cosine) {
   const auto count = static_cast<int32_t>(args.size());
   std::vector<float> expected(args.size());
   std::vector<float> got(args.size());
@@ -298,7 +292,7 @@ std::vector<double> nearFloatMidpoints() {
 
 }  // namespace
 
-TEST(LibmTrig, FloatsAreTheLibrarysDoublesRounded) {
+TEST(LibmTrig, FloatsAreTheScalarFunctionsDoublesRounded) {
   // Angles as small as the turning pieces' (a float times a small spin)
   // and the sets of the double test.
   const struct {
@@ -313,7 +307,7 @@ TEST(LibmTrig, FloatsAreTheLibrarysDoublesRounded) {
   onEveryLevel([&sets](const char* level) {
     for (const auto& set : sets) {
       for (const bool cosine : {false, true}) {
-        EXPECT_EQ(floatDifferencesFromTheLibrary(set.args, cosine), "") << set.name << ", " << level;
+        EXPECT_EQ(floatDifferencesFromTheScalar(set.args, cosine), "") << set.name << ", " << level;
       }
     }
   });

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
+#include "platform/messages.h"
 #include "raster/VLM_Surface.h"
 #include "raster/bmp_file.h"
 #include "raster/pixel_loops.h"
@@ -100,6 +102,56 @@ TEST(JpegReader, DecodesColourAndGreyAndStopsOnBadData) {
   EXPECT_EQ(missing.loadJpeg(dir.file("absent.jpg")), 1);
   dir.write("broken.jpg", std::string("not a jpeg at all"));
   EXPECT_EXIT(VLM_Surface().loadJpeg(dir.file("broken.jpg")), ::testing::ExitedWithCode(1), "JPEG");
+}
+
+TEST(ImageReaders, ClaimedSizesAreJudgedBeforeAnythingIsDecoded) {
+  TempDir dir;
+  dir.write("bomb.jpg", progressiveJpegBomb(60000, 60000, false));
+  dir.write("grey-bomb.jpg", progressiveJpegBomb(60000, 60000, true));
+  // 4096 x 4096 claimed, one row present.
+  dir.write("short.bmp", claimedBmp(4096, 4096, 4096 * 3));
+  dir.write("short-top-down.bmp", claimedBmp(4096, -4096, 4096 * 3));
+  for (const char* name : {"bomb.jpg", "grey-bomb.jpg", "short.bmp", "short-top-down.bmp"}) {
+    const int64_t before = VLM_Surface::bytesInUse();
+    const auto start = std::chrono::steady_clock::now();
+    VLM_Surface surface;
+    const std::string file = dir.file(name);
+    const int32_t status = file.back() == 'p' ? surface.loadBmp(file) : surface.loadJpeg(file);
+    EXPECT_EQ(status, 1) << name;
+    // Decoding the claimed 3.6 gigapixels would take about a minute.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << name;
+    EXPECT_EQ(VLM_Surface::bytesInUse(), before) << name;
+    EXPECT_EXIT(VLM_Surface().loadImage(file), ::testing::ExitedWithCode(9999 & 0xFF),
+                "Impossible de charger le fichier .*" + std::string(name));
+  }
+}
+
+TEST(SurfaceBudget, AllocationsBeyondTheCeilingStopWithTheOutOfMemoryMessage) {
+  TempDir dir;
+  writeJpegFile(dir.file("pic.jpg"), 64, 64, gradient(64, 64));
+  dir.write("pic.bmp", makeBmp24(64, 64, gradient(64, 64)));
+  const int64_t inUse = VLM_Surface::bytesInUse();
+  struct BudgetRestored {
+    ~BudgetRestored() { VLM_Surface::setBudget(kSurfaceBudgetBytes); }
+  } restored;
+  // Room for one 64 x 64 surface beside what exists, not for two.
+  VLM_Surface::setBudget(inUse + 64 * 64 * 4 + 8);
+  {
+    VLM_Surface first(64, 64);
+    EXPECT_EQ(VLM_Surface::bytesInUse(), inUse + 64 * 64 * 4);
+    // Sizing a surface again gives its own pixels back first.
+    first.allocate(32, 128);
+    EXPECT_EQ(VLM_Surface::bytesInUse(), inUse + 64 * 64 * 4);
+    EXPECT_EXIT(VLM_Surface().create("4 4"), ::testing::ExitedWithCode(9999 & 0xFF), kOutOfMemoryMessage);
+    EXPECT_EXIT(VLM_Surface().loadImage(dir.file("pic.jpg")), ::testing::ExitedWithCode(9999 & 0xFF),
+                kOutOfMemoryMessage);
+    EXPECT_EXIT(VLM_Surface().loadImage(dir.file("pic.bmp")), ::testing::ExitedWithCode(9999 & 0xFF),
+                kOutOfMemoryMessage);
+  }
+  EXPECT_EQ(VLM_Surface::bytesInUse(), inUse);
+  VLM_Surface fits;
+  EXPECT_EQ(fits.loadJpeg(dir.file("pic.jpg")), 0);
+  EXPECT_EQ(kSurfaceBudgetBytes, int64_t{512} << 20);
 }
 
 TEST(BmpWriter, ScreenshotLayoutAndPaddedRows) {

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "platform/messages.h"
 #include "raster/VLM_Surface.h"
 #include "script/VLM_Script.h"
 #include "script/shared_state.h"
@@ -181,4 +187,45 @@ TEST_F(ScriptFixture, MusicSourceIsRefreshedBeforeTheFunctions) {
   withMusic.frameAt(screen, 0.0f);
   EXPECT_FLOAT_EQ(withMusic.findFunction("in")->value(), 1.0f);
   EXPECT_TRUE(sharedState().presentEnabled);
+}
+
+// 3000 legal surfaces of 2048 x 2048 would need 48 GiB: the ceiling on all
+// surfaces stops the load after 512 MiB with the engine's own message.
+TEST(ScriptMemory, SurfacesBeyondTheCeilingEndWithTheOutOfMemoryMessage) {
+  TempDir dir;
+  std::string surfaces;
+  for (int i = 0; i < 3000; ++i) surfaces += "VLM_Surface s" + std::to_string(i) + " 2048 2048\n";
+  dir.write("demo.vlm", "[VLM_FX_Generator]\n[/VLM_FX_Generator]\n[VLM_Fonction]\n[/VLM_Fonction]\n"
+                        "[VLM_Surface]\n" + surfaces + "[/VLM_Surface]\n[CABLAGE]\n[/CABLAGE]\n");
+  const RunResult result = runRender({"--script", "demo.vlm"}, dir.path());
+  EXPECT_EQ(result.exitCode, 9999 & 0xFF);
+  EXPECT_NE(result.err.find(std::string("FATAL ERROR: ") + kOutOfMemoryMessage), std::string::npos) << result.err;
+}
+
+// Memory that runs out below the ceiling (here under an address-space limit)
+// ends the same way instead of in terminate.
+TEST(ScriptMemory, FailingAllocationsWhileLoadingEndWithTheOutOfMemoryMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves the address space that the limit would cut";
+#else
+  TempDir dir;
+  std::string surfaces;
+  for (int i = 0; i < 200; ++i) surfaces += "VLM_Surface s" + std::to_string(i) + " 2048 2048\n";
+  dir.write("demo.vlm", "[VLM_FX_Generator]\n[/VLM_FX_Generator]\n[VLM_Fonction]\n[/VLM_Fonction]\n"
+                        "[VLM_Surface]\n" + surfaces + "[/VLM_Surface]\n[CABLAGE]\n[/CABLAGE]\n");
+  const auto loadUnderLimit = [&dir] {
+    VLM_Surface::setBudget(int64_t{1} << 40);
+    long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) std::_Exit(2);
+    std::fclose(statm);
+    const rlim_t limit = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (rlim_t{256} << 20);
+    const rlimit addressSpace{limit, limit};
+    setrlimit(RLIMIT_AS, &addressSpace);
+    VLM_Script script;
+    script.load(dir.file("demo.vlm"));
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(loadUnderLimit(), ::testing::ExitedWithCode(9999 & 0xFF), kOutOfMemoryMessage);
+#endif
 }

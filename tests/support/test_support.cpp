@@ -5,12 +5,15 @@
 
 #include <sys/wait.h>
 
+#include <jpeglib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 TempDir::TempDir() {
@@ -81,7 +84,16 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 }
 
 RunResult runRender(const std::vector<std::string>& args, const std::string& workDir) {
-  return runProgram(VELMOR_RENDER_PATH, args, workDir);
+  // An emulator to run it under, as "qemu-x86_64 -cpu Nehalem".
+  const char* prefix = std::getenv("VELMOR_TEST_RENDER_PREFIX");
+  if (prefix == nullptr || prefix[0] == '\0') return runProgram(VELMOR_RENDER_PATH, args, workDir);
+  std::vector<std::string> prefixed = {VELMOR_RENDER_PATH};
+  prefixed.insert(prefixed.end(), args.begin(), args.end());
+  std::istringstream words(prefix);
+  std::vector<std::string> command;
+  for (std::string word; words >> word;) command.push_back(word);
+  prefixed.insert(prefixed.begin(), command.begin() + 1, command.end());
+  return runProgram(command.front(), prefixed, workDir);
 }
 
 std::vector<uint8_t> makeBmp24(int32_t width, int32_t height, const std::vector<uint32_t>& pixels, bool topDown) {
@@ -117,6 +129,64 @@ void writeJpegFile(const std::string& fileName, int32_t width, int32_t height, c
   VLM_Surface surface(width, height);
   std::copy(pixels.begin(), pixels.end(), surface.pixels);
   if (writeSurfaceJpeg(fileName, surface, 100, grayscale) != 0) throw std::runtime_error("cannot write " + fileName);
+}
+
+std::vector<uint8_t> progressiveJpegBomb(int32_t width, int32_t height, bool grayscale) {
+  constexpr int32_t kSide = 16;
+  jpeg_compress_struct encoder{};
+  jpeg_error_mgr errors{};
+  encoder.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&encoder);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&encoder, &buffer, &size);
+  encoder.image_width = kSide;
+  encoder.image_height = kSide;
+  encoder.input_components = grayscale ? 1 : 3;
+  encoder.in_color_space = grayscale ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&encoder);
+  jpeg_simple_progression(&encoder);
+  jpeg_start_compress(&encoder, TRUE);
+  std::vector<uint8_t> row(static_cast<size_t>(kSide) * encoder.input_components, 0x80);
+  while (encoder.next_scanline < encoder.image_height) {
+    JSAMPROW rowPointer = row.data();
+    jpeg_write_scanlines(&encoder, &rowPointer, 1);
+  }
+  jpeg_finish_compress(&encoder);
+  jpeg_destroy_compress(&encoder);
+  std::vector<uint8_t> bytes(buffer, buffer + size);
+  std::free(buffer);
+
+  // Segments after the start marker: FF, marker, 16-bit big-endian length.
+  size_t at = 2;
+  while (at + 4 <= bytes.size() && bytes[at] == 0xFF) {
+    const uint8_t marker = bytes[at + 1];
+    const size_t length = (static_cast<size_t>(bytes[at + 2]) << 8) | bytes[at + 3];
+    if (marker == 0xC2) {  // progressive frame header: precision, height, width
+      bytes[at + 5] = static_cast<uint8_t>(height >> 8);
+      bytes[at + 6] = static_cast<uint8_t>(height);
+      bytes[at + 7] = static_cast<uint8_t>(width >> 8);
+      bytes[at + 8] = static_cast<uint8_t>(width);
+    }
+    if (marker == 0xDA) {  // first scan: keep its header and two bytes of data
+      bytes.resize(at + 2 + length + 2);
+      return bytes;
+    }
+    at += 2 + length;
+  }
+  throw std::runtime_error("no scan in the progressive picture");
+}
+
+std::vector<uint8_t> claimedBmp(int32_t width, int32_t height, size_t dataBytes) {
+  std::vector<uint8_t> bytes = makeBmp24(4, 1, {0, 0, 0, 0});
+  bytes.resize(54);
+  for (int i = 0; i < 4; ++i) {
+    bytes[18 + i] = static_cast<uint8_t>(static_cast<uint32_t>(width) >> (8 * i));
+    bytes[22 + i] = static_cast<uint8_t>(static_cast<uint32_t>(height) >> (8 * i));
+  }
+  bytes[10] = 54;
+  bytes.resize(54 + dataBytes, 0x40);
+  return bytes;
 }
 
 void loadBmpInto(VLM_Surface& surface, const std::string& fileName) {

@@ -35,7 +35,8 @@ struct RunResult {
   std::string err;
 };
 
-// Runs velmor-render with the arguments in the given folder.
+// Runs velmor-render with the arguments in the given folder, under the
+// emulator VELMOR_TEST_RENDER_PREFIX names when it is set (scripts/test.sh).
 RunResult runRender(const std::vector<std::string>& args, const std::string& workDir);
 // Runs any program of the build the same way.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& workDir);
@@ -46,6 +47,16 @@ std::vector<uint8_t> makeBmp24(int32_t width, int32_t height, const std::vector<
 // A JPEG (libjpeg, quality 100) of the pixels; grayscale keeps the blue byte.
 void writeJpegFile(const std::string& fileName, int32_t width, int32_t height, const std::vector<uint32_t>& pixels,
                    bool grayscale = false);
+
+// A few hundred bytes of progressive JPEG whose header claims width x height
+// pixels: a small picture with its frame header rewritten and its data cut
+// after the first scan's header. Decoding it would buffer the whole claimed
+// picture before the first row comes out.
+std::vector<uint8_t> progressiveJpegBomb(int32_t width, int32_t height, bool grayscale);
+
+// A BMP header claiming width x height 24-bit pixels, with `dataBytes` bytes
+// of pixel data after it.
+std::vector<uint8_t> claimedBmp(int32_t width, int32_t height, size_t dataBytes);
 
 // Surface read back from a BMP file written by the renderer.
 void loadBmpInto(VLM_Surface& surface, const std::string& fileName);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "raster/VLM_Surface.h"
 #include "support/instruction_levels.h"
+#include "support/test_modules.h"
 #include "support/test_support.h"
 
 namespace {
@@ -153,5 +156,81 @@ TEST(Render, InstructionLevelOutsideTheAcceptedNamesIsRefused) {
     ScopedInstructionLevel scoped(level);
     const RunResult result = runRender({"--script", "s.vlm", "--checksums"}, dir.path());
     EXPECT_EQ(result.exitCode, 0) << cpu_features::levelName(level) << ": " << result.err;
+  }
+}
+
+TEST(Render, AModuleInEngineIniTimesFramesByItsOwnSpeedAndTempo) {
+  TempDir dir;
+  // White on the screen only while order position 1 plays. The generated
+  // module reaches it at frame 254016 (5.76 s); a stream at 60 BPM would
+  // take 8 s.
+  dir.write("white.bmp", makeBmp24(512, 256, std::vector<uint32_t>(512 * 256, 0xFFFFFFu)));
+  dir.write("timing.mod", speedAndTempoChangingModule());
+  dir.write("demo.vlm", scriptWith("VLM_BoxCopier cp\n", "VLM_FnctSin on 0 0 0 1\nVLM_FnctIntervale p1 1 1\n",
+                                   "VLM_Surface white \"white.bmp\"\n", "cp OUT white on p1\n"));
+  dir.write("Engine.ini", "[VLM_SCRIPT]\nFileName = demo.vlm\n[VLM_ZIK]\nType = 0\nFileName = timing.mod\n");
+  struct Case {
+    std::vector<std::string> args;
+    uint32_t before, after;  // pixel (0, 0) at 5.75 s and 5.77 s
+  };
+  const Case cases[] = {
+      {{"--ini", "Engine.ini"}, 0u, 0xFFFFFFu},
+      {{"--ini", "Engine.ini", "--position", "1:0:0"}, 0xFFFFFFu, 0xFFFFFFu},
+      {{"--ini", "Engine.ini", "--bpm", "60"}, 0u, 0u},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    for (const char* more : {"--times", "5.75,5.77", "--out", "m_%d.bmp"}) args.push_back(more);
+    const RunResult result = runRender(args, dir.path());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    VLM_Surface before;
+    VLM_Surface after;
+    loadBmpInto(before, dir.file("m_0.bmp"));
+    loadBmpInto(after, dir.file("m_1.bmp"));
+    EXPECT_EQ(before.pixels[0], c.before) << c.args.back();
+    EXPECT_EQ(after.pixels[0], c.after) << c.args.back();
+  }
+  dir.write("Engine.ini", "[VLM_SCRIPT]\nFileName = demo.vlm\n[VLM_ZIK]\nType = 0\nFileName = absent.mod\n");
+  const RunResult missing = runRender({"--ini", "Engine.ini"}, dir.path());
+  EXPECT_EQ(missing.exitCode, 15);
+  EXPECT_NE(missing.err.find("Can't load music"), std::string::npos);
+}
+
+TEST(Render, OutWithoutAFrameIndexTakesOneFrameOnly) {
+  TempDir dir;
+  dir.write("demo.vlm", scriptWith("", "", "", ""));
+  const RunResult several = runRender({"--script", "demo.vlm", "--times", "0,1", "--out", "f.bmp"}, dir.path());
+  EXPECT_EQ(several.exitCode, 2);
+  EXPECT_NE(several.err.find("%d"), std::string::npos) << several.err;
+  EXPECT_TRUE(readBytes(dir.file("f.bmp")).empty());
+  const RunResult frames =
+      runRender({"--script", "demo.vlm", "--fps", "10", "--frames", "3", "--out", "f.bmp"}, dir.path());
+  EXPECT_EQ(frames.exitCode, 2);
+  const RunResult one = runRender({"--script", "demo.vlm", "--times", "1", "--out", "f.bmp"}, dir.path());
+  EXPECT_EQ(one.exitCode, 0) << one.err;
+  EXPECT_FALSE(readBytes(dir.file("f.bmp")).empty());
+}
+
+TEST(Tools, HelpPrintsTheUsageAndWritesNothing) {
+  struct Case {
+    std::string program;
+    std::vector<std::string> mentions;
+  };
+  std::vector<Case> cases = {
+      {VELMOR_GEN_SHOWCASE_PATH, {"OUTPUT_FOLDER"}},
+      {VELMOR_GEN_TEST_DEMO_PATH, {"FOLDER", "--show-infos"}},
+#ifdef VELMOR_MODULE_TO_STREAM_PATH
+      {VELMOR_MODULE_TO_STREAM_PATH, {"MODULE", "OUTPUT"}},
+#endif
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const RunResult help = runProgram(c.program, {"--help"}, dir.path());
+    EXPECT_EQ(help.exitCode, 0) << c.program;
+    for (const std::string& word : c.mentions) EXPECT_NE(help.out.find(word), std::string::npos) << c.program;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << c.program;
+    const RunResult none = runProgram(c.program, {}, dir.path());
+    EXPECT_NE(none.exitCode, 0) << c.program;
+    EXPECT_FALSE(none.err.empty()) << c.program;
   }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "raster/correctly_rounded.h"
 #include "raster/fixed_point.h"
 
 namespace {
@@ -168,8 +169,8 @@ ViewBasis buildViewBasis(const Vec3& d) {
   // The roll that keeps row 0 perpendicular to the world y axis, so that
   // the world's vertical stays vertical on the screen.
   const double phi = (p == 0.0f && q == 0.0f) ? 0.0 : std::atan2(static_cast<double>(q), static_cast<double>(p));
-  const float gamma = static_cast<float>(std::cos(phi));
-  const float sigma = static_cast<float>(std::sin(phi));
+  const float gamma = static_cast<float>(correctly_rounded::cos(phi));
+  const float sigma = static_cast<float>(correctly_rounded::sin(phi));
   basis.row[0] = {gamma * a.x + sigma * b.x, gamma * a.y + sigma * b.y, gamma * a.z + sigma * b.z};
   basis.row[1] = {sigma * a.x - gamma * b.x, sigma * a.y - gamma * b.y, sigma * a.z - gamma * b.z};
   return basis;

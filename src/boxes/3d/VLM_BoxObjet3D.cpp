@@ -126,16 +126,7 @@ void VLM_BoxObjet3D::process(VLM_Surface& out, const FunctionArgs& functions, co
   if (mode_ != kWireframe && mode_ != kFlat && texture.pixelCount() < 256 * 256) return;
 
   const Vec3 eye{valueOf(functions, 0), valueOf(functions, 1), valueOf(functions, 2)};
-  const Vec3 target{valueOf(functions, 3), valueOf(functions, 4), valueOf(functions, 5)};
-  const Vec3 delta{target.x - eye.x, target.y - eye.y, target.z - eye.z};
-  const float length = std::sqrt(delta.x * delta.x + delta.y * delta.y + delta.z * delta.z);
-  SharedState::Objet3DState& shared = sharedState().objet3D;
-  if (length != 0.0f) {
-    shared.lastViewX = delta.x / length;
-    shared.lastViewY = delta.y / length;
-    shared.lastViewZ = delta.z / length;
-  }
-  const Vec3 direction{shared.lastViewX, shared.lastViewY, shared.lastViewZ};
+  const Vec3 direction = updateLastView(functions);
 
   const ViewBasis basis = buildViewBasis(direction);
   centre_ = mesh_.transformAndProject(basis, eye);
@@ -155,6 +146,27 @@ void VLM_BoxObjet3D::process(VLM_Surface& out, const FunctionArgs& functions, co
 
   // Light streaks from the object's origin; the blur clamps the centre.
   if (blur_ == 1) out.radialBlur(centre_.x, centre_.y);
+}
+
+Vec3 VLM_BoxObjet3D::updateLastView(const FunctionArgs& functions) {
+  const Vec3 eye{valueOf(functions, 0), valueOf(functions, 1), valueOf(functions, 2)};
+  const Vec3 target{valueOf(functions, 3), valueOf(functions, 4), valueOf(functions, 5)};
+  const Vec3 delta{target.x - eye.x, target.y - eye.y, target.z - eye.z};
+  const float length = std::sqrt(delta.x * delta.x + delta.y * delta.y + delta.z * delta.z);
+  SharedState::Objet3DState& shared = sharedState().objet3D;
+  if (length != 0.0f) {
+    shared.lastViewX = delta.x / length;
+    shared.lastViewY = delta.y / length;
+    shared.lastViewZ = delta.z / length;
+  }
+  return Vec3{shared.lastViewX, shared.lastViewY, shared.lastViewZ};
+}
+
+// Only the shared last view direction lasts from frame to frame.
+void VLM_BoxObjet3D::advanceState(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
+  if (!contractMet(kContract, out, functions, inputs)) return;
+  if (mode_ != kWireframe && mode_ != kFlat && inputs[0]->pixelCount() < 256 * 256) return;
+  updateLastView(functions);
 }
 
 void VLM_BoxObjet3D::drawEdge(VLM_Surface& out, int32_t slot, int32_t from, int32_t to) {

@@ -30,6 +30,7 @@ class VLM_BoxObjet3D : public VLM_Box {
 
   int32_t init(const std::string& params) override;
   void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
+  void advanceState(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
 
   int32_t mode() const { return mode_; }
   bool blurOn() const { return blur_ == 1; }
@@ -38,6 +39,9 @@ class VLM_BoxObjet3D : public VLM_Box {
   ScreenCentre centre() const { return centre_; }
 
  private:
+  // The view direction of this frame, kept for frames whose eye and target
+  // coincide.
+  Vec3 updateLastView(const FunctionArgs& functions);
   void drawWireFace(VLM_Surface& out, int32_t face);
   void drawEdge(VLM_Surface& out, int32_t slot, int32_t from, int32_t to);
   void buildEdgeTable();

@@ -4,6 +4,7 @@
 
 #include "boxes/3d/particle_count.h"
 #include "raster/VLM_Surface.h"
+#include "raster/correctly_rounded.h"
 #include "raster/fixed_point.h"
 #include "script/box_contract.h"
 #include "script/shared_state.h"
@@ -55,6 +56,14 @@ float VLM_BoxParticules::wrapCoordinate(float value, int32_t half, int32_t exten
 }
 
 void VLM_BoxParticules::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
+  move(out, functions, inputs, true);
+}
+
+void VLM_BoxParticules::advanceState(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
+  move(out, functions, inputs, false);
+}
+
+void VLM_BoxParticules::move(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs, bool draw) {
   if (!contractMet(kContract, out, functions, inputs)) return;
   const float amplitude = valueOf(functions, 1);
   const float phase = valueOf(functions, 0);
@@ -101,8 +110,9 @@ void VLM_BoxParticules::process(VLM_Surface& out, const FunctionArgs& functions,
     x[i] = wrapCoordinate(static_cast<float>(static_cast<double>(x[i]) + vx[i]), halfWidth, out.width);
     y[i] = wrapCoordinate(static_cast<float>(static_cast<double>(y[i]) + vy[i]), halfHeight, out.height);
 
+    if (!draw) continue;
     // Each particle pulses with its own phase offset of i radians.
-    const float zoom = static_cast<float>(amplitude * (std::sin(static_cast<double>(phase) + i) + 1.1));
+    const float zoom = static_cast<float>(amplitude * (correctly_rounded::sin(static_cast<double>(phase) + i) + 1.1));
     out.zoomAdd(sprite, truncateToInt32(x[i]), truncateToInt32(y[i]), zoom);
   }
 }

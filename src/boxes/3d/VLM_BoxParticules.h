@@ -25,6 +25,8 @@ class VLM_BoxParticules : public VLM_Box {
   // generator, four numbers per particle.
   int32_t init(const std::string& params) override;
   void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
+  // Moves the particles as process does, without drawing them.
+  void advanceState(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
 
   int32_t count() const { return count_; }
   float x(int32_t i) const { return x_[i]; }
@@ -38,6 +40,7 @@ class VLM_BoxParticules : public VLM_Box {
   static float wrapCoordinate(float value, int32_t half, int32_t extent);
 
  private:
+  void move(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs, bool draw);
   int32_t count_ = 0;
   std::vector<float> x_, y_, vx_, vy_;
 };

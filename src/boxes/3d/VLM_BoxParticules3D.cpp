@@ -5,6 +5,7 @@
 
 #include "boxes/3d/particle_count.h"
 #include "raster/VLM_Surface.h"
+#include "raster/correctly_rounded.h"
 #include "raster/fixed_point.h"
 #include "script/box_contract.h"
 #include "script/shared_state.h"
@@ -28,9 +29,9 @@ int32_t VLM_BoxParticules3D::init(const std::string& params) {
   for (int32_t j = 0; j < kAttractorCount; ++j) {
     // 6.28, not 2 pi: the loop deliberately does not quite close.
     const double t = j * 6.28 / kAttractorCount;
-    attractors_[3 * j] = static_cast<float>(200.0 * std::sin(5.0 * t));
-    attractors_[3 * j + 1] = static_cast<float>(200.0 * std::sin(2.0 * t));
-    attractors_[3 * j + 2] = static_cast<float>(200.0 * std::sin(3.0 * t));
+    attractors_[3 * j] = static_cast<float>(200.0 * correctly_rounded::sin(5.0 * t));
+    attractors_[3 * j + 1] = static_cast<float>(200.0 * correctly_rounded::sin(2.0 * t));
+    attractors_[3 * j + 2] = static_cast<float>(200.0 * correctly_rounded::sin(3.0 * t));
   }
 
   count_ = parseParticleCount(params);
@@ -57,6 +58,14 @@ void VLM_BoxParticules3D::placeParticle(int32_t i, float x, float y, float z, fl
 }
 
 void VLM_BoxParticules3D::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
+  move(out, functions, inputs, true);
+}
+
+void VLM_BoxParticules3D::advanceState(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
+  move(out, functions, inputs, false);
+}
+
+void VLM_BoxParticules3D::move(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs, bool draw) {
   if (!contractMet(kContract, out, functions, inputs)) return;
   const float speed = valueOf(functions, 2);
   const float pull = valueOf(functions, 1);
@@ -64,8 +73,8 @@ void VLM_BoxParticules3D::process(VLM_Surface& out, const FunctionArgs& function
   const VLM_Surface& sprite = *inputs[0];
 
   const double phi = 1.3 * theta;
-  const double cosTheta = std::cos(theta), sinTheta = std::sin(theta);
-  const double cosPhi = std::cos(phi), sinPhi = std::sin(phi);
+  const double cosTheta = correctly_rounded::cos(theta), sinTheta = correctly_rounded::sin(theta);
+  const double cosPhi = correctly_rounded::cos(phi), sinPhi = correctly_rounded::sin(phi);
   const float* attractors = attractors_.data();
 
   for (int32_t i = 0; i < count_; ++i) {
@@ -97,6 +106,7 @@ void VLM_BoxParticules3D::process(VLM_Surface& out, const FunctionArgs& function
     }
     for (int c = 0; c < 3; ++c) p[c] = static_cast<float>(p[c] + kMoveFraction * v[c]);
 
+    if (!draw) continue;
     // Camera turning by theta about x and by 1.3 theta about y.
     const double m = p[2] * cosTheta + p[1] * sinTheta;
     const double depth = p[0] * sinPhi + m * cosPhi + kViewDistance;

@@ -27,6 +27,8 @@ class VLM_BoxParticules3D : public VLM_Box {
   // from the shared random generator, six numbers per particle.
   int32_t init(const std::string& params) override;
   void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
+  // Moves the particles as process does, without drawing them.
+  void advanceState(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
 
   int32_t count() const { return count_; }
   // Component c (0 x, 1 y, 2 z) of particle i's position or velocity, and of attractor j.
@@ -36,6 +38,7 @@ class VLM_BoxParticules3D : public VLM_Box {
   void placeParticle(int32_t i, float x, float y, float z, float vx, float vy, float vz);
 
  private:
+  void move(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs, bool draw);
   int32_t count_ = 0;
   std::vector<float> positions_;
   std::vector<float> velocities_;

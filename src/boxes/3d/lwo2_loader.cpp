@@ -110,15 +110,12 @@ bool parseLwo2(const uint8_t* data, size_t size, Mesh3D& mesh) {
 
 namespace {
 
-// The loader's own messages go to standard output before the process ends;
+// The loader's own messages go to standard error before the process ends;
 // a checker gets the text in the stop instead.
 [[noreturn]] void stopLoading(const std::string& printed, int exitCode) {
-  if (checking()) {
-    const size_t end = printed.find_last_not_of(" \n");
-    throw EngineStop{"", printed.substr(0, end == std::string::npos ? 0 : end + 1), exitCode};
-  }
-  std::fputs(printed.c_str(), stdout);
-  exitProcess(exitCode);
+  if (!checking()) std::fputs(printed.c_str(), stderr);
+  const size_t end = printed.find_last_not_of(" \n");
+  endEngine(EngineStop{"", printed.substr(0, end == std::string::npos ? 0 : end + 1), exitCode});
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ constexpr int kExitObjectReadError = 3;
 bool parseLwo2(const uint8_t* data, size_t size, Mesh3D& mesh);
 
 // Reads the file and parses it. Never returns on failure: it prints the
-// loader's line on standard output (or nothing, for an unusable file) and
+// loader's line on standard error (or nothing, for an unusable file) and
 // ends the process with the codes above.
 Mesh3D loadLwo2(const std::string& fileName);
 

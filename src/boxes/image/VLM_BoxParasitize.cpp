@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "raster/correctly_rounded.h"
 #include "raster/fixed_point.h"
 #include "script/box_contract.h"
 
@@ -10,8 +11,8 @@ int32_t VLM_BoxParasitize::rowOffset(int32_t y, int32_t height, float amount) {
   const double a = amount;
   const double b = (y - height / 2) * a;
   // 6.28, not 2 pi: the jitter pattern depends on it.
-  const double s1 = std::sin(b * 50.0 * 6.28 / height);
-  const double s2 = std::sin(b * 45.0 * 6.28 / height);
+  const double s1 = correctly_rounded::sin(b * 50.0 * 6.28 / height);
+  const double s2 = correctly_rounded::sin(b * 45.0 * 6.28 / height);
   return truncateToInt32(s1 * s2 * a * a * 50.0);
 }
 

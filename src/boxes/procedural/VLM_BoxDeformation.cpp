@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "raster/correctly_rounded.h"
 #include "script/box_contract.h"
 
 namespace {
@@ -35,8 +36,8 @@ void VLM_BoxDeformation::computeRipple(float phase, float amt, float scale) {
   // One cosine and one sine per mirrored group instead of per node.
   for (int32_t group = 0; group < kHalfColumns * kHalfRows; ++group) {
     const double ang = radius7_[group] + phase;
-    wave_[group] = amplitude * std::cos(ang);
-    const double crest = std::sin(ang) * 0.5 + 0.52;
+    wave_[group] = amplitude * correctly_rounded::cos(ang);
+    const double crest = correctly_rounded::sin(ang) * 0.5 + 0.52;
     brightness_[group] = truncateToInt32((crest * crest * 100.0 * amt + mix) * 256.0);
   }
   for (int32_t j = 0; j < NodeGrid::kColumns; ++j) {
@@ -65,10 +66,10 @@ void VLM_BoxDeformation::computeRipplePlain(float phase, float amt, float scale)
       const double ux = rr > 0.0 ? lx / rr : 0.0;
       const double uy = rr > 0.0 ? ly / rr : 0.0;
       const double ang = 7.0 * rr + phase;
-      const double wave = amplitude * std::cos(ang);
+      const double wave = amplitude * correctly_rounded::cos(ang);
       const Fixed16 u = lowWordOfTruncation(((ux * wave + 256.0 * lx) * scale * 0.37 + 130.0) * 65536.0);
       const Fixed16 v = lowWordOfTruncation(((uy * wave + 256.0 * ly) * scale * 0.74 + 128.0) * 65536.0);
-      const double crest = std::sin(ang) * 0.5 + 0.52;
+      const double crest = correctly_rounded::sin(ang) * 0.5 + 0.52;
       const Fixed8 brightness = truncateToInt32((crest * crest * 100.0 * amt + mix) * 256.0);
       grid_.set(j, i, u, v, brightness);
     }

@@ -6,6 +6,7 @@
 #include <immintrin.h>
 #endif
 
+#include "raster/correctly_rounded.h"
 #include "raster/cpu_features.h"
 #include "script/box_contract.h"
 #include "script/shared_state.h"
@@ -21,15 +22,16 @@ constexpr double kRadius = 5000.0;
 
 Vec3f VLM_BoxFDBoule::cameraPosition(float t) {
   const double td = t;
-  return {static_cast<float>(4950.0 * std::cos(0.3 * td) * std::cos(0.01 * td)),
-          static_cast<float>(4950.0 * std::sin(0.3 * td) * std::cos(0.01 * td)), 0.0f};
+  return {static_cast<float>(4950.0 * correctly_rounded::cos(0.3 * td) * correctly_rounded::cos(0.01 * td)),
+          static_cast<float>(4950.0 * correctly_rounded::sin(0.3 * td) * correctly_rounded::cos(0.01 * td)), 0.0f};
 }
 
 Vec3f VLM_BoxFDBoule::forwardAt(float t) {
   const double td = t;
   const Vec3f cam = cameraPosition(t);
-  const Vec3f target = {static_cast<float>(2000.0 * std::cos(0.5 * td)), static_cast<float>(2000.0 * std::sin(0.63 * td)),
-                        static_cast<float>(2000.0 * std::sin(0.3 * td))};
+  const Vec3f target = {static_cast<float>(2000.0 * correctly_rounded::cos(0.5 * td)),
+                        static_cast<float>(2000.0 * correctly_rounded::sin(0.63 * td)),
+                        static_cast<float>(2000.0 * correctly_rounded::sin(0.3 * td))};
   const float dx = target.x - cam.x;
   const float dy = target.y - cam.y;
   const float dz = target.z - cam.z;
@@ -70,7 +72,7 @@ namespace {
 // 6.28, not 2 pi: the extra roll swings just short of a full turn.
 double rollAt(float t) {
   const double td = t;
-  return std::sin(0.03 * td) * std::cos(0.05 * td) * 6.28;
+  return correctly_rounded::sin(0.03 * td) * correctly_rounded::cos(0.05 * td) * 6.28;
 }
 
 
@@ -170,4 +172,11 @@ void VLM_BoxFDBoule::process(VLM_Surface& out, const FunctionArgs& functions, co
   if (!contractMet(kContract, out, functions, inputs)) return;
   castRays(valueOf(functions, 0));
   drawNodeGrid<SaturatingShading>(grid_, inputs[0]->pixels, out);
+}
+
+// Only the camera basis lasts from frame to frame.
+void VLM_BoxFDBoule::advanceState(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
+  if (!contractMet(kContract, out, functions, inputs)) return;
+  const float t = valueOf(functions, 0);
+  buildCameraBasis(sharedState().fdBoule.basis, forwardAt(t), rollAt(t));
 }

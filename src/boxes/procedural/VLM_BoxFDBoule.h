@@ -20,6 +20,7 @@ class VLM_BoxFDBoule : public VLM_Box {
                                          .inputRoles = "256 x 256 texture"};
 
   void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
+  void advanceState(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
 
   static Vec3f cameraPosition(float t);
   // Forward direction towards the target of phase t.

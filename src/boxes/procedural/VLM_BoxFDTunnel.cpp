@@ -7,6 +7,7 @@
 #include <immintrin.h>
 #endif
 
+#include "raster/correctly_rounded.h"
 #include "raster/cpu_features.h"
 #include "script/box_contract.h"
 #include "script/shared_state.h"
@@ -18,14 +19,15 @@ VLM_BoxFDTunnel::Camera VLM_BoxFDTunnel::cameraAt(float t) {
   const double a1 = static_cast<float>(eightT * 0.1);
   const double a2 = static_cast<float>(eightT * 0.13);
   const double a3 = static_cast<float>(eightT * 0.07);
-  const double zoom = std::sin(eightT * 0.1) * 0.6 + 0.75;
+  const double zoom = correctly_rounded::sin(eightT * 0.1) * 0.6 + 0.75;
 
+  const double s1 = correctly_rounded::sin(a1), c1 = correctly_rounded::cos(a1);
+  const double s2 = correctly_rounded::sin(a2), c2 = correctly_rounded::cos(a2);
+  const double s3 = correctly_rounded::sin(a3), c3 = correctly_rounded::cos(a3);
   Camera camera;
-  camera.right = {static_cast<float>(std::cos(a2) * std::cos(a3)), static_cast<float>(std::cos(a2) * std::sin(a3)),
-                  static_cast<float>(std::sin(a2))};
-  camera.up = {static_cast<float>(-std::sin(a1) * std::sin(a2) * std::cos(a3) - std::cos(a1) * std::sin(a3)),
-               static_cast<float>(-std::sin(a1) * std::sin(a2) * std::sin(a3) + std::cos(a1) * std::cos(a3)),
-               static_cast<float>(std::sin(a1) * std::cos(a2))};
+  camera.right = {static_cast<float>(c2 * c3), static_cast<float>(c2 * s3), static_cast<float>(s2)};
+  camera.up = {static_cast<float>(-s1 * s2 * c3 - c1 * s3), static_cast<float>(-s1 * s2 * s3 + c1 * c3),
+               static_cast<float>(s1 * c2)};
   const Vec3f& r = camera.right;
   const Vec3f& u = camera.up;
   const double crossX = static_cast<double>(r.y) * u.z - static_cast<double>(r.z) * u.y;

@@ -8,6 +8,7 @@
 #include "raster/avx512_blocks.h"
 #endif
 
+#include "raster/correctly_rounded.h"
 #include "raster/cpu_features.h"
 #include "raster/libm_trig.h"
 #include "script/box_contract.h"
@@ -19,20 +20,23 @@ namespace {
 constexpr double kWave = 0.0030303030303030303;
 constexpr double kPhase = 0.0;
 
-double heightField(double x, double z) { return 100.0 * std::sin(kWave * z + kPhase) * std::cos(kWave * x + kPhase); }
+double heightField(double x, double z) {
+  return 100.0 * correctly_rounded::sin(kWave * z + kPhase) * correctly_rounded::cos(kWave * x + kPhase);
+}
 
 }  // namespace
 
 Vec3f VLM_BoxFDVoxel::cameraPosition(float t) {
   const double td = t;
-  return {static_cast<float>(1000.0 * std::cos(0.3 * td)), 320.0f, static_cast<float>(1000.0 * std::sin(0.3 * td))};
+  return {static_cast<float>(1000.0 * correctly_rounded::cos(0.3 * td)), 320.0f,
+          static_cast<float>(1000.0 * correctly_rounded::sin(0.3 * td))};
 }
 
 Vec3f VLM_BoxFDVoxel::forwardAt(float t) {
   const double td = t;
   const Vec3f cam = cameraPosition(t);
-  const double dx = static_cast<double>(static_cast<float>(1000.0 * std::cos(0.13 * td))) - cam.x;
-  const double dz = static_cast<double>(static_cast<float>(1000.0 * std::sin(0.11 * td))) - cam.z;
+  const double dx = static_cast<double>(static_cast<float>(1000.0 * correctly_rounded::cos(0.13 * td))) - cam.x;
+  const double dz = static_cast<double>(static_cast<float>(1000.0 * correctly_rounded::sin(0.11 * td))) - cam.z;
   // The target is always 4680 above the camera (21 902 400 = 4680 squared).
   const double length = std::sqrt(dx * dx + dz * dz + 21902400.0);
   return {static_cast<float>(dx / length), static_cast<float>(4680.0 / length), static_cast<float>(dz / length)};
@@ -58,7 +62,8 @@ NodeValue VLM_BoxFDVoxel::castWallRay(const Vec3f& n, const Vec3f& cam) {
   const double r = w0 / cam.y;
   const double ex = cam.x - hx;
   const double ez = cam.z - hz;
-  const double w1 = 100.0 * std::cos(kWave * (hx + ex * r) + kPhase) * std::sin(kWave * (hz + ez * r) + kPhase);
+  const double w1 = 100.0 * correctly_rounded::cos(kWave * (hx + ex * r) + kPhase) *
+                    correctly_rounded::sin(kWave * (hz + ez * r) + kPhase);
   // A flat spot (w1 = 2 w0, in particular w0 = w1 = 0) keeps the first hit
   // instead of dividing zero by zero.
   const double denominator = w1 - 2.0 * w0;
@@ -408,4 +413,11 @@ void VLM_BoxFDVoxel::process(VLM_Surface& out, const FunctionArgs& functions, co
   if (!contractMet(kContract, out, functions, inputs)) return;
   castRays(valueOf(functions, 0));
   drawNodeGrid<SaturatingShading>(grid_, inputs[0]->pixels, out);
+}
+
+// Only the camera basis lasts from frame to frame.
+void VLM_BoxFDVoxel::advanceState(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
+  if (!contractMet(kContract, out, functions, inputs)) return;
+  const float t = valueOf(functions, 0);
+  buildCameraBasis(sharedState().fdVoxel.basis, forwardAt(t), 0.0);
 }

@@ -20,6 +20,7 @@ class VLM_BoxFDVoxel : public VLM_Box {
                                          .inputRoles = "256 x 256 texture"};
 
   void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
+  void advanceState(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
 
   static Vec3f cameraPosition(float t);
   static Vec3f forwardAt(float t);

@@ -15,6 +15,7 @@
 #endif
 
 #include "platform/messages.h"
+#include "raster/correctly_rounded.h"
 #include "raster/cpu_features.h"
 #include "raster/fixed_point.h"
 #include "script/TextReader.h"
@@ -33,7 +34,7 @@ const int8_t* waveTable() {
   SharedState::SpriteState& state = sharedState().sprite;
   if (!state.waveBuilt) {
     for (int32_t i = 0; i < 256; ++i) {
-      state.wave[i] = static_cast<int8_t>(truncateToInt32(127.0 * std::sin(i * 6.283 / 256.0)));
+      state.wave[i] = static_cast<int8_t>(truncateToInt32(127.0 * correctly_rounded::sin(i * 6.283 / 256.0)));
     }
     state.waveBuilt = true;
   }
@@ -76,19 +77,19 @@ WaveFrame waveFrame(float intensity, float angle) {
   f.strength = truncateToInt32(intensity * 655360.0);
   const double theta = intensity * 3.14;
   const double a = f.strength;
-  f.phaseX = truncateToInt32(256.0 * a - 256.0 * a * std::cos(theta));
-  f.phaseY = truncateToInt32(128.0 * a - 128.0 * a * std::sin(theta));
+  f.phaseX = truncateToInt32(256.0 * a - 256.0 * a * correctly_rounded::cos(theta));
+  f.phaseY = truncateToInt32(128.0 * a - 128.0 * a * correctly_rounded::sin(theta));
   // The steps are differences of points on a 512-radius circle at Z + 4.71
   // and Z + 1.57 (not 3 pi / 2 and pi / 2), times 4096 / 512 = 8.
   const double z = angle;
-  const double kc = 512.0 * std::cos(z);
-  const float ks = static_cast<float>(512.0 * std::sin(z));
+  const double kc = 512.0 * correctly_rounded::cos(z);
+  const float ks = static_cast<float>(512.0 * correctly_rounded::sin(z));
   f.rowU = truncateToInt32(4096.0 * kc);
   f.rowV = truncateToInt32(4096.0 * ks);
-  f.rowStepU = truncateToInt32((512.0 * std::cos(z + 4.71) - kc) * 8.0);
-  f.rowStepV = truncateToInt32((512.0 * std::sin(z + 4.71) - ks) * 8.0);
-  f.columnStepU = truncateToInt32((512.0 * std::cos(z + 1.57) - kc) * 8.0);
-  f.columnStepV = truncateToInt32((512.0 * std::sin(z + 1.57) - ks) * 8.0);
+  f.rowStepU = truncateToInt32((512.0 * correctly_rounded::cos(z + 4.71) - kc) * 8.0);
+  f.rowStepV = truncateToInt32((512.0 * correctly_rounded::sin(z + 4.71) - ks) * 8.0);
+  f.columnStepU = truncateToInt32((512.0 * correctly_rounded::cos(z + 1.57) - kc) * 8.0);
+  f.columnStepV = truncateToInt32((512.0 * correctly_rounded::sin(z + 1.57) - ks) * 8.0);
   return f;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/messages.h"
+#include "raster/correctly_rounded.h"
 #include "raster/fixed_point.h"
 #include "raster/pixel.h"
 #include "script/TextReader.h"
@@ -105,9 +106,9 @@ void VLM_BoxVoxelEffect::process(VLM_Surface& out, const FunctionArgs& functions
   const float a3 = static_cast<float>(bigT * 0.07);
 
   // Camera frame, each component kept in single precision.
-  const double s1 = std::sin(a1), c1 = std::cos(a1);
-  const double s2 = std::sin(a2), c2 = std::cos(a2);
-  const double s3 = std::sin(a3), c3 = std::cos(a3);
+  const double s1 = correctly_rounded::sin(a1), c1 = correctly_rounded::cos(a1);
+  const double s2 = correctly_rounded::sin(a2), c2 = correctly_rounded::cos(a2);
+  const double s3 = correctly_rounded::sin(a3), c3 = correctly_rounded::cos(a3);
   const float rtX = static_cast<float>(c2 * c3);
   const float rtY = static_cast<float>(c2 * s3);
   const float rtZ = static_cast<float>(s2);
@@ -120,15 +121,15 @@ void VLM_BoxVoxelEffect::process(VLM_Surface& out, const FunctionArgs& functions
 
   // 64/115 voxels per screen unit.
   const double scale = size_ / 115.0;
-  const float centreX = static_cast<float>(200.0 * scale * std::sin(0.01 * bigT));
-  const float centreY = static_cast<float>(200.0 * scale * std::cos(0.013 * bigT));
-  const float centreZ = static_cast<float>(200.0 * scale * std::sin(0.015 * bigT));
+  const float centreX = static_cast<float>(200.0 * scale * correctly_rounded::sin(0.01 * bigT));
+  const float centreY = static_cast<float>(200.0 * scale * correctly_rounded::cos(0.013 * bigT));
+  const float centreZ = static_cast<float>(200.0 * scale * correctly_rounded::sin(0.015 * bigT));
   const Fixed16 eyeX = floatToFixed16(centreX - 0.5 * scale * fwX);
   const Fixed16 eyeY = floatToFixed16(centreY - 0.5 * scale * fwY);
   const Fixed16 eyeZ = floatToFixed16(centreZ - 0.5 * scale * fwZ);
 
   // Ray step length, 2048..6144 in 1/65536 voxel units.
-  const float stepLength = static_cast<float>((std::sin(0.2 * bigT) * 32.0 + 64.0) * 64.0);
+  const float stepLength = static_cast<float>((correctly_rounded::sin(0.2 * bigT) * 32.0 + 64.0) * 64.0);
   const float columnX = static_cast<float>(rtX * 65536.0 * scale / 64.0);
   const float columnY = static_cast<float>(rtY * 65536.0 * scale / 64.0);
   const float columnZ = static_cast<float>(rtZ * 65536.0 * scale / 64.0);

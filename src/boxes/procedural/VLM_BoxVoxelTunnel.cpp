@@ -15,6 +15,7 @@
 
 #include "boxes/procedural/height_map.h"
 #include "platform/messages.h"
+#include "raster/correctly_rounded.h"
 #include "raster/cpu_features.h"
 #include "raster/fixed_point.h"
 #include "raster/pixel.h"
@@ -83,6 +84,14 @@ void VLM_BoxVoxelTunnel::process(VLM_Surface& out, const FunctionArgs& functions
   render(out, inputs[0]->pixels, valueOf(functions, 0));
 }
 
+// The work image is what lasts: it is drawn, the tunnel around the centre not.
+void VLM_BoxVoxelTunnel::advanceState(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
+  if (!contractMet(kContract, out, functions, inputs)) return;
+  if (polar_.empty()) return;
+  prepareRows(valueOf(functions, 0));
+  renderLandscape(inputs[0]->pixels);
+}
+
 void VLM_BoxVoxelTunnel::render(VLM_Surface& out, const uint32_t* texture, float t) {
   prepareRows(t);
   renderLandscape(texture);
@@ -118,12 +127,12 @@ void VLM_BoxVoxelTunnel::wrapAroundCentrePlain(VLM_Surface& out) const {
 }
 
 void VLM_BoxVoxelTunnel::prepareRows(float t) {
-  const float freq = static_cast<float>(std::sin(static_cast<double>(t)) * 0.05 + 0.06);
-  const float amp = static_cast<float>(std::sin(0.53 * t) * 10.0);
+  const float freq = static_cast<float>(correctly_rounded::sin(static_cast<double>(t)) * 0.05 + 0.06);
+  const float amp = static_cast<float>(correctly_rounded::sin(0.53 * t) * 10.0);
   const int32_t scroll = wrapMul(truncateToInt32(200.0 * t), kMapSize);
   for (int32_t i = kFirstRow; i <= kLastRow; ++i) {
-    wobble_[static_cast<size_t>(i)] =
-        static_cast<int8_t>(truncateToInt32(static_cast<double>(amp) * std::cos(i * static_cast<double>(freq))));
+    wobble_[static_cast<size_t>(i)] = static_cast<int8_t>(
+        truncateToInt32(static_cast<double>(amp) * correctly_rounded::cos(i * static_cast<double>(freq))));
     rowOffset_[static_cast<size_t>(i)] =
         wrapAdd(wrapAdd(wobble_[static_cast<size_t>(i)], depth_[static_cast<size_t>(i)]), scroll);
   }

@@ -33,6 +33,9 @@ class VLM_BoxVoxelTunnel : public VLM_Box {
 
   int32_t init(const std::string& params) override;
   void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
+  void advanceState(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
+  // False when init could not build the tables: process then draws nothing.
+  bool ready() const { return !polar_.empty(); }
 
   // Work-image index shown at output pixel k, as row * 512 + column.
   int32_t polarEntry(int32_t k) const {

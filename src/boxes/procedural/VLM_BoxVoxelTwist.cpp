@@ -7,6 +7,7 @@
 #include "boxes/procedural/height_map.h"
 #include "platform/messages.h"
 #include "raster/VLM_Surface.h"
+#include "raster/correctly_rounded.h"
 #include "raster/cpu_features.h"
 #include "raster/fixed_point.h"
 #include "script/TextReader.h"
@@ -80,7 +81,7 @@ void VLM_BoxVoxelTwist::buildTables() {
   buildNormals();
   cosine_.resize(kCosineEntries);
   for (int32_t i = 0; i < kCosineEntries; ++i) {
-    cosine_[static_cast<size_t>(i)] = static_cast<float>(std::cos(i * 6.383 * 1.52587890625e-5));
+    cosine_[static_cast<size_t>(i)] = static_cast<float>(correctly_rounded::cos(i * 6.383 * 1.52587890625e-5));
   }
   left_.clear();
   left_.push_back(sweepAngle(kLeftStart));
@@ -192,7 +193,7 @@ void VLM_BoxVoxelTwist::process(VLM_Surface& out, const FunctionArgs& functions,
 VLM_BoxVoxelTwist::FrameShape VLM_BoxVoxelTwist::frameShape(float t) {
   const double td = t;
   FrameShape shape;
-  shape.s = static_cast<float>(std::sin(td) * 0.6 + 1.0);
+  shape.s = static_cast<float>(correctly_rounded::sin(td) * 0.6 + 1.0);
   shape.q = static_cast<float>(128.0 / shape.s);
   shape.p80 = static_cast<float>(80.0 * td);
   shape.p200 = static_cast<float>(200.0 * td);
@@ -202,7 +203,7 @@ VLM_BoxVoxelTwist::FrameShape VLM_BoxVoxelTwist::frameShape(float t) {
 
 double VLM_BoxVoxelTwist::rowWidth(const FrameShape& shape, int32_t i) {
   // A slow vertical wave makes the column bulge.
-  return static_cast<float>((std::sin((0.3 * i + shape.p80) * 0.05) * 0.3 + 1.0) * shape.s);
+  return static_cast<float>((correctly_rounded::sin((0.3 * i + shape.p80) * 0.05) * 0.3 + 1.0) * shape.s);
 }
 
 int32_t VLM_BoxVoxelTwist::rowTexture(const FrameShape& shape, int32_t i) {

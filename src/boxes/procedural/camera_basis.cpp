@@ -4,6 +4,8 @@
 
 #if defined(VELMOR_NODE_RAYS_AVX2)
 #include <immintrin.h>
+
+#include "raster/correctly_rounded.h"
 #endif
 
 CameraAxes buildCameraBasis(CameraBasisState& state, const Vec3f& forward, double roll) {
@@ -30,8 +32,8 @@ CameraAxes buildCameraBasis(CameraBasisState& state, const Vec3f& forward, doubl
     state.rollSin = static_cast<float>(uy / w);
   }
   const double theta = std::atan2(static_cast<double>(state.rollSin), static_cast<double>(state.rollCos)) + roll;
-  state.cosTheta = std::cos(theta);
-  state.sinTheta = std::sin(theta);
+  state.cosTheta = correctly_rounded::cos(theta);
+  state.sinTheta = correctly_rounded::sin(theta);
 
   const Vec3f& rt = state.right;
   const Vec3f& up = state.up;

@@ -92,6 +92,24 @@ void SdlDisplay::destroyWindow() {
   window_ = nullptr;
 }
 
+namespace {
+
+NamedKey namedKey(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_SPACE: return NamedKey::Space;
+    case SDLK_LEFT: return NamedKey::Left;
+    case SDLK_RIGHT: return NamedKey::Right;
+    case SDLK_UP: return NamedKey::Up;
+    case SDLK_DOWN: return NamedKey::Down;
+    case SDLK_HOME: return NamedKey::Home;
+    case SDLK_l: return NamedKey::L;
+    case SDLK_F5: return NamedKey::F5;
+    default: return NamedKey::None;
+  }
+}
+
+}  // namespace
+
 bool SdlDisplay::nextMessage(WindowMessage& message) {
   SDL_Event event;
   if (SDL_PollEvent(&event) == 0) return false;
@@ -113,6 +131,8 @@ bool SdlDisplay::nextMessage(WindowMessage& message) {
       } else {
         message.key = static_cast<int32_t>(key & 0x7FFFFFFF) | 0x10000;  // never one of the two above
       }
+      message.shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+      message.named = namedKey(key);
       break;
     }
     default:

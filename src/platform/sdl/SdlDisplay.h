@@ -22,9 +22,14 @@ constexpr int32_t kKeyEscape = 0x1B;
 
 enum class WindowMessageKind { CloseRequest, KeyDown, Other };
 
+// The keys of the author mode, by name.
+enum class NamedKey { None, Space, Left, Right, Up, Down, Home, L, F5 };
+
 struct WindowMessage {
   WindowMessageKind kind = WindowMessageKind::Other;
   int32_t key = 0;  // for KeyDown: kKeyReturn, kKeyEscape or another value
+  NamedKey named = NamedKey::None;
+  bool shift = false;
 };
 
 class SdlDisplay {

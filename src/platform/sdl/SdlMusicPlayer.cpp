@@ -166,8 +166,9 @@ void SdlMusicPlayer::audioCallback(void* self, Uint8* stream, int length) {
 void SdlMusicPlayer::renderModule(float* out, int32_t frames) {
   // Small blocks, so that the start of every row is known to within a
   // block and the progress within the row can be measured from it.
-  for (int32_t done = 0; done < frames; done += kBlockFrames) {
-    const int32_t count = std::min(kBlockFrames, frames - done);
+  constexpr int32_t kBlock = ModuleTimeline::kBlockFrames;
+  for (int32_t done = 0; done < frames; done += kBlock) {
+    const int32_t count = std::min(kBlock, frames - done);
     float* block = out + static_cast<ptrdiff_t>(done) * 2;
     const size_t got = openmpt_module_read_interleaved_float_stereo(module_, kOutputRate, count, block);
     if (got < static_cast<size_t>(count)) {
@@ -178,15 +179,8 @@ void SdlMusicPlayer::renderModule(float* out, int32_t frames) {
     const int32_t speed = openmpt_module_get_current_speed(module_);
     const int32_t tempo = openmpt_module_get_current_tempo(module_);
     std::lock_guard<std::mutex> guard(lock_);
-    if (order != lastOrder_ || row != lastRow_) {
-      lastOrder_ = order;
-      lastRow_ = row;
-      rowStartFrame_ = renderedFrames_;
-    }
+    timeline_.addBlock(count, order, row, speed, tempo);
     renderedFrames_ += count;
-    Snapshot& snapshot = snapshots_[nextSnapshot_];
-    nextSnapshot_ = (nextSnapshot_ + 1) % kSnapshots;
-    snapshot = Snapshot{renderedFrames_, order, row, rowStartFrame_, speed, tempo};
   }
 }
 
@@ -235,21 +229,28 @@ void SdlMusicPlayer::refreshMusicPosition(double) {
   }
   if (kind_ != Kind::Module) return;
   const int64_t heard = heardFrames();
-  Snapshot found;
-  bool any = false;
-  {
-    std::lock_guard<std::mutex> guard(lock_);
-    // Newest first: the block that holds the frame being heard.
-    for (size_t back = 1; back <= kSnapshots; ++back) {
-      const Snapshot& snapshot = snapshots_[(nextSnapshot_ + kSnapshots - back) % kSnapshots];
-      if (snapshot.endFrame == 0) break;
-      found = snapshot;
-      any = true;
-      if (snapshot.endFrame - kBlockFrames <= heard) break;
-    }
+  std::lock_guard<std::mutex> guard(lock_);
+  timeline_.positionAtFrame(heard, sharedState().music);
+}
+
+void SdlMusicPlayer::pause() {
+  if (device_ != 0) SDL_PauseAudioDevice(device_, 1);
+}
+
+void SdlMusicPlayer::resume() {
+  if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
+}
+
+void SdlMusicPlayer::seekToSeconds(double seconds) {
+  if (device_ == 0) return;
+  if (seconds < 0.0) seconds = 0.0;
+  SDL_LockAudioDevice(device_);
+  if (kind_ == Kind::Module && module_ != nullptr) {
+    openmpt_module_set_position_seconds(module_, seconds);
+  } else if (kind_ == Kind::Stream && file_ != nullptr) {
+    const sf_count_t frame = static_cast<sf_count_t>(seconds * fileRate_);
+    fileEnded_ = sf_seek(file_, frame, SEEK_SET) < 0;
+    SDL_AudioStreamClear(converter_);
   }
-  if (!any) return;
-  const int32_t fraction =
-      moduleRowFraction(heard - found.rowStartFrame, found.speed, found.tempo, kOutputRate);
-  sharedState().music = modulePositionFromPacked(packModulePosition(found.order, found.row, fraction));
+  SDL_UnlockAudioDevice(device_);
 }

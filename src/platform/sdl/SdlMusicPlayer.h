@@ -8,12 +8,12 @@
 #include <SDL.h>
 #include <sndfile.h>
 
-#include <array>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "timing/ModuleTimeline.h"
 #include "timing/MusicSource.h"
 
 class IniFile;
@@ -36,20 +36,14 @@ class SdlMusicPlayer : public MusicSource {
   void refreshMusicPosition(double demoTime) override;
   void stopMusic() override;
 
+  // For the author mode, which reads the position from its own clock:
+  // silence and sound again, and playing on from a time.
+  void pause();
+  void resume();
+  void seekToSeconds(double seconds);
+
  private:
   enum class Kind { None, Module, Stream };
-
-  // What the audio thread rendered: one entry per small block.
-  struct Snapshot {
-    int64_t endFrame = 0;  // output frames rendered after this block
-    int32_t order = 0;
-    int32_t row = 0;
-    int64_t rowStartFrame = 0;
-    int32_t speed = 6;
-    int32_t tempo = 125;
-  };
-  static constexpr size_t kSnapshots = 8192;
-  static constexpr int32_t kBlockFrames = 16;
 
   static void audioCallback(void* self, Uint8* stream, int length);
   void renderModule(float* out, int32_t frames);
@@ -68,9 +62,6 @@ class SdlMusicPlayer : public MusicSource {
 
   // Module.
   openmpt_module* module_ = nullptr;
-  int32_t lastOrder_ = -1;
-  int32_t lastRow_ = -1;
-  int64_t rowStartFrame_ = 0;
 
   // Stream.
   SNDFILE* file_ = nullptr;
@@ -86,6 +77,5 @@ class SdlMusicPlayer : public MusicSource {
   int64_t musicFrames_ = 0;      // of those, frames that held music (streams)
   int64_t requestFrame_ = 0;     // renderedFrames_ when the device last asked
   Uint64 requestCounter_ = 0;    // performance counter at that moment
-  std::array<Snapshot, kSnapshots> snapshots_{};
-  size_t nextSnapshot_ = 0;
+  ModuleTimeline timeline_;      // what the module reported, block by block
 };

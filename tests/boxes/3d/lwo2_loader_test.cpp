@@ -124,7 +124,7 @@ TEST(Lwo2Loader, RejectsUnusableFiles) {
   }
 }
 
-TEST(Lwo2Loader, FailuresPrintTheLoaderLineAndExit) {
+TEST(Lwo2Loader, FailuresPrintTheLoaderLineOnStandardErrorAndExit) {
   TempDir dir;
   dir.write("quad.lwo", formFile({pointsChunk(kFourPoints), polygonsChunk({{0, 1, 2}}, 4)}));
   dir.write("lwob.lwo", formFile({pointsChunk(kFourPoints)}, "FORM", "LWOB"));
@@ -133,7 +133,7 @@ TEST(Lwo2Loader, FailuresPrintTheLoaderLineAndExit) {
   struct Case {
     std::string params;
     int exitCode;
-    std::string out;
+    std::string err;
   };
   const Case cases[] = {
       {"missing.lwo 0 0", 2, "ca chie! -> impossible d'ouvrir le fichier: missing.lwo \n"},
@@ -148,7 +148,8 @@ TEST(Lwo2Loader, FailuresPrintTheLoaderLineAndExit) {
     dir.write("demo.vlm", objectScript(c.params));
     const RunResult result = runRender({"--script", "demo.vlm"}, dir.path());
     EXPECT_EQ(result.exitCode, c.exitCode) << c.params;
-    EXPECT_EQ(result.out, c.out) << c.params;
+    EXPECT_EQ(result.err, c.err) << c.params;
+    EXPECT_EQ(result.out, "") << c.params;
   }
 }
 

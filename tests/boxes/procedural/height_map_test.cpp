@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "support/test_support.h"
@@ -55,4 +57,17 @@ TEST(HeightMap, RefusesFilesItCannotStoreWithoutWritingTheDestination) {
   std::vector<uint8_t> map(16);
   EXPECT_EQ(loadHeightMap("/nonexistent/map.jpg", map.data(), 4, 4), 1);
   EXPECT_EQ(loadHeightMap("", map.data(), 4, 4), 1);
+}
+
+TEST(HeightMap, RefusesAClaimedSizeFromTheHeaderWithoutDecoding) {
+  TempDir dir;
+  dir.write("bomb.jpg", progressiveJpegBomb(60000, 60000, true));
+  std::vector<uint8_t> map(256 * 256 + 1, 0xAA);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(loadHeightMap(dir.file("bomb.jpg"), map.data(), 256, 256), 1);
+  // Decoding the claimed picture would take seconds and half a gigabyte.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(std::count(map.begin(), map.end(), 0xAA), static_cast<std::ptrdiff_t>(map.size()));
+  EXPECT_EXIT(loadHeightMapOfBox(dir.file("bomb.jpg"), 256), ::testing::ExitedWithCode(9999 & 0xFF),
+              "FICHIER NON TROUVE");
 }

@@ -2,6 +2,7 @@
 // Helpers for the procedural box tests: busy textures, scripts and a run of
 // one box through velmor-render.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,8 +37,9 @@ inline std::string scriptWith(const std::string& boxes, const std::string& funct
 inline RunResult renderFrame(const TempDir& dir, const std::string& script, const std::string& times,
                              VLM_Surface& frame) {
   dir.write("demo.vlm", script);
-  const RunResult result = runRender({"--script", "demo.vlm", "--times", times, "--out", "frame.bmp"}, dir.path());
-  if (result.exitCode == 0) loadBmpInto(frame, dir.file("frame.bmp"));
+  const RunResult result = runRender({"--script", "demo.vlm", "--times", times, "--out", "frame_%d.bmp"}, dir.path());
+  const size_t last = static_cast<size_t>(std::count(times.begin(), times.end(), ','));
+  if (result.exitCode == 0) loadBmpInto(frame, dir.file("frame_" + std::to_string(last) + ".bmp"));
   return result;
 }
 

@@ -1,0 +1,241 @@
+#include "app/author_mode.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "author/AuthorClock.h"
+#include "author/AuthorSession.h"
+#include "author/FileWatcher.h"
+#include "author/author_overlay.h"
+#include "author/engine_messages.h"
+#include "platform/messages.h"
+#include "platform/screenshot.h"
+#include "platform/sdl/SdlDisplay.h"
+#include "platform/sdl/SdlMusicPlayer.h"
+#include "platform/sdl/SdlSystem.h"
+#include "script/IniFile.h"
+#include "script/shared_state.h"
+#include "timing/HiResTimer.h"
+
+namespace {
+
+// Saves are looked for this often: a reload starts within 300 ms of one.
+constexpr double kWatchSeconds = 0.1;
+constexpr double kSmallSeek = 1.0;
+constexpr double kLargeSeek = 10.0;
+
+class AuthorMode {
+ public:
+  ~AuthorMode() { setMessageSink(nullptr); }
+  int run();
+
+ private:
+  void startMusic(double time);
+  void reload();
+  void seek(double time);
+  void togglePause();
+  bool handle(const WindowMessage& message);  // false: quit
+  void report(const char* what);
+
+  AuthorMessageSink sink_;
+  SdlDisplay display_;
+  AuthorSession session_{sink_};
+  AuthorClock clock_;
+  FileWatcher watcher_;
+  ScreenshotTaker screenshots_;
+  std::unique_ptr<IniFile> musicSettings_;
+  std::unique_ptr<SdlMusicPlayer> music_;
+  // Seek keys pressed together (held keys repeat) make one seek.
+  bool seekPending_ = false;
+  double seekTarget_ = 0.0;
+  bool looping_ = false;
+  double loopStart_ = 0.0;
+  double loopEnd_ = 0.0;
+  AuthorStatus status_;
+};
+
+void AuthorMode::report(const char* what) {
+  std::fprintf(stderr, "velmor: %s: %s\n", what, authorStatusLine(status_).c_str());
+  if (!session_.findings().empty()) std::fprintf(stderr, "velmor: %s\n", session_.findings().front().c_str());
+  std::fflush(stderr);
+}
+
+void AuthorMode::startMusic(double time) {
+  music_.reset();
+  musicSettings_.reset();
+  try {
+    musicSettings_ = std::make_unique<IniFile>("Engine.ini");
+    music_ = std::make_unique<SdlMusicPlayer>(*musicSettings_);
+    music_->startMusic();
+    music_->seekToSeconds(time);
+    if (clock_.paused()) music_->pause();
+  } catch (const EngineMessage& stop) {
+    // The demo goes on silently; the message shows with the findings.
+    music_.reset();
+    std::fprintf(stderr, "velmor: no music: %s\n", stop.message.c_str());
+  }
+}
+
+void AuthorMode::reload() {
+  const double time = clock_.now();
+  HiResTimer timer;
+  timer.start();
+  const bool loaded = session_.reload(time);
+  watcher_.watch(session_.watchedFiles());
+  if (!loaded) {
+    report("reload failed, the last good script goes on");
+    return;
+  }
+  std::fprintf(stderr, "velmor: reloaded at %.2f s: %lld frames replayed in %.0f ms\n", time,
+               static_cast<long long>(session_.replayedFrames()), timer.elapsed() * 1000.0);
+  clock_.seek(time);
+  startMusic(time);
+}
+
+void AuthorMode::seek(double time) {
+  if (time < 0.0) time = 0.0;
+  if (!session_.seek(time)) {
+    report("seek failed");
+    return;
+  }
+  clock_.seek(time);
+  if (music_ != nullptr) music_->seekToSeconds(time);
+  status_.time = time;
+  status_.position = sharedState().music;
+  report("seek");
+}
+
+void AuthorMode::togglePause() {
+  if (clock_.paused()) {
+    const double time = clock_.now();
+    clock_.resume();
+    if (music_ != nullptr) {
+      music_->seekToSeconds(time);
+      music_->resume();
+    }
+  } else {
+    clock_.pause();
+    if (music_ != nullptr) music_->pause();
+  }
+  status_.paused = clock_.paused();
+  status_.time = clock_.now();
+  report(clock_.paused() ? "paused" : "resumed");
+}
+
+bool AuthorMode::handle(const WindowMessage& message) {
+  if (message.kind == WindowMessageKind::CloseRequest) return false;
+  if (message.kind != WindowMessageKind::KeyDown) return true;
+  if (message.key == kKeyEscape) return false;
+  if (message.key == kKeyReturn) {
+    screenshots_.takeScreenshot(session_.screen());
+    return true;
+  }
+  const double now = seekPending_ ? seekTarget_ : clock_.now();
+  const double step = message.shift ? kLargeSeek : kSmallSeek;
+  auto seekTo = [this](double time) {
+    seekPending_ = true;
+    seekTarget_ = time > 0.0 ? time : 0.0;
+  };
+  switch (message.named) {
+    case NamedKey::Space: togglePause(); break;
+    case NamedKey::Left: seekTo(now - step); break;
+    case NamedKey::Right: seekTo(now + step); break;
+    case NamedKey::Up: seekTo(session_.previousSection(now)); break;
+    case NamedKey::Down: seekTo(session_.nextSection(now)); break;
+    case NamedKey::Home: seekTo(0.0); break;
+    case NamedKey::F5: reload(); break;
+    case NamedKey::L:
+      looping_ = !looping_;
+      if (looping_) session_.sectionAround(now, loopStart_, loopEnd_);
+      status_.looping = looping_;
+      report(looping_ ? "loop" : "loop off");
+      break;
+    case NamedKey::None: break;
+  }
+  return true;
+}
+
+int AuthorMode::run() {
+  SdlSystem system;
+  if (!system.hasDisplay()) fatalError("impossible de poser le ddraw!!\n");
+  DisplayFlags windowed;
+  windowed.fullScreen = 0;
+  windowed.smallScreen = 1;
+  windowed.pageFlip = 0;
+  display_.createWindow(windowed);
+  display_.initDisplay();
+  // From here on no message ends the process: it ends the load or frame.
+  setMessageSink(&sink_);
+
+  session_.reload(0.0);
+  watcher_.watch(session_.watchedFiles());
+  clock_.seek(0.0);
+  startMusic(0.0);
+  status_.paused = false;
+  report(session_.hasScript() ? "author mode" : "author mode, no good script yet");
+
+  HiResTimer watchTimer;
+  HiResTimer rateTimer;
+  HiResTimer frameTimer;
+  watchTimer.start();
+  rateTimer.start();
+  int32_t framesCounted = 0;
+  std::vector<uint32_t> picture;
+  for (;;) {
+    WindowMessage message;
+    bool quit = false;
+    while (!quit && display_.nextMessage(message)) {
+      if (!handle(message)) quit = true;
+    }
+    if (quit) break;
+    if (seekPending_) {
+      seekPending_ = false;
+      seek(seekTarget_);
+    }
+    if (watchTimer.elapsed() >= kWatchSeconds) {
+      watchTimer.start();
+      if (watcher_.changed()) reload();
+    }
+    double time = clock_.now();
+    if (looping_ && time >= loopEnd_) {
+      seek(loopStart_);
+      time = clock_.now();
+    }
+    if (!clock_.paused() && session_.hasScript()) {
+      frameTimer.start();
+      if (!session_.frame(time)) report("frame failed");
+      status_.renderMilliseconds = frameTimer.elapsed() * 1000.0;
+      ++framesCounted;
+      if (rateTimer.elapsed() >= 0.5) {
+        status_.framesPerSecond = framesCounted / rateTimer.elapsed();
+        framesCounted = 0;
+        rateTimer.start();
+      }
+      status_.position = sharedState().music;
+    } else {
+      SDL_Delay(10);
+    }
+    status_.time = time;
+    status_.module = session_.moduleMusic();
+    status_.streamTempo = session_.streamTempo();
+    status_.paused = clock_.paused();
+    composeAuthorPicture(session_.screen(), authorStatusLine(status_), session_.findings(), picture);
+    display_.present(picture.data(), nullptr);
+  }
+  setMessageSink(nullptr);
+  music_.reset();
+  display_.restoreDisplayMode();
+  display_.destroyWindow();
+  return kExitNormal;
+}
+
+}  // namespace
+
+int runAuthorMode() {
+  AuthorMode mode;
+  return mode.run();
+}

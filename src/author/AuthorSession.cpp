@@ -1,0 +1,165 @@
+#include "author/AuthorSession.h"
+
+#include <cmath>
+#include <fstream>
+#include <new>
+#include <sstream>
+
+#include "author/FileWatcher.h"
+#include "author/seek_replay.h"
+#include "script/IniFile.h"
+#include "script/shared_state.h"
+#include "timing/module_timing.h"
+
+namespace {
+
+constexpr const char* kIniName = "Engine.ini";
+constexpr double kBeatsPerBar = 4.0;
+
+bool readText(const std::string& fileName, std::string& text) {
+  std::ifstream file(fileName, std::ios::binary);
+  if (!file) return false;
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  text = bytes.str();
+  return true;
+}
+
+}  // namespace
+
+AuthorSession::AuthorSession(AuthorMessageSink& sink) : sink_(sink), screen_(std::make_unique<VLM_Surface>()) {
+  screen_->create("512 256");
+  screen_->clear();
+}
+
+AuthorSession::~AuthorSession() = default;
+
+bool AuthorSession::readSettings() {
+  try {
+    IniFile settings(kIniName);
+    int32_t type = 0;
+    double tempo = 140.0;
+    std::string scriptName;
+    std::string musicFile;
+    settings.getInt("[VLM_ZIK]", "Type", type);
+    settings.getDouble("[VLM_ZIK]", "BPM", tempo);
+    settings.getString("[VLM_ZIK]", "FileName", musicFile);
+    settings.getString("[VLM_SCRIPT]", "FileName", scriptName);
+    std::unique_ptr<MusicSource> clock;
+    if (type == 1) {
+      clock = std::make_unique<StreamClockMusicSource>(tempo);
+    } else {
+      ModuleTimeline timeline;
+      if (!buildModuleTimelineFromFile(musicFile, timeline)) fatalError("Can't load music");
+      clock = std::make_unique<ModuleClockMusicSource>(std::move(timeline));
+    }
+    scriptName_ = scriptName;
+    musicFile_ = musicFile;
+    streamTempo_ = type == 1 ? tempo : 0.0;
+    clock_ = std::move(clock);
+    return true;
+  } catch (const EngineMessage& stop) {
+    findings_ = reloadFindings(stop, sink_.takeParameterErrors());
+    return false;
+  }
+}
+
+bool AuthorSession::reload(double time) {
+  if (!readSettings()) return false;
+  std::string text;
+  if (!readText(scriptName_, text)) {
+    findings_ = reloadFindings(EngineMessage{"FATAL ERROR", "Script non trouvé!!"}, {});
+    return false;
+  }
+  scriptText_ = text;
+  return build(time, text);
+}
+
+bool AuthorSession::seek(double time) {
+  if (clock_ == nullptr || goodText_.empty()) return reload(time);
+  return build(time, goodText_);
+}
+
+bool AuthorSession::build(double time, const std::string& text) {
+  // A fresh run starts from the state of a new process; the running script
+  // gets its state back if this one fails.
+  const SharedState running = sharedState();
+  resetSharedState();
+  sink_.takeParameterErrors();
+  auto screen = std::make_unique<VLM_Surface>();
+  screen->create("512 256");
+  screen->clear();
+  auto script = std::make_unique<VLM_Script>();
+  try {
+    if (script->loadText(text) != 0) fatalError("Script non valide!!");
+    replayedFrames_ = replayBefore(*script, *screen, time, *clock_).frames;
+    clock_->refreshMusicPosition(time);
+    script->frameAt(*screen, static_cast<float>(time));
+  } catch (const EngineMessage& stop) {
+    findings_ = reloadFindings(stop, sink_.takeParameterErrors());
+    sharedState() = running;
+    return false;
+  } catch (const std::bad_alloc&) {
+    findings_ = reloadFindings(EngineMessage{"FATAL ERROR", kOutOfMemoryMessage}, sink_.takeParameterErrors());
+    sharedState() = running;
+    return false;
+  }
+  findings_.clear();
+  for (const std::string& error : sink_.takeParameterErrors()) findings_.push_back("warning: Erreur!!!!: " + error);
+  script_ = std::move(script);
+  screen_ = std::move(screen);
+  goodText_ = text;
+  return true;
+}
+
+bool AuthorSession::frame(double time) {
+  if (script_ == nullptr) return false;
+  try {
+    clock_->refreshMusicPosition(time);
+    script_->frameAt(*screen_, static_cast<float>(time));
+  } catch (const EngineMessage& stop) {
+    findings_ = reloadFindings(stop, sink_.takeParameterErrors());
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> AuthorSession::watchedFiles() const {
+  return demoFiles(kIniName, scriptName_, musicFile_, scriptText_);
+}
+
+double AuthorSession::previousSection(double time) const {
+  double start = 0.0;
+  double end = 0.0;
+  sectionAround(time, start, end);
+  if (start <= 0.0) return 0.0;
+  sectionAround(start - 1e-6, start, end);
+  return start;
+}
+
+double AuthorSession::nextSection(double time) const {
+  double start = 0.0;
+  double end = 0.0;
+  sectionAround(time, start, end);
+  return end;
+}
+
+void AuthorSession::sectionAround(double time, double& start, double& end) const {
+  if (time < 0.0) time = 0.0;
+  if (!moduleMusic()) {
+    const double bar = kBeatsPerBar * 60.0 / streamTempo_;
+    start = std::floor(time / bar) * bar;
+    end = start + bar;
+    return;
+  }
+  const auto* module = dynamic_cast<const ModuleClockMusicSource*>(clock_.get());
+  if (module == nullptr || module->timeline().empty()) {
+    start = 0.0;
+    end = time;
+    return;
+  }
+  const ModuleTimeline& timeline = module->timeline();
+  const int64_t frame = moduleFrameAtSeconds(time);
+  start = static_cast<double>(timeline.orderRunStart(frame)) / ModuleTimeline::kSampleRate;
+  end = static_cast<double>(timeline.orderRunEnd(frame)) / ModuleTimeline::kSampleRate;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The demo as the author mode runs it: Engine.ini, the music's timing and
+// the script, loaded again from disk on every save and on every seek (a
+// fresh script replayed to the time, see seek_replay.h). A load that fails
+// leaves the running script as it was and says why in findings(). No
+// window and no sound here: the application plays the music alongside.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "author/engine_messages.h"
+#include "raster/VLM_Surface.h"
+#include "script/VLM_Script.h"
+#include "timing/MusicSource.h"
+
+class AuthorSession {
+ public:
+  // `sink` must be the installed message sink while the session works.
+  explicit AuthorSession(AuthorMessageSink& sink);
+  ~AuthorSession();
+
+  // Reads Engine.ini and the music's timing again, then loads the script
+  // and brings it to `time`. False when any of that fails.
+  bool reload(double time);
+  // A fresh script at `time` from the running script's text and settings
+  // (a broken save on disk does not stop seeking in the last good one).
+  bool seek(double time);
+  // One frame at `time`; false when the frame stopped on an engine message.
+  bool frame(double time);
+
+  bool hasScript() const { return script_ != nullptr; }
+  const VLM_Surface& screen() const { return *screen_; }
+  // Why the last load or frame failed, first error first; empty after a
+  // success.
+  const std::vector<std::string>& findings() const { return findings_; }
+  std::vector<std::string> watchedFiles() const;
+  // What the last good load found in Engine.ini.
+  bool moduleMusic() const { return streamTempo_ <= 0.0; }
+  double streamTempo() const { return streamTempo_; }
+  const std::string& musicFile() const { return musicFile_; }
+  // The replay of the last successful seek or reload, for the curious.
+  int64_t replayedFrames() const { return replayedFrames_; }
+
+  // Where Up / Down and L go: a module's order positions (runs of rows in
+  // one order entry), a stream's bars of 4 beats at the tempo.
+  double previousSection(double time) const;
+  double nextSection(double time) const;
+  void sectionAround(double time, double& start, double& end) const;
+
+ private:
+  bool readSettings();
+  bool build(double time, const std::string& text);
+
+  AuthorMessageSink& sink_;
+  std::unique_ptr<VLM_Surface> screen_;
+  std::unique_ptr<VLM_Script> script_;
+  std::unique_ptr<MusicSource> clock_;  // the position from the demo time
+  std::string scriptName_;
+  std::string scriptText_;  // as last read from disk
+  std::string goodText_;    // of the script running now: seeks load it again
+  std::string musicFile_;
+  double streamTempo_ = 0.0;
+  std::vector<std::string> findings_;
+  int64_t replayedFrames_ = 0;
+};

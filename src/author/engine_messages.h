@@ -1,0 +1,32 @@
+#pragma once
+// In author mode the engine never stops on a broken demo: a message that
+// would end the process ends the load or the frame instead, and the
+// author sees it over the picture. Parameter errors ("Erreur!!!!") are
+// kept to be shown too; loading goes on after them as always.
+
+#include <string>
+#include <vector>
+
+#include "platform/messages.h"
+
+// Thrown in place of ending the process.
+struct EngineMessage {
+  std::string caption;
+  std::string message;
+};
+
+class AuthorMessageSink : public MessageSink {
+ public:
+  // Throws EngineMessage, except for parameter errors, which it keeps.
+  void showError(const std::string& caption, const std::string& message) override;
+  // The parameter errors since the last call, oldest first.
+  std::vector<std::string> takeParameterErrors();
+
+ private:
+  std::vector<std::string> parameterErrors_;
+};
+
+// The lines the overlay shows for a load that failed with `stop`, the
+// parameter errors after it. This is the one place that turns a failure
+// into what the author reads.
+std::vector<std::string> reloadFindings(const EngineMessage& stop, const std::vector<std::string>& parameterErrors);
