@@ -9,15 +9,19 @@
 
 #include "platform/messages.h"
 
-// Thrown in place of ending the process.
-struct EngineMessage {
-  std::string caption;
-  std::string message;
-};
+// Thrown in place of ending the process, by the exit handler installed with
+// the sink: every way the engine ends (a fatal message, the JPEG library's
+// error, the object loader's) comes back to the author mode.
+using EngineMessage = EngineStop;
 
 class AuthorMessageSink : public MessageSink {
  public:
-  // Throws EngineMessage, except for parameter errors, which it keeps.
+  // Installs this sink and the exit handler that throws EngineMessage;
+  // uninstall puts back the defaults (standard error, ending the process).
+  void install();
+  static void uninstall();
+  // Keeps parameter errors; the other messages end the engine, and the exit
+  // handler throws them.
   void showError(const std::string& caption, const std::string& message) override;
   // The parameter errors since the last call, oldest first.
   std::vector<std::string> takeParameterErrors();

@@ -30,8 +30,8 @@ class InFolder {
 // Installs the author mode's sink for the scope of a test.
 class AuthorSink {
  public:
-  AuthorSink() { setMessageSink(&sink); }
-  ~AuthorSink() { setMessageSink(nullptr); }
+  AuthorSink() { sink.install(); }
+  ~AuthorSink() { AuthorMessageSink::uninstall(); }
   AuthorMessageSink sink;
 };
 
@@ -71,6 +71,7 @@ TEST(AuthorSession, AFailedReloadKeepsTheLastGoodScriptAndSaysWhy) {
   dir.write("pic.bmp", makeBmp24(512, 256, std::vector<uint32_t>(512 * 256, 0x336699u)));
   dir.write("Engine.ini", "[VLM_SCRIPT]\nFileName = demo.vlm\n[VLM_ZIK]\nType = 1\nFileName = none.flac\nBPM = 120\n");
   dir.write("demo.vlm", kGoodScript);
+  dir.write("bad.jpg", "not a picture");
   InFolder folder(dir.path());
   AuthorSink sink;
   AuthorSession session(sink.sink);
@@ -89,6 +90,11 @@ TEST(AuthorSession, AFailedReloadKeepsTheLastGoodScriptAndSaysWhy) {
       {"missing end marker", "[VLM_FX_Generator]\n[CABLAGE]\n[/CABLAGE]\n", "Script non valide!!"},
       {"missing picture", std::string(kGoodScript).replace(std::string(kGoodScript).find("pic.bmp"), 7, "gone.bmp"),
        "Impossible de charger le fichier gone.bmp"},
+      {"undecodable JPEG", std::string(kGoodScript).replace(std::string(kGoodScript).find("pic.bmp"), 7, "bad.jpg"),
+       "Not a JPEG file"},
+      {"missing object", std::string(kGoodScript).replace(std::string(kGoodScript).find("VLM_BoxCopier cp"), 16,
+                                                          "VLM_BoxCopier cp\nVLM_BoxObjet3D knot gone.lwo"),
+       "impossible d'ouvrir le fichier: gone.lwo"},
   };
   for (const Case& c : cases) {
     dir.write("demo.vlm", c.script);
