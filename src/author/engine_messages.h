@@ -30,7 +30,9 @@ class AuthorMessageSink : public MessageSink {
   std::vector<std::string> parameterErrors_;
 };
 
-// The lines the overlay shows for a load that failed with `stop`, the
+// The lines the overlay shows for a load that failed with `stop`: the
+// checker's findings for the demo in the current folder, first error first,
+// or, when the checker finds no error, the engine's message and the
 // parameter errors after it. This is the one place that turns a failure
 // into what the author reads.
 std::vector<std::string> reloadFindings(const EngineMessage& stop, const std::vector<std::string>& parameterErrors);

@@ -69,9 +69,13 @@ TEST(FileWatcher, ASaveACreationAndARemovalAreChanges) {
 TEST(AuthorSession, AFailedReloadKeepsTheLastGoodScriptAndSaysWhy) {
   TempDir dir;
   dir.write("pic.bmp", makeBmp24(512, 256, std::vector<uint32_t>(512 * 256, 0x336699u)));
-  dir.write("Engine.ini", "[VLM_SCRIPT]\nFileName = demo.vlm\n[VLM_ZIK]\nType = 1\nFileName = none.flac\nBPM = 120\n");
+  writeJpegFile(dir.file("start.jpg"), 512, 256, std::vector<uint32_t>(512 * 256, 0));
+  dir.write("Engine.ini",
+            "[OPTIONS]\nStartImage = start.jpg\n[VLM_SCRIPT]\nFileName = demo.vlm\n[VLM_ZIK]\nType = 1\n"
+            "FileName = none.flac\nBPM = 120\n");
   dir.write("demo.vlm", kGoodScript);
   dir.write("bad.jpg", "not a picture");
+  dir.write("none.flac", "");  // the checker only opens music without a player
   InFolder folder(dir.path());
   AuthorSink sink;
   AuthorSession session(sink.sink);
@@ -101,6 +105,8 @@ TEST(AuthorSession, AFailedReloadKeepsTheLastGoodScriptAndSaysWhy) {
     EXPECT_FALSE(session.reload(2.0)) << c.what;
     ASSERT_FALSE(session.findings().empty()) << c.what;
     EXPECT_NE(session.findings().front().find(c.message), std::string::npos) << session.findings().front();
+    // The checker's finding, with the place in the script.
+    EXPECT_EQ(session.findings().front().rfind("demo.vlm:", 0), 0u) << session.findings().front();
     EXPECT_TRUE(session.frame(2.5)) << c.what;  // the last good script goes on
     EXPECT_EQ(surfaceChecksum(session.screen()), good) << c.what;
     EXPECT_TRUE(session.seek(0.5)) << c.what;  // seeks use the last good text
