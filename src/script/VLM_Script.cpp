@@ -182,6 +182,7 @@ void VLM_Script::createObject(Kind kind, const std::string& keyword, const std::
 }
 
 bool VLM_Script::locateWiring() {
+  wiringLocated_ = false;
   reader_.setPosition(0);
   std::string_view word;
   do {
