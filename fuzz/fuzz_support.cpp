@@ -12,7 +12,7 @@ namespace {
 
 constexpr int64_t kFuzzSurfaceBudget = int64_t{32} * 1024 * 1024;
 
-void throwEngineExit(int exitCode) { throw EngineExit{exitCode}; }
+void throwEngineExit(const EngineStop& stop) { throw EngineExit{stop.exitCode}; }
 
 // Never destroyed: the handler that removes the folder runs at exit, after
 // static objects may already be gone.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the pictures of the documentation: a 256 x 128 thumbnail of every
 # box type (docs/images/box_*.png) and the showcase gallery
-# (docs/images/gallery_*.png), all with velmor-render and the demo's files.
+# (docs/images/gallery_*.png), all with velmor-render and the demo's files,
+# and the start-up dialog as it opens (docs/dialog.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh build > /dev/null
@@ -106,3 +107,5 @@ b OUT ring x y two one on half" 0
 (cd demo && "$render" --script demo.vlm --bpm 125 --times 6,10,17,28,34,41,47,56,65,76,79,86 \
   --thumbnail --out "$images/gallery_%d.png")
 echo "Wrote $(ls "$images" | wc -l) pictures to docs/images/"
+build/velmor-dialog-picture docs/dialog.png
+echo "Wrote docs/dialog.png"

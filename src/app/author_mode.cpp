@@ -30,7 +30,7 @@ constexpr double kLargeSeek = 10.0;
 
 class AuthorMode {
  public:
-  ~AuthorMode() { setMessageSink(nullptr); }
+  ~AuthorMode() { AuthorMessageSink::uninstall(); }
   int run();
 
  private:
@@ -169,7 +169,7 @@ int AuthorMode::run() {
   display_.createWindow(windowed);
   display_.initDisplay();
   // From here on no message ends the process: it ends the load or frame.
-  setMessageSink(&sink_);
+  sink_.install();
 
   session_.reload(0.0);
   watcher_.watch(session_.watchedFiles());
@@ -226,7 +226,7 @@ int AuthorMode::run() {
     composeAuthorPicture(session_.screen(), authorStatusLine(status_), session_.findings(), picture);
     display_.present(picture.data(), nullptr);
   }
-  setMessageSink(nullptr);
+  AuthorMessageSink::uninstall();
   music_.reset();
   display_.restoreDisplayMode();
   display_.destroyWindow();

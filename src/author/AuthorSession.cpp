@@ -68,7 +68,7 @@ bool AuthorSession::reload(double time) {
   if (!readSettings()) return false;
   std::string text;
   if (!readText(scriptName_, text)) {
-    findings_ = reloadFindings(EngineMessage{"FATAL ERROR", "Script non trouvé!!"}, {});
+    findings_ = reloadFindings(EngineMessage{"FATAL ERROR", "Script non trouvé!!", kExitFatal}, {});
     return false;
   }
   scriptText_ = text;
@@ -100,7 +100,7 @@ bool AuthorSession::build(double time, const std::string& text) {
     sharedState() = running;
     return false;
   } catch (const std::bad_alloc&) {
-    findings_ = reloadFindings(EngineMessage{"FATAL ERROR", kOutOfMemoryMessage}, sink_.takeParameterErrors());
+    findings_ = reloadFindings(EngineMessage{"FATAL ERROR", kOutOfMemoryMessage, kExitFatal}, sink_.takeParameterErrors());
     sharedState() = running;
     return false;
   }

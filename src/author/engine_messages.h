@@ -9,15 +9,19 @@
 
 #include "platform/messages.h"
 
-// Thrown in place of ending the process.
-struct EngineMessage {
-  std::string caption;
-  std::string message;
-};
+// Thrown in place of ending the process, by the exit handler installed with
+// the sink: every way the engine ends (a fatal message, the JPEG library's
+// error, the object loader's) comes back to the author mode.
+using EngineMessage = EngineStop;
 
 class AuthorMessageSink : public MessageSink {
  public:
-  // Throws EngineMessage, except for parameter errors, which it keeps.
+  // Installs this sink and the exit handler that throws EngineMessage;
+  // uninstall puts back the defaults (standard error, ending the process).
+  void install();
+  static void uninstall();
+  // Keeps parameter errors; the other messages end the engine, and the exit
+  // handler throws them.
   void showError(const std::string& caption, const std::string& message) override;
   // The parameter errors since the last call, oldest first.
   std::vector<std::string> takeParameterErrors();
@@ -26,7 +30,9 @@ class AuthorMessageSink : public MessageSink {
   std::vector<std::string> parameterErrors_;
 };
 
-// The lines the overlay shows for a load that failed with `stop`, the
+// The lines the overlay shows for a load that failed with `stop`: the
+// checker's findings for the demo in the current folder, first error first,
+// or, when the checker finds no error, the engine's message and the
 // parameter errors after it. This is the one place that turns a failure
 // into what the author reads.
 std::vector<std::string> reloadFindings(const EngineMessage& stop, const std::vector<std::string>& parameterErrors);

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "functions/number_fields.h"
 #include "raster/correctly_rounded.h"
 
 int32_t VLM_FnctSin::init(const std::string& params) {
-  std::sscanf(params.c_str(), "%f %f %f %f", &frequency_, &phase_, &amplitude_, &offset_);
+  const int read = std::sscanf(params.c_str(), "%f %f %f %f", &frequency_, &phase_, &amplitude_, &offset_);
+  noteNumbersRead("VLM_FnctSin", read, {"frequency", "phase", "amplitude", "offset"});
   return 0;
 }
 

@@ -2,8 +2,11 @@
 
 #include <cstdio>
 
+#include "functions/number_fields.h"
+
 int32_t VLM_FnctTime::init(const std::string& params) {
-  std::sscanf(params.c_str(), "%f %f %f", &speed_, &start_, &offset_);
+  const int read = std::sscanf(params.c_str(), "%f %f %f", &speed_, &start_, &offset_);
+  noteNumbersRead("VLM_FnctTime", read, {"speed", "start", "offset"});
   value_ = 0.0f;
   return 0;
 }

@@ -2,10 +2,13 @@
 
 #include <cstdio>
 
+#include "functions/number_fields.h"
+
 #include "script/shared_state.h"
 
 int32_t VLM_FnctTime2::init(const std::string& params) {
-  std::sscanf(params.c_str(), "%f %f %f", &speed_, &start_, &offset_);
+  const int read = std::sscanf(params.c_str(), "%f %f %f", &speed_, &start_, &offset_);
+  noteNumbersRead("VLM_FnctTime2", read, {"speed", "start", "offset"});
   value_ = 0.0f;
   return 0;
 }

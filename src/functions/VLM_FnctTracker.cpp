@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "functions/number_fields.h"
+
 #include "platform/messages.h"
 #include "script/shared_state.h"
 
@@ -27,10 +29,20 @@ int32_t tableIndex(int32_t row) {
 
 int32_t VLM_FnctTracker::init(const std::string& params) {
   char word[kTableSize + 2] = {};
-  std::sscanf(params.c_str(), "%d %f %f %65s", &mode_, &amplitude_, &offset_, word);
+  const int read = std::sscanf(params.c_str(), "%d %f %f %65s", &mode_, &amplitude_, &offset_, word);
+  noteNumbersRead("VLM_FnctTracker", read < 3 ? read : 3, {"mode", "amplitude", "offset"});
+  if (read >= 1 && mode_ != 0 && mode_ != 1) {
+    reportProblem(Severity::Error, formatMessage("`VLM_FnctTracker` mode %d: only 0 (steps) and 1 (slides) exist; "
+                                                 "its value stays 0", mode_));
+  }
   for (int i = 0; i < kTableSize; ++i) {
     const int digit = hexDigitValue(word[i]);
     if (digit < 0) {
+      if (checking()) {
+        explainFailure(word[i] == '\0'
+                           ? formatMessage("the row table has %d hexadecimal digits; it needs 64", i)
+                           : formatMessage("the row table's character %d, `%c`, is no hexadecimal digit", i + 1, word[i]));
+      }
       showParameterError("VLM_FnctTracker non valide!!");
       return 1;
     }

@@ -34,6 +34,9 @@ void VLM_Surface::create(const std::string& description) {
     // lies between the opening quote and that last character.
     const std::string fileName =
         description.size() >= at + 2 ? description.substr(at + 1, description.size() - at - 2) : std::string();
+    if (checking() && (description.size() < at + 2 || description.back() != '"')) {
+      explainFailure("the closing quote must be the line's last character (the name is read up to it)");
+    }
     loadImage(fileName);
     return;
   }
@@ -41,6 +44,7 @@ void VLM_Surface::create(const std::string& description) {
   int32_t h = 0;
   if (std::sscanf(description.c_str() + at, "%d %d", &w, &h) != 2 || w <= 0 || h <= 0 || w > kMaxCreatedSide ||
       h > kMaxCreatedSide) {
+    explainFailure("a surface is a file name in double quotes, or a width and a height from 1 to 2048");
     fatalError("TAILLE DE LA SURFACE NON VALIDE");
   }
   allocate(w, h);

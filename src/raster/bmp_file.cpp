@@ -75,43 +75,46 @@ int32_t writeSurfaceBmp(const std::string& fileName, const VLM_Surface& surface)
 
 int32_t VLM_Surface::loadBmp(const std::string& fileName) {
   FILE* file = std::fopen(fileName.c_str(), "rb");
-  if (file == nullptr) return 1;
-  uint8_t header[54];
-  if (std::fread(header, 1, sizeof header, file) != sizeof header) {
-    std::fclose(file);
+  if (file == nullptr) {
+    explainFailure("`" + fileName + "` cannot be opened");
     return 1;
   }
-  const auto fail = [file](int32_t status) {
+  uint8_t header[54];
+  const auto fail = [file, &fileName](int32_t status, const std::string& why) {
     std::fclose(file);
+    if (checking()) explainFailure("`" + fileName + "` " + why);
     return status;
   };
-  if (get16(header) != 0x4D42) return fail(2);
-  if (get16(header + 28) != 24) return fail(3);
+  if (std::fread(header, 1, sizeof header, file) != sizeof header) return fail(1, "is too short for a BMP file");
+  if (get16(header) != 0x4D42) {
+    return fail(2, "is not a BMP file (a name whose last letter is a lower-case `p` is read as BMP)");
+  }
+  if (get16(header + 28) != 24) return fail(3, "is not a 24-bit BMP");
   const int32_t w = static_cast<int32_t>(get32(header + 18));
-  if (w <= 0 || w % 4 != 0) return fail(4);
+  if (w <= 0 || w % 4 != 0) return fail(4, formatMessage("is %d pixels wide: a BMP's width must be a multiple of 4", w));
   const int32_t storedHeight = static_cast<int32_t>(get32(header + 22));
-  if (storedHeight == 0 || storedHeight == INT32_MIN) return fail(1);
+  if (storedHeight == 0 || storedHeight == INT32_MIN) return fail(1, "has no rows");
   const int32_t h = storedHeight < 0 ? -storedHeight : storedHeight;
-  if (get32(header + 30) != 0) return fail(5);
+  if (get32(header + 30) != 0) return fail(5, "is compressed; only uncompressed BMP files are read");
 
   // The size the header claims must fit in the file before anything is
   // allocated: a short file claiming a huge picture is unreadable.
   const int64_t pixelTotal = static_cast<int64_t>(w) * h;
-  if (pixelTotal > kMaxLoadedPixels) return fail(1);
+  if (pixelTotal > kMaxLoadedPixels) return fail(1, "is too large");
   const int64_t dataOffset = get32(header + 10);
-  if (std::fseek(file, 0, SEEK_END) != 0) return fail(1);
+  if (std::fseek(file, 0, SEEK_END) != 0) return fail(1, "cannot be read");
   const int64_t fileSize = std::ftell(file);
-  if (fileSize < 0 || dataOffset + pixelTotal * 3 > fileSize) return fail(1);
+  if (fileSize < 0 || dataOffset + pixelTotal * 3 > fileSize) return fail(1, "is cut short");
   if (!budgetAllows(pixelTotal)) {
     std::fclose(file);
     fatalError(kOutOfMemoryMessage);
   }
-  if (std::fseek(file, static_cast<long>(dataOffset), SEEK_SET) != 0) return fail(1);
+  if (std::fseek(file, static_cast<long>(dataOffset), SEEK_SET) != 0) return fail(1, "is cut short");
 
   allocate(w, h);
   std::vector<uint8_t> triples(static_cast<size_t>(w) * 3);
   for (int32_t storedRow = 0; storedRow < h; ++storedRow) {
-    if (std::fread(triples.data(), 1, triples.size(), file) != triples.size()) return fail(1);
+    if (std::fread(triples.data(), 1, triples.size(), file) != triples.size()) return fail(1, "is cut short");
     // Bottom-up files store the last row first.
     const int32_t y = storedHeight < 0 ? storedRow : h - 1 - storedRow;
     for (int32_t x = 0; x < w; ++x) at(x, y) = makePixel(triples[x * 3 + 2], triples[x * 3 + 1], triples[x * 3]);

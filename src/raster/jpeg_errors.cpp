@@ -5,9 +5,11 @@
 namespace {
 
 void jumpBack(j_common_ptr decoder) {
-  (*decoder->err->output_message)(decoder);
   // The manager is the trap's first member.
-  std::longjmp(reinterpret_cast<JpegErrorTrap*>(decoder->err)->jump, 1);
+  auto* trap = reinterpret_cast<JpegErrorTrap*>(decoder->err);
+  (*decoder->err->format_message)(decoder, trap->message);
+  if (!checking()) (*decoder->err->output_message)(decoder);
+  std::longjmp(trap->jump, 1);
 }
 
 }  // namespace
@@ -22,7 +24,7 @@ void closeJpeg(jpeg_decompress_struct& decoder, std::FILE* file) {
   std::fclose(file);
 }
 
-void exitUndecodableJpeg(jpeg_decompress_struct& decoder, std::FILE* file) {
+void exitUndecodableJpeg(jpeg_decompress_struct& decoder, std::FILE* file, const JpegErrorTrap& trap) {
   closeJpeg(decoder, file);
-  exitProcess(kExitBadConfiguration);
+  endEngine(EngineStop{kJpegLibraryCaption, trap.message, kExitBadConfiguration});
 }

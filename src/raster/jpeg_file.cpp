@@ -1,8 +1,9 @@
 // JPEG reading through libjpeg. Data the library cannot decode makes it
-// print its message on standard error and the engine end with exit code 1.
-// The size the header claims is judged before anything is decoded: a few
-// hundred bytes of progressive JPEG may claim 60000 x 60000 pixels, which
-// the library would otherwise buffer whole at the start of decompression.
+// print its message on standard error and the engine end with exit code 1
+// (a checker gets the message instead). The size the header claims is
+// judged before anything is decoded: a few hundred bytes of progressive JPEG
+// may claim 60000 x 60000 pixels, which the library would otherwise buffer
+// whole at the start of decompression.
 
 #include <csetjmp>
 #include <cstdio>
@@ -13,14 +14,30 @@
 #include "raster/jpeg_errors.h"
 #include "raster/pixel.h"
 
+namespace {
+
+[[noreturn]] void stopUndecodable(jpeg_decompress_struct& decoder, FILE* file, const JpegErrorTrap& trap,
+                                  const std::string& fileName) {
+  explainFailure("`" + fileName + "` cannot be decoded as JPEG" +
+                 (fileName.empty() || fileName.back() != 'p'
+                      ? std::string(" (only a name whose last letter is a lower-case `p` is read as BMP)")
+                      : std::string()));
+  exitUndecodableJpeg(decoder, file, trap);
+}
+
+}  // namespace
+
 int32_t VLM_Surface::loadJpeg(const std::string& fileName) {
   FILE* file = std::fopen(fileName.c_str(), "rb");
-  if (file == nullptr) return 1;
+  if (file == nullptr) {
+    explainFailure("`" + fileName + "` cannot be opened");
+    return 1;
+  }
   jpeg_decompress_struct decoder{};
   JpegErrorTrap trap;
   std::vector<uint8_t> triples;
   attachJpegErrorTrap(decoder, trap);
-  if (setjmp(trap.jump) != 0) exitUndecodableJpeg(decoder, file);
+  if (setjmp(trap.jump) != 0) stopUndecodable(decoder, file, trap, fileName);
   jpeg_create_decompress(&decoder);
   jpeg_stdio_src(&decoder, file);
   jpeg_read_header(&decoder, TRUE);
@@ -31,6 +48,7 @@ int32_t VLM_Surface::loadJpeg(const std::string& fileName) {
   const int64_t pixelTotal = static_cast<int64_t>(decoder.output_width) * decoder.output_height;
   if (pixelTotal > kMaxLoadedPixels) {
     closeJpeg(decoder, file);
+    explainFailure("`" + fileName + "` is too large");
     return 1;
   }
   if (!budgetAllows(pixelTotal)) {

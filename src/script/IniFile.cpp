@@ -58,7 +58,9 @@ IniFile::IniFile(const std::string& fileName) : fileName_(fileName.substr(0, kIn
 
   std::string line;
   IniSection* current = nullptr;
+  int lineNumber = 0;
   while (readLine(file, line)) {
+    ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (isBlankLine(line)) continue;
     size_t wordEnd = 0;
@@ -68,10 +70,14 @@ IniFile::IniFile(const std::string& fileName) : fileName_(fileName.substr(0, kIn
       const size_t close = open == std::string::npos ? open : line.find(']', open);
       if (close == std::string::npos) {
         std::fclose(file);
+        explainFailure(current == nullptr ? "the first line must be a section header such as `[OPTIONS]`"
+                                          : "a section header needs `[` and `]`",
+                       lineNumber);
         failIni("Fichier %s non valide!! vérifier les noms de section", fileName);
       }
       auto section = std::make_unique<IniSection>();
       section->name = cut(std::string_view(line).substr(open, close - open + 1));
+      section->line = lineNumber;
       section->next = std::move(sections_);
       sections_ = std::move(section);
       current = sections_.get();
@@ -85,6 +91,7 @@ IniFile::IniFile(const std::string& fileName) : fileName_(fileName.substr(0, kIn
     std::string_view rest = std::string_view(line);
     const std::string_view key = firstWord(rest, wordEnd);
     entry->key = cut(key);
+    entry->line = lineNumber;
     const size_t quote = line.find('"');
     if (quote != std::string::npos && quote != 0) {
       const size_t closing = line.find('"', quote + 1);

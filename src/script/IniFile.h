@@ -15,6 +15,7 @@ class IniEntry {
   virtual ~IniEntry() = default;
   std::string key;
   std::string value;
+  int line = 0;  // from 1, for a checker's messages
   std::unique_ptr<IniEntry> next;
 };
 
@@ -22,6 +23,7 @@ class IniSection {
  public:
   virtual ~IniSection() = default;
   std::string name;  // with its brackets
+  int line = 0;  // from 1, for a checker's messages
   std::unique_ptr<IniSection> next;
   std::unique_ptr<IniEntry> entries;  // newest first
 };
@@ -37,6 +39,13 @@ class IniFile {
   int32_t getDouble(const std::string& section, const std::string& key, double& out) const;
   // Copies the value (at most 255 characters) into out.
   int32_t getString(const std::string& section, const std::string& key, std::string& out) const;
+  // The line (from 1) of the entry a lookup finds; 0 when there is none.
+  int lineOf(const std::string& section, const std::string& key) const {
+    const IniEntry* entry = find(section, key);
+    return entry != nullptr ? entry->line : 0;
+  }
+  // Every section read, the last one in the file first.
+  const IniSection* sections() const { return sections_.get(); }
 
  private:
   const IniEntry* find(const std::string& section, const std::string& key) const;

@@ -20,6 +20,9 @@ constexpr std::string_view kScreenWord = "OUT";
 
 bool isDeclarationKeyword(std::string_view word) { return word.substr(0, 4) == "VLM_"; }
 
+// Where a view into `text` begins.
+size_t offsetIn(std::string_view text, std::string_view part) { return static_cast<size_t>(part.data() - text.data()); }
+
 // Text mode: a carriage return before a line feed is dropped.
 std::string dropCarriageReturns(const std::string& raw) {
   std::string text;
@@ -70,21 +73,29 @@ int32_t VLM_Script::load(const std::string& fileName) {
 }
 
 int32_t VLM_Script::loadText(const std::string& raw) {
-  if (raw.size() > kMaxScriptBytes) return 2;
+  if (raw.size() > kMaxScriptBytes) {
+    if (observer_ != nullptr) observer_->scriptTooLarge();
+    return 2;
+  }
   text_ = dropCarriageReturns(raw);
   reader_ = TextReader(text_);
 
+  // The engine stops at the first missing section; a checker reads on.
   // Memory that runs out while the objects are built ends in the engine's
   // own fatal message, not in an uncaught exception.
+  bool valid = true;
   try {
-    if (!runDeclarationPass(kBoxHeader, kBoxEnd, Kind::Box)) return 2;
-    if (!runDeclarationPass(kFunctionHeader, kFunctionEnd, Kind::Function)) return 2;
-    if (!runDeclarationPass(kSurfaceHeader, kSurfaceEnd, Kind::Surface)) return 2;
+    valid = runDeclarationPass(kBoxHeader, kBoxEnd, Kind::Box);
+    if (!valid && observer_ == nullptr) return 2;
+    valid = runDeclarationPass(kFunctionHeader, kFunctionEnd, Kind::Function) && valid;
+    if (!valid && observer_ == nullptr) return 2;
+    valid = runDeclarationPass(kSurfaceHeader, kSurfaceEnd, Kind::Surface) && valid;
+    if (!valid && observer_ == nullptr) return 2;
   } catch (const std::bad_alloc&) {
     fatalError(kOutOfMemoryMessage);
   }
-  if (!locateWiring()) return 2;
-  return 0;
+  valid = locateWiring() && valid;
+  return valid ? 0 : 2;
 }
 
 // Finds the header word, checks that the end marker follows, then creates
@@ -94,12 +105,18 @@ bool VLM_Script::runDeclarationPass(std::string_view header, std::string_view en
   std::string_view word;
   do {
     word = reader_.readWord(kMaxSearchWord);
-    if (word.empty()) return false;
+    if (word.empty()) {
+      if (observer_ != nullptr) observer_->sectionMissing(header);
+      return false;
+    }
   } while (word != header);
   const size_t sectionStart = reader_.position();
   do {
     word = reader_.readWord(kMaxSearchWord);
-    if (word.empty()) return false;
+    if (word.empty()) {
+      if (observer_ != nullptr) observer_->endMarkerMissing(header, sectionStart - header.size(), endMarker);
+      return false;
+    }
   } while (word != endMarker);
 
   // The object tables grow with what is created, so an end marker hidden in
@@ -109,52 +126,80 @@ bool VLM_Script::runDeclarationPass(std::string_view header, std::string_view en
   while (!word.empty() && word != endMarker) {
     if (isDeclarationKeyword(word)) {
       const std::string keyword(word);
-      const std::string name(reader_.readWord(kMaxName));
-      const std::string params(reader_.readRestOfLine(kMaxLine));
-      switch (kind) {
-        case Kind::Box: {
-          std::unique_ptr<VLM_Box> box = createBoxByKeyword(keyword);
-          if (!box) fatalError(formatMessage("[VLM_FX_Generator] : Type de FXBOX inconnu!! : %s", keyword.c_str()));
-          box->init(params);
-          boxes_.push_back(std::move(box));
-          boxNames_.push_back(name);
-          break;
-        }
-        case Kind::Function: {
-          std::unique_ptr<VLM_Fonction> function = createFunctionByKeyword(keyword);
-          if (!function) {
-            fatalError(formatMessage("[VLM_Fonction] : Type de fonction inconnue!! : %s", keyword.c_str()));
-          }
-          function->init(params);
-          functions_.push_back(std::move(function));
-          functionNames_.push_back(name);
-          break;
-        }
-        case Kind::Surface: {
-          auto surface = std::make_unique<VLM_Surface>();
-          surface->create(params);
-          surfaces_.push_back(std::move(surface));
-          surfaceNames_.push_back(name);
-          break;
+      const size_t keywordAt = offsetIn(text_, word);
+      const std::string_view nameWord = reader_.readWord(kMaxName);
+      const std::string name(nameWord);
+      const std::string_view paramsText = reader_.readRestOfLine(kMaxLine);
+      const std::string params(paramsText);
+      if (observer_ == nullptr) {
+        createObject(kind, keyword, name, params);
+      } else {
+        observer_->declaration(kind, keyword, keywordAt, nameWord, offsetIn(text_, nameWord), paramsText,
+                               offsetIn(text_, paramsText));
+        // Only thrown while a check listener is installed.
+        try {
+          createObject(kind, keyword, name, params);
+        } catch (const EngineStop& stop) {
+          observer_->declarationStopped(stop);
         }
       }
+    } else if (observer_ != nullptr) {
+      observer_->skippedWord(word, offsetIn(text_, word));
     }
     word = reader_.readWord(kMaxSearchWord);
   }
   return true;
 }
 
+void VLM_Script::createObject(Kind kind, const std::string& keyword, const std::string& name,
+                              const std::string& params) {
+  switch (kind) {
+    case Kind::Box: {
+      std::unique_ptr<VLM_Box> box = createBoxByKeyword(keyword);
+      if (!box) fatalError(formatMessage("[VLM_FX_Generator] : Type de FXBOX inconnu!! : %s", keyword.c_str()));
+      // Stored before init, so that a checker that notes a failing init
+      // still finds the box by its name.
+      boxes_.push_back(std::move(box));
+      boxNames_.push_back(name);
+      boxes_.back()->init(params);
+      break;
+    }
+    case Kind::Function: {
+      std::unique_ptr<VLM_Fonction> function = createFunctionByKeyword(keyword);
+      if (!function) fatalError(formatMessage("[VLM_Fonction] : Type de fonction inconnue!! : %s", keyword.c_str()));
+      functions_.push_back(std::move(function));
+      functionNames_.push_back(name);
+      functions_.back()->init(params);
+      break;
+    }
+    case Kind::Surface: {
+      surfaces_.push_back(std::make_unique<VLM_Surface>());
+      surfaceNames_.push_back(name);
+      surfaces_.back()->create(params);
+      break;
+    }
+  }
+}
+
 bool VLM_Script::locateWiring() {
+  wiringLocated_ = false;
   reader_.setPosition(0);
   std::string_view word;
   do {
     word = reader_.readWord(kMaxSearchWord);
-    if (word.empty()) return false;
+    if (word.empty()) {
+      if (observer_ != nullptr) observer_->sectionMissing(kWiringHeader);
+      return false;
+    }
   } while (word != kWiringHeader);
   wiringStart_ = reader_.position();
   while (!reader_.atEnd()) {
-    if (reader_.readRestOfLine(kMaxLine) == kWiringEnd) return true;
+    if (reader_.readRestOfLine(kMaxLine) == kWiringEnd) {
+      wiringLocated_ = true;
+      return true;
+    }
   }
+  if (observer_ != nullptr) observer_->endMarkerMissing(kWiringHeader, wiringStart_ - kWiringHeader.size(), kWiringEnd);
   return false;
 }
 
@@ -190,43 +235,91 @@ void VLM_Script::interpretLine(std::string_view line, VLM_Surface& screen) {
   call_.box->process(*call_.out, call_.functions, call_.inputs);
 }
 
-bool VLM_Script::resolveLine(std::string_view line, VLM_Surface& screen, WiredCall& call) const {
-  LineWords words(line);
-  const std::string_view boxWord = words.next(kMaxName);
-  if (boxWord.empty() || boxWord.front() == ';') return false;
-  call.box = findBox(boxWord);
-  if (call.box == nullptr) {
-    fatalError(formatMessage("variable de type FXBOX non définie : %s", std::string(boxWord).c_str()));
+bool VLM_Script::resolveLine(std::string_view line, VLM_Surface& screen, WiredCall& call) {
+  WiringLine& parsed = parsed_;
+  parseLine(line, screen, parsed, call);
+  if (parsed.skipped) return false;
+  if (parsed.boxObject == nullptr) {
+    fatalError(formatMessage("variable de type FXBOX non définie : %s", std::string(parsed.box.text).c_str()));
   }
-  const std::string_view outWord = words.next(kMaxName);
-  call.out = outWord == kScreenWord ? &screen : findSurface(outWord);
-  if (call.out == nullptr) {
-    fatalError(formatMessage("[CABLAGE] : Surface de sortie non définie : %s", std::string(outWord).c_str()));
-  }
-
-  call.functions.fill(nullptr);
-  call.inputs.fill(nullptr);
-  int inputCount = 0;
-  int functionCount = 0;
-  std::string_view word = words.next(kMaxName);
-  if (word == kScreenWord) {
-    call.inputs[inputCount++] = &screen;
-    word = words.next(kMaxName);
-  }
-  // Names past the tenth are read and ignored.
-  while (VLM_Surface* input = findSurface(word)) {
-    if (inputCount < kMaxWiringArguments) call.inputs[inputCount++] = input;
-    word = words.next(kMaxName);
-  }
-  while (VLM_Fonction* function = findFunction(word)) {
-    if (functionCount < kMaxWiringArguments) call.functions[functionCount++] = function;
-    word = words.next(kMaxName);
+  if (parsed.outSurface == nullptr) {
+    fatalError(formatMessage("[CABLAGE] : Surface de sortie non définie : %s", std::string(parsed.out.text).c_str()));
   }
   return true;
 }
 
+void VLM_Script::parseLine(std::string_view line, VLM_Surface& screen, WiringLine& parsed, WiredCall& call) const {
+  LineWords words(line);
+  auto next = [&]() {
+    const std::string_view text = words.next(kMaxName);
+    return WiringLine::Word{text, offsetIn(line, text)};
+  };
+  parsed.box = next();
+  parsed.skipped = parsed.box.text.empty() || parsed.box.text.front() == ';';
+  parsed.boxObject = nullptr;
+  parsed.inputCount = 0;
+  parsed.functionCount = 0;
+  parsed.out = {};
+  parsed.stop = {};
+  parsed.outSurface = nullptr;
+  call.box = nullptr;
+  call.out = nullptr;
+  if (parsed.skipped) return;
+  parsed.boxObject = findBox(parsed.box.text);
+  call.box = parsed.boxObject;
+  if (parsed.boxObject == nullptr) return;
+  parsed.out = next();
+  parsed.outSurface = parsed.out.text == kScreenWord ? &screen : findSurface(parsed.out.text);
+  call.out = parsed.outSurface;
+  if (parsed.outSurface == nullptr) return;
+
+  call.functions.fill(nullptr);
+  call.inputs.fill(nullptr);
+  int& inputCount = parsed.inputCount;
+  int& functionCount = parsed.functionCount;
+  WiringLine::Word word = next();
+  if (word.text == kScreenWord) {
+    parsed.inputs[0] = word;
+    call.inputs[inputCount++] = &screen;
+    word = next();
+  }
+  // Names past the tenth are read and ignored.
+  while (VLM_Surface* input = findSurface(word.text)) {
+    if (inputCount < kMaxWiringArguments) {
+      parsed.inputs[inputCount] = word;
+      call.inputs[inputCount] = input;
+    }
+    ++inputCount;
+    word = next();
+  }
+  while (VLM_Fonction* function = findFunction(word.text)) {
+    if (functionCount < kMaxWiringArguments) {
+      parsed.functions[functionCount] = word;
+      call.functions[functionCount] = function;
+    }
+    ++functionCount;
+    word = next();
+  }
+  parsed.stop = word;
+}
+
+void VLM_Script::readWiring(VLM_Surface& screen, const std::function<void(size_t lineAt, const WiringLine&)>& visit) {
+  if (!wiringLocated_) return;
+  reader_.setPosition(wiringStart_);
+  WiringLine parsed;
+  WiredCall call;
+  std::string_view line = reader_.readRestOfLine(kMaxLine);
+  while (line != kWiringEnd) {
+    parseLine(line, screen, parsed, call);
+    visit(offsetIn(text_, line), parsed);
+    if (reader_.atEnd()) return;
+    line = reader_.readRestOfLine(kMaxLine);
+  }
+}
+
 std::vector<WiredCall> VLM_Script::wiredCalls(VLM_Surface& screen) {
   std::vector<WiredCall> calls;
+  if (!wiringLocated_) return calls;
   reader_.setPosition(wiringStart_);
   std::string_view line = reader_.readRestOfLine(kMaxLine);
   while (line != kWiringEnd) {

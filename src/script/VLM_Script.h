@@ -2,7 +2,9 @@
 // The demo script: reads the file into memory, creates the declared boxes,
 // functions and surfaces, and runs the wiring section once per frame.
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 #include "script/TextReader.h"
 #include "script/VLM_Box.h"
 #include "script/VLM_Fonction.h"
+#include "platform/messages.h"
 #include "raster/VLM_Surface.h"
 #include "timing/HiResTimer.h"
 #include "timing/MusicSource.h"
@@ -20,6 +23,41 @@ constexpr size_t kMaxScriptBytes = 100000;
 constexpr size_t kMaxSearchWord = 999;
 constexpr size_t kMaxName = 255;
 constexpr size_t kMaxLine = 2559;
+
+enum class DeclarationKind { Box, Function, Surface };
+
+// What one wiring line names. Offsets are within the line.
+struct WiringLine {
+  struct Word {
+    std::string_view text;
+    size_t at = 0;
+  };
+  bool skipped = false;  // blank, or a comment
+  Word box, out;
+  VLM_Box* boxObject = nullptr;
+  VLM_Surface* outSurface = nullptr;
+  int inputCount = 0;  // at most 10 kept; names past the tenth are counted
+  int functionCount = 0;
+  std::array<Word, kMaxWiringArguments> inputs{}, functions{};
+  Word stop;  // the word that ended both lists; empty at the line's end
+};
+
+// What loading sees, for a checker. Places are offsets into text(), in
+// which a carriage return before a line feed is already dropped.
+class ScriptObserver {
+ public:
+  virtual ~ScriptObserver() = default;
+  virtual void scriptTooLarge() = 0;
+  virtual void sectionMissing(std::string_view header) = 0;
+  virtual void endMarkerMissing(std::string_view header, size_t headerAt, std::string_view endMarker) = 0;
+  // Before the object is created and handed its parameter text.
+  virtual void declaration(DeclarationKind kind, std::string_view keyword, size_t keywordAt, std::string_view name,
+                           size_t nameAt, std::string_view params, size_t paramsAt) = 0;
+  // The engine would have ended in that declaration.
+  virtual void declarationStopped(const EngineStop& stop) = 0;
+  // A word between declarations, which loading skips.
+  virtual void skippedWord(std::string_view word, size_t at) = 0;
+};
 
 // One wiring line that runs a box, its names resolved as a frame resolves them.
 struct WiredCall {
@@ -42,6 +80,15 @@ class VLM_Script {
   int32_t load(const std::string& fileName);
   // The same from the file's bytes, already read (0 or 2).
   int32_t loadText(const std::string& raw);
+  // Loading with an observer reads on past a missing section and past what
+  // would end the engine (see setCheckListener), so that a checker sees all.
+  void setObserver(ScriptObserver* observer) { observer_ = observer; }
+  // Every wiring line, parsed as each frame parses it, without running a box;
+  // nothing when the wiring section was not found.
+  // `lineAt` is the offset of the line in text().
+  void readWiring(VLM_Surface& screen, const std::function<void(size_t lineAt, const WiringLine&)>& visit);
+  const std::string& text() const { return text_; }
+
   // Starts the music, then the demo clock.
   void start();
   // One frame at the demo clock's time.
@@ -70,13 +117,18 @@ class VLM_Script {
   VLM_Surface* surfaceAt(size_t index) const { return surfaces_[index].get(); }
 
  private:
-  enum class Kind { Box, Function, Surface };
+  using Kind = DeclarationKind;
   bool runDeclarationPass(std::string_view header, std::string_view endMarker, Kind kind);
   bool locateWiring();
   void runWiring(VLM_Surface& screen);
   void interpretLine(std::string_view line, VLM_Surface& screen);
-  // False for a blank or comment line.
-  bool resolveLine(std::string_view line, VLM_Surface& screen, WiredCall& call) const;
+  // Fills `parsed` and the call's arguments. A line whose box is unknown
+  // stops after the box word, one whose output is unknown after the output.
+  void parseLine(std::string_view line, VLM_Surface& screen, WiringLine& parsed, WiredCall& call) const;
+  void createObject(Kind kind, const std::string& keyword, const std::string& name, const std::string& params);
+  // False for a blank or comment line; the engine's fatal message for an
+  // unknown box or output.
+  bool resolveLine(std::string_view line, VLM_Surface& screen, WiredCall& call);
 
   HiResTimer clock;
   MusicSource* music_;
@@ -89,6 +141,9 @@ class VLM_Script {
   std::vector<std::string> functionNames_;
   std::vector<std::string> surfaceNames_;
   size_t wiringStart_ = 0;
+  bool wiringLocated_ = false;
+  ScriptObserver* observer_ = nullptr;
   // Reused for every wiring line.
+  WiringLine parsed_;
   WiredCall call_;
 };

@@ -33,6 +33,7 @@ namespace {
 struct BoxKeyword {
   std::string_view keyword;
   std::unique_ptr<VLM_Box> (*create)();
+  const BoxContract* contract;
 };
 
 template <class Box>
@@ -41,34 +42,47 @@ std::unique_ptr<VLM_Box> make() {
 }
 
 const BoxKeyword kBoxKeywords[] = {
-    {"VLM_BoxClearSurface", make<VLM_BoxClearSurface>},
-    {"VLM_BoxObjet3D", make<VLM_BoxObjet3D>},
-    {"VLM_Box_Explosion", make<VLM_Box_Explosion>},
-    {"VLM_BoxCopier", make<VLM_BoxCopier>},
-    {"VLM_BoxInverseVideo", make<VLM_BoxInverseVideo>},
-    {"VLM_BoxZoomer", make<VLM_BoxZoomer>},
-    {"VLM_BoxFader", make<VLM_BoxFader>},
-    {"VLM_BoxRadialBlur", make<VLM_BoxRadialBlur>},
-    {"VLM_BoxXBlur", make<VLM_BoxXBlur>},
-    {"VLM_BoxYBlur", make<VLM_BoxYBlur>},
-    {"VLM_BoxDispersion", make<VLM_BoxDispersion>},
-    {"VLM_BoxParasitize", make<VLM_BoxParasitize>},
-    {"VLM_BoxSprite", make<VLM_BoxSprite>},
-    {"VLM_BoxAnimator", make<VLM_BoxAnimator>},
-    {"VLM_BoxVoxelTunnel", make<VLM_BoxVoxelTunnel>},
-    {"VLM_BoxFDTunnel", make<VLM_BoxFDTunnel>},
-    {"VLM_BoxFDBoule", make<VLM_BoxFDBoule>},
-    {"VLM_BoxFDVoxel", make<VLM_BoxFDVoxel>},
-    {"VLM_BoxDeformation", make<VLM_BoxDeformation>},
-    {"VLM_BoxVoxelTwist", make<VLM_BoxVoxelTwist>},
-    {"VLM_BoxVoxelEffect", make<VLM_BoxVoxelEffect>},
-    {"VLM_BoxEclair", make<VLM_BoxEclair>},
-    {"VLM_BouleDeforme", make<VLM_BouleDeforme>},
-    {"VLM_BoxParticules", make<VLM_BoxParticules>},
-    {"VLM_BoxParticules3D", make<VLM_BoxParticules3D>},
+    {"VLM_BoxClearSurface", make<VLM_BoxClearSurface>, &VLM_BoxClearSurface::kContract},
+    {"VLM_BoxObjet3D", make<VLM_BoxObjet3D>, &VLM_BoxObjet3D::kContract},
+    {"VLM_Box_Explosion", make<VLM_Box_Explosion>, &VLM_Box_Explosion::kContract},
+    {"VLM_BoxCopier", make<VLM_BoxCopier>, &VLM_BoxCopier::kContract},
+    {"VLM_BoxInverseVideo", make<VLM_BoxInverseVideo>, &VLM_BoxInverseVideo::kContract},
+    {"VLM_BoxZoomer", make<VLM_BoxZoomer>, &VLM_BoxZoomer::kContract},
+    {"VLM_BoxFader", make<VLM_BoxFader>, &VLM_BoxFader::kContract},
+    {"VLM_BoxRadialBlur", make<VLM_BoxRadialBlur>, &VLM_BoxRadialBlur::kContract},
+    {"VLM_BoxXBlur", make<VLM_BoxXBlur>, &VLM_BoxXBlur::kContract},
+    {"VLM_BoxYBlur", make<VLM_BoxYBlur>, &VLM_BoxYBlur::kContract},
+    {"VLM_BoxDispersion", make<VLM_BoxDispersion>, &VLM_BoxDispersion::kContract},
+    {"VLM_BoxParasitize", make<VLM_BoxParasitize>, &VLM_BoxParasitize::kContract},
+    {"VLM_BoxSprite", make<VLM_BoxSprite>, &VLM_BoxSprite::kContract},
+    {"VLM_BoxAnimator", make<VLM_BoxAnimator>, &VLM_BoxAnimator::kContract},
+    {"VLM_BoxVoxelTunnel", make<VLM_BoxVoxelTunnel>, &VLM_BoxVoxelTunnel::kContract},
+    {"VLM_BoxFDTunnel", make<VLM_BoxFDTunnel>, &VLM_BoxFDTunnel::kContract},
+    {"VLM_BoxFDBoule", make<VLM_BoxFDBoule>, &VLM_BoxFDBoule::kContract},
+    {"VLM_BoxFDVoxel", make<VLM_BoxFDVoxel>, &VLM_BoxFDVoxel::kContract},
+    {"VLM_BoxDeformation", make<VLM_BoxDeformation>, &VLM_BoxDeformation::kContract},
+    {"VLM_BoxVoxelTwist", make<VLM_BoxVoxelTwist>, &VLM_BoxVoxelTwist::kContract},
+    {"VLM_BoxVoxelEffect", make<VLM_BoxVoxelEffect>, &VLM_BoxVoxelEffect::kContract},
+    {"VLM_BoxEclair", make<VLM_BoxEclair>, &VLM_BoxEclair::kContract},
+    {"VLM_BouleDeforme", make<VLM_BouleDeforme>, &VLM_BouleDeforme::kContract},
+    {"VLM_BoxParticules", make<VLM_BoxParticules>, &VLM_BoxParticules::kContract},
+    {"VLM_BoxParticules3D", make<VLM_BoxParticules3D>, &VLM_BoxParticules3D::kContract},
 };
 
 }  // namespace
+
+const BoxContract* boxContractFor(std::string_view keyword) {
+  for (const BoxKeyword& row : kBoxKeywords) {
+    if (row.keyword == keyword) return row.contract;
+  }
+  return nullptr;
+}
+
+std::vector<std::string_view> boxKeywords() {
+  std::vector<std::string_view> keywords;
+  for (const BoxKeyword& row : kBoxKeywords) keywords.push_back(row.keyword);
+  return keywords;
+}
 
 std::unique_ptr<VLM_Box> createBoxByKeyword(std::string_view keyword) {
   for (const BoxKeyword& row : kBoxKeywords) {

@@ -33,6 +33,12 @@ const FunctionKeyword kFunctionKeywords[] = {
 
 }  // namespace
 
+std::vector<std::string_view> functionKeywords() {
+  std::vector<std::string_view> keywords;
+  for (const FunctionKeyword& row : kFunctionKeywords) keywords.push_back(row.keyword);
+  return keywords;
+}
+
 std::unique_ptr<VLM_Fonction> createFunctionByKeyword(std::string_view keyword) {
   for (const FunctionKeyword& row : kFunctionKeywords) {
     if (row.keyword == keyword) return row.create();

@@ -3,10 +3,18 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "script/VLM_Box.h"
+#include "script/box_contract.h"
 #include "script/VLM_Fonction.h"
 
 // nullptr when the keyword names no type.
 std::unique_ptr<VLM_Box> createBoxByKeyword(std::string_view keyword);
 std::unique_ptr<VLM_Fonction> createFunctionByKeyword(std::string_view keyword);
+
+// What the box type of that keyword needs; nullptr for an unknown keyword.
+const BoxContract* boxContractFor(std::string_view keyword);
+// Every keyword, in table order.
+std::vector<std::string_view> boxKeywords();
+std::vector<std::string_view> functionKeywords();

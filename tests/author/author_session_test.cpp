@@ -30,8 +30,8 @@ class InFolder {
 // Installs the author mode's sink for the scope of a test.
 class AuthorSink {
  public:
-  AuthorSink() { setMessageSink(&sink); }
-  ~AuthorSink() { setMessageSink(nullptr); }
+  AuthorSink() { sink.install(); }
+  ~AuthorSink() { AuthorMessageSink::uninstall(); }
   AuthorMessageSink sink;
 };
 
@@ -69,8 +69,13 @@ TEST(FileWatcher, ASaveACreationAndARemovalAreChanges) {
 TEST(AuthorSession, AFailedReloadKeepsTheLastGoodScriptAndSaysWhy) {
   TempDir dir;
   dir.write("pic.bmp", makeBmp24(512, 256, std::vector<uint32_t>(512 * 256, 0x336699u)));
-  dir.write("Engine.ini", "[VLM_SCRIPT]\nFileName = demo.vlm\n[VLM_ZIK]\nType = 1\nFileName = none.flac\nBPM = 120\n");
+  writeJpegFile(dir.file("start.jpg"), 512, 256, std::vector<uint32_t>(512 * 256, 0));
+  dir.write("Engine.ini",
+            "[OPTIONS]\nStartImage = start.jpg\n[VLM_SCRIPT]\nFileName = demo.vlm\n[VLM_ZIK]\nType = 1\n"
+            "FileName = none.flac\nBPM = 120\n");
   dir.write("demo.vlm", kGoodScript);
+  dir.write("bad.jpg", "not a picture");
+  dir.write("none.flac", "");  // the checker only opens music without a player
   InFolder folder(dir.path());
   AuthorSink sink;
   AuthorSession session(sink.sink);
@@ -89,12 +94,19 @@ TEST(AuthorSession, AFailedReloadKeepsTheLastGoodScriptAndSaysWhy) {
       {"missing end marker", "[VLM_FX_Generator]\n[CABLAGE]\n[/CABLAGE]\n", "Script non valide!!"},
       {"missing picture", std::string(kGoodScript).replace(std::string(kGoodScript).find("pic.bmp"), 7, "gone.bmp"),
        "Impossible de charger le fichier gone.bmp"},
+      {"undecodable JPEG", std::string(kGoodScript).replace(std::string(kGoodScript).find("pic.bmp"), 7, "bad.jpg"),
+       "Not a JPEG file"},
+      {"missing object", std::string(kGoodScript).replace(std::string(kGoodScript).find("VLM_BoxCopier cp"), 16,
+                                                          "VLM_BoxCopier cp\nVLM_BoxObjet3D knot gone.lwo"),
+       "impossible d'ouvrir le fichier: gone.lwo"},
   };
   for (const Case& c : cases) {
     dir.write("demo.vlm", c.script);
     EXPECT_FALSE(session.reload(2.0)) << c.what;
     ASSERT_FALSE(session.findings().empty()) << c.what;
     EXPECT_NE(session.findings().front().find(c.message), std::string::npos) << session.findings().front();
+    // The checker's finding, with the place in the script.
+    EXPECT_EQ(session.findings().front().rfind("demo.vlm:", 0), 0u) << session.findings().front();
     EXPECT_TRUE(session.frame(2.5)) << c.what;  // the last good script goes on
     EXPECT_EQ(surfaceChecksum(session.screen()), good) << c.what;
     EXPECT_TRUE(session.seek(0.5)) << c.what;  // seeks use the last good text

@@ -57,6 +57,22 @@ TEST(Render, FatalErrorsPrintTheirMessageAndExitWith9999) {
   EXPECT_NE(missing.err.find("Script non trouvé!!"), std::string::npos);
 }
 
+// The JPEG library's own handler: its message alone on standard error, exit code 1.
+TEST(Render, DataTheJpegLibraryCannotDecodeEndsWithItsMessage) {
+  TempDir dir;
+  dir.write("logo.bmp", makeBmp24(8, 8, std::vector<uint32_t>(64, 0x808080u)));
+  dir.write("logo.jpg", makeBmp24(8, 8, std::vector<uint32_t>(64, 0x808080u)));
+  for (const std::string& script : {scriptWith("", "", "VLM_Surface s \"logo.jpg\"\n", ""),
+                                    scriptWith("VLM_BoxVoxelTunnel cave logo.bmp\n", "", "", ""),
+                                    scriptWith("VLM_BoxVoxelTwist twist logo.bmp\n", "", "", "")}) {
+    dir.write("demo.vlm", script);
+    const RunResult result = runRender({"--script", "demo.vlm"}, dir.path());
+    EXPECT_EQ(result.exitCode, 1) << script;
+    EXPECT_EQ(result.err, "Not a JPEG file: starts with 0x42 0x4d\n") << script;
+    EXPECT_EQ(result.out, "") << script;
+  }
+}
+
 TEST(Render, ParameterErrorsAreReportedAndLoadingGoesOn) {
   TempDir dir;
   dir.write("demo.vlm", scriptWith("VLM_BoxFader f Sub\n", "VLM_FnctTracker t 0 1 0 0123456789G\n", "", ""));

@@ -34,7 +34,7 @@ int32_t VLM_BoxAnimator::frameIndex(float selector, int32_t stripHeight, int32_t
 }
 
 void VLM_BoxAnimator::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
-  if (!hasFunctions(functions, {kFrameSelectorSlot}) || !hasInputs(inputs, {0})) return;
+  if (!contractMet(kContract, out, functions, inputs)) return;
   const VLM_Surface& strip = *inputs[0];
   const int32_t frameHeight = frameHeightFor(strip.height);
   const int32_t frame = frameIndex(valueOf(functions, kFrameSelectorSlot), strip.height, frameHeight);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "boxes/procedural/VLM_BoxSprite.h"
-#include "script/VLM_Box.h"
+#include "script/box_contract.h"
 
 // An animated sprite from a film strip: input 0 holds the frames stacked
 // vertically, each `frame height` rows high. Function 5 picks frame
@@ -11,6 +11,14 @@
 // of the strip's whole height).
 class VLM_BoxAnimator : public VLM_Box {
  public:
+  static constexpr BoxContract kContract{.switches = {3, 4},
+                                         .functions = {0, 1, 2, 5},
+                                         .inputs = {0},
+                                         .functionRoles = "x, y, zoom, intensity, switch, frame",
+                                         .inputRoles = "film strip",
+                                         .parameters = "MODE [FRAME_HEIGHT]",
+                                         .modeWords = {"put", "add", "sub", "inc", "vague"}};
+
   int32_t init(const std::string& params) override;
   void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
 

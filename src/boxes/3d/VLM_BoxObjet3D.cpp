@@ -8,6 +8,7 @@
 #include "boxes/3d/glow_line.h"
 #include "boxes/3d/lwo2_loader.h"
 #include "boxes/3d/triangle_fill.h"
+#include "platform/messages.h"
 #include "raster/VLM_Surface.h"
 #include "raster/fixed_point.h"
 #include "script/TextReader.h"
@@ -48,9 +49,14 @@ int32_t VLM_BoxObjet3D::init(const std::string& params) {
   // No name, or one longer than the loader takes: nothing can be opened.
   if (fileName.empty() || fileName.size() > kMaxFileName) exitObjectNotOpened(std::string(fileName));
   int32_t value = 0;
-  if (readDecimal(reader.readWord(params.size()), value)) {
+  const std::string_view modeWord = reader.readWord(params.size());
+  if (readDecimal(modeWord, value)) {
     mode_ = value;
     if (readDecimal(reader.readWord(params.size()), value)) blur_ = value;
+  }
+  if (checking() && (mode_ < 0 || mode_ > 2 || (!modeWord.empty() && !readDecimal(modeWord, value)))) {
+    reportProblem(Severity::Error, "object mode `" + std::string(modeWord) +
+                                       "`: use 0 (wireframe), 1 (flat) or 2 (textured)");
   }
 
   mesh_ = loadLwo2(std::string(fileName));
@@ -115,11 +121,8 @@ void VLM_BoxObjet3D::buildEdgeTable() {
 }
 
 void VLM_BoxObjet3D::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
-  if (!switchesOn(functions, {6, 7}) || !hasFunctions(functions, {0, 1, 2, 3, 4, 5}) || !hasInputs(inputs, {0})) {
-    return;
-  }
+  if (!contractMet(kContract, out, functions, inputs)) return;
   const VLM_Surface& texture = *inputs[0];
-  if (!out.hasSize(512, 256)) return;
   if (mode_ != kWireframe && mode_ != kFlat && texture.pixelCount() < 256 * 256) return;
 
   const Vec3 eye{valueOf(functions, 0), valueOf(functions, 1), valueOf(functions, 2)};
@@ -161,10 +164,7 @@ Vec3 VLM_BoxObjet3D::updateLastView(const FunctionArgs& functions) {
 
 // Only the shared last view direction lasts from frame to frame.
 void VLM_BoxObjet3D::advanceState(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
-  if (!switchesOn(functions, {6, 7}) || !hasFunctions(functions, {0, 1, 2, 3, 4, 5}) || !hasInputs(inputs, {0})) {
-    return;
-  }
-  if (!out.hasSize(512, 256)) return;
+  if (!contractMet(kContract, out, functions, inputs)) return;
   if (mode_ != kWireframe && mode_ != kFlat && inputs[0]->pixelCount() < 256 * 256) return;
   updateLastView(functions);
 }

@@ -6,7 +6,7 @@
 
 #include "boxes/3d/Mesh3D.h"
 #include "boxes/3d/triangle_fill.h"
-#include "script/VLM_Box.h"
+#include "script/box_contract.h"
 
 // Shows an LWO2 object seen from a camera that flies around it: glowing
 // wireframe (mode 0), flat faces in false colours (mode 1) or faces textured
@@ -17,6 +17,14 @@
 // Parameters: "FILE [MODE [BLUR]]".
 class VLM_BoxObjet3D : public VLM_Box {
  public:
+  static constexpr BoxContract kContract{.switches = {6, 7},
+                                         .functions = {0, 1, 2, 3, 4, 5},
+                                         .inputs = {0},
+                                         .output = {.width = 512, .height = 256},
+                                         .functionRoles = "eye x, eye y, eye z, target x, target y, target z, switch, switch",
+                                         .inputRoles = "256 x 256 environment map",
+                                         .parameters = "OBJECT_FILE [MODE [BLUR]]"};
+
   static constexpr int32_t kWireframe = 0;
   static constexpr int32_t kFlat = 1;
 

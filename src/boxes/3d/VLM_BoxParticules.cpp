@@ -64,8 +64,7 @@ void VLM_BoxParticules::advanceState(VLM_Surface& out, const FunctionArgs& funct
 }
 
 void VLM_BoxParticules::move(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs, bool draw) {
-  if (!switchesOn(functions, {2, 3}) || !hasFunctions(functions, {0, 1}) || !hasInputs(inputs, {0})) return;
-  if (out.pixels == nullptr) return;
+  if (!contractMet(kContract, out, functions, inputs)) return;
   const float amplitude = valueOf(functions, 1);
   const float phase = valueOf(functions, 0);
   const VLM_Surface& sprite = *inputs[0];

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "script/VLM_Box.h"
+#include "script/box_contract.h"
 
 // A flat swarm of glowing sprites that push each other away and drift at a
 // constant speed, wrapping around the output's edges. Each particle is the
@@ -13,6 +13,14 @@
 // Functions 2 and 3: switches. Parameter text: the particle count.
 class VLM_BoxParticules : public VLM_Box {
  public:
+  static constexpr BoxContract kContract{.switches = {2, 3},
+                                         .functions = {0, 1},
+                                         .inputs = {0},
+                                         .output = {.needsPixels = true},
+                                         .functionRoles = "phase, size amplitude, switch, switch",
+                                         .inputRoles = "sprite",
+                                         .parameters = "COUNT"};
+
   // Reads the count and places the particles from the shared random
   // generator, four numbers per particle.
   int32_t init(const std::string& params) override;

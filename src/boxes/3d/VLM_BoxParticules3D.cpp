@@ -66,8 +66,7 @@ void VLM_BoxParticules3D::advanceState(VLM_Surface& out, const FunctionArgs& fun
 }
 
 void VLM_BoxParticules3D::move(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs, bool draw) {
-  if (!switchesOn(functions, {3}) || !hasFunctions(functions, {0, 1, 2}) || !hasInputs(inputs, {0})) return;
-  if (out.pixels == nullptr) return;
+  if (!contractMet(kContract, out, functions, inputs)) return;
   const float speed = valueOf(functions, 2);
   const float pull = valueOf(functions, 1);
   const float theta = valueOf(functions, 0);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "script/VLM_Box.h"
+#include "script/box_contract.h"
 
 // A swarm of glowing sprites in 3D, each particle pulled toward a looping
 // curve of 200 attractor points and seen through a turning camera; nearer
@@ -13,6 +13,14 @@
 // speed. Function 3: switch. Parameter text: the particle count.
 class VLM_BoxParticules3D : public VLM_Box {
  public:
+  static constexpr BoxContract kContract{.switches = {3},
+                                         .functions = {0, 1, 2},
+                                         .inputs = {0},
+                                         .output = {.needsPixels = true},
+                                         .functionRoles = "camera angle, pull, speed, switch",
+                                         .inputRoles = "sprite",
+                                         .parameters = "COUNT"};
+
   static constexpr int32_t kAttractorCount = 200;
 
   // Builds the attractor curve, reads the count and places the particles

@@ -103,10 +103,8 @@ __attribute__((target("avx2"))) void turnPiecesAvx2(const float* cosines, const 
 }  // namespace
 
 void VLM_Box_Explosion::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
-  if (!switchesOn(functions, {1, 2}) || !hasFunctions(functions, {0}) || !hasInputs(inputs, {0})) return;
+  if (!contractMet(kContract, out, functions, inputs)) return;
   const VLM_Surface& image = *inputs[0];
-  // The start positions and the texture stride assume the 512 x 256 frame.
-  if (!image.hasSize(512, 256) || !out.hasSize(512, 256)) return;
 
   const float clock = valueOf(functions, 0);
   if (!started_) blast(image, clock);

@@ -5,7 +5,7 @@
 
 #include "boxes/3d/Mesh3D.h"
 #include "boxes/3d/triangle_fill.h"
-#include "script/VLM_Box.h"
+#include "script/box_contract.h"
 
 // Shatters its input image into 400 textured triangles that fly toward the
 // viewer and tumble, fast near the image centre and hardly at the corners.
@@ -15,6 +15,15 @@
 // frame). Out: the 512 x 256 frame. No parameters.
 class VLM_Box_Explosion : public VLM_Box {
  public:
+  // The start positions and the texture stride assume the 512 x 256 frame.
+  static constexpr BoxContract kContract{.switches = {1, 2},
+                                         .functions = {0},
+                                         .inputs = {0},
+                                         .output = {.width = 512, .height = 256},
+                                         .input0 = {.width = 512, .height = 256},
+                                         .functionRoles = "clock, switch, switch",
+                                         .inputRoles = "512 x 256 picture"};
+
   static constexpr int32_t kColumns = 40;
   static constexpr int32_t kRows = 10;
   static constexpr int32_t kPieces = kColumns * kRows;

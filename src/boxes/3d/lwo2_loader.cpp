@@ -108,9 +108,21 @@ bool parseLwo2(const uint8_t* data, size_t size, Mesh3D& mesh) {
   return true;
 }
 
+namespace {
+
+// The loader's own messages go to standard error before the process ends;
+// a checker gets the text in the stop instead.
+[[noreturn]] void stopLoading(const std::string& printed, int exitCode) {
+  if (!checking()) std::fputs(printed.c_str(), stderr);
+  const size_t end = printed.find_last_not_of(" \n");
+  endEngine(EngineStop{"", printed.substr(0, end == std::string::npos ? 0 : end + 1), exitCode});
+}
+
+}  // namespace
+
 void exitObjectNotOpened(const std::string& fileName) {
-  std::fprintf(stderr, "ca chie! -> impossible d'ouvrir le fichier: %s \n", fileName.c_str());
-  exitProcess(kExitObjectMissing);
+  explainFailure(fileName.empty() ? "no object file named" : "object file `" + fileName + "` cannot be opened");
+  stopLoading(formatMessage("ca chie! -> impossible d'ouvrir le fichier: %s \n", fileName.c_str()), kExitObjectMissing);
 }
 
 Mesh3D loadLwo2(const std::string& fileName) {
@@ -126,23 +138,27 @@ Mesh3D loadLwo2(const std::string& fileName) {
   if (fileSize < 0) {
     // A file whose size cannot be found cannot deliver its bytes either.
     std::fclose(file);
-    std::fprintf(stderr, "read error: ca chie a la lecture de :%s", fileName.c_str());
-    exitProcess(kExitObjectReadError);
+    explainFailure("object file `" + fileName + "` cannot be read");
+    stopLoading(formatMessage("read error: ca chie a la lecture de :%s", fileName.c_str()), kExitObjectReadError);
   }
   const size_t size = static_cast<size_t>(fileSize);
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size > 0 ? size : 1]);
   if (buffer == nullptr) {
     std::fclose(file);
-    std::fprintf(stderr, "no enough memory!! for loading: %s", fileName.c_str());
-    exitProcess(kExitObjectUnusable);
+    stopLoading(formatMessage("no enough memory!! for loading: %s", fileName.c_str()), kExitObjectUnusable);
   }
   const size_t got = size > 0 ? std::fread(buffer.get(), 1, size, file) : 0;
   std::fclose(file);
   if (got != size) {
-    std::fprintf(stderr, "read error: ca chie a la lecture de :%s", fileName.c_str());
-    exitProcess(kExitObjectReadError);
+    explainFailure("object file `" + fileName + "` cannot be read");
+    stopLoading(formatMessage("read error: ca chie a la lecture de :%s", fileName.c_str()), kExitObjectReadError);
   }
   Mesh3D mesh;
-  if (!parseLwo2(buffer.get(), size, mesh)) exitProcess(kExitObjectUnusable);
+  if (!parseLwo2(buffer.get(), size, mesh)) {
+    explainFailure("object file `" + fileName +
+                   "` is no usable LWO2 object (it needs a FORM LWO2 header, a PNTS chunk, then a POLS chunk "
+                   "of triangles only, every index inside the points)");
+    exitProcess(kExitObjectUnusable);
+  }
   return mesh;
 }

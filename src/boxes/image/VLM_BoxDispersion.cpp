@@ -211,6 +211,6 @@ void VLM_BoxDispersion::disperse(VLM_Surface& out, const VLM_Surface& source, co
 }
 
 void VLM_BoxDispersion::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
-  if (!switchesOn(functions, {1}) || !hasFunctions(functions, {0}) || !hasInputs(inputs, {0, 1})) return;
+  if (!contractMet(kContract, out, functions, inputs)) return;
   disperse(out, *inputs[0], *inputs[1], valueOf(functions, 0));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/VLM_Box.h"
+#include "script/box_contract.h"
 
 // Rebuilds its output from input 0, each pixel pulled diagonally from
 // further down and right by an amount the blue channel of input 1 (the
@@ -8,6 +8,12 @@
 // Function 1: switch.
 class VLM_BoxDispersion : public VLM_Box {
  public:
+  static constexpr BoxContract kContract{.switches = {1},
+                                         .functions = {0},
+                                         .inputs = {0, 1},
+                                         .functionRoles = "amount, switch",
+                                         .inputRoles = "picture, displacement map"};
+
   void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
 
   // Source and map are addressed with the output's width and height; either

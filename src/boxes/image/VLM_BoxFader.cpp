@@ -10,25 +10,24 @@
 int32_t VLM_BoxFader::init(const std::string& params) {
   TextReader reader(params);
   const std::string_view word = reader.readWord(params.size());
-  if (word == "sub") {
-    mode_ = Mode::Subtract;
-  } else if (word == "add") {
-    mode_ = Mode::Add;
-  } else if (word == "mul") {
-    mode_ = Mode::Multiply;
-  } else {
-    showParameterError("VLM_BoxFader MODE non valide!!");
-    return 1;
+  // The mode words stand in the order of Mode after None.
+  constexpr Mode kModes[] = {Mode::Subtract, Mode::Add, Mode::Multiply};
+  for (int i = 0; i < 3; ++i) {
+    if (word == kContract.modeWords[i]) {
+      mode_ = kModes[i];
+      return 0;
+    }
   }
-  return 0;
+  showParameterError("VLM_BoxFader MODE non valide!!");
+  return 1;
 }
 
 int32_t VLM_BoxFader::levelFromValue(float value) {
   return std::clamp(truncateToInt32(value * 255.0f), 0, 255);
 }
 
-void VLM_BoxFader::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs&) {
-  if (!switchesOn(functions, {1, 2}) || !hasFunctions(functions, {0})) return;
+void VLM_BoxFader::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
+  if (!contractMet(kContract, out, functions, inputs)) return;
   const int32_t level = levelFromValue(valueOf(functions, 0));
   switch (mode_) {
     case Mode::Subtract:

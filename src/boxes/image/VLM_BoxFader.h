@@ -1,11 +1,17 @@
 #pragma once
 
-#include "script/VLM_Box.h"
+#include "script/box_contract.h"
 
 // Darkens ("sub"), brightens ("add") or scales ("mul") its output by a level.
 // Function 0: level, 0.0..1.0 mapped to 0..255. Functions 1 and 2: switches.
 class VLM_BoxFader : public VLM_Box {
  public:
+  static constexpr BoxContract kContract{.switches = {1, 2},
+                                         .functions = {0},
+                                         .functionRoles = "level, switch, switch",
+                                         .parameters = "MODE",
+                                         .modeWords = {"sub", "add", "mul"}};
+
   enum class Mode { None, Subtract, Add, Multiply };
 
   int32_t init(const std::string& params) override;

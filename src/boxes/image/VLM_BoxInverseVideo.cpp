@@ -2,7 +2,7 @@
 
 #include "script/box_contract.h"
 
-void VLM_BoxInverseVideo::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs&) {
-  if (!switchesOn(functions, {0, 1})) return;
+void VLM_BoxInverseVideo::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
+  if (!contractMet(kContract, out, functions, inputs)) return;
   out.invert();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "script/VLM_Box.h"
+#include "script/box_contract.h"
 
 // Colour negative of its output. Functions 0 and 1: switches.
 class VLM_BoxInverseVideo : public VLM_Box {
  public:
+  static constexpr BoxContract kContract{.switches = {0, 1}, .functionRoles = "switch, switch"};
+
   void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
 };

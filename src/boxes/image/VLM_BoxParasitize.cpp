@@ -34,7 +34,7 @@ void VLM_BoxParasitize::parasitize(VLM_Surface& surface, float amount) {
   }
 }
 
-void VLM_BoxParasitize::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs&) {
-  if (!switchesOn(functions, {1, 2}) || !hasFunctions(functions, {0})) return;
+void VLM_BoxParasitize::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
+  if (!contractMet(kContract, out, functions, inputs)) return;
   parasitize(out, valueOf(functions, 0));
 }

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "script/VLM_Box.h"
+#include "script/box_contract.h"
 
 // Shifts each row of its output sideways by an amount that two sines over
 // the row number give: an interference jitter. Function 0: amount (0 keeps
 // the picture). Functions 1 and 2: switches.
 class VLM_BoxParasitize : public VLM_Box {
  public:
+  static constexpr BoxContract kContract{.switches = {1, 2}, .functions = {0}, .functionRoles = "amount, switch, switch"};
+
   void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
 
   // Shifts the rows in place; a shifted row keeps its old pixels on the side

@@ -18,8 +18,7 @@ void VLM_BoxXBlur::horizontalBlurPass(VLM_Surface& out, float sharpness) {
   blur_loops::smearRows(out.pixels, kGridWidth, kGridHeight, weightLeft, weightCurrent);
 }
 
-void VLM_BoxXBlur::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs&) {
-  if (!switchesOn(functions, {1, 2}) || !hasFunctions(functions, {0})) return;
-  if (!out.hasSize(kGridWidth, kGridHeight)) return;
+void VLM_BoxXBlur::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
+  if (!contractMet(kContract, out, functions, inputs)) return;
   horizontalBlurPass(out, valueOf(functions, 0));
 }

@@ -1,12 +1,17 @@
 #pragma once
 
-#include "script/VLM_Box.h"
+#include "script/box_contract.h"
 
 // Smears each row of its 512 x 256 output to the right, in place.
 // Function 0: sharpness (1 keeps the picture, 0 turns it black).
 // Functions 1 and 2: switches.
 class VLM_BoxXBlur : public VLM_Box {
  public:
+  static constexpr BoxContract kContract{.switches = {1, 2},
+                                         .functions = {0},
+                                         .output = {.width = 512, .height = 256},
+                                         .functionRoles = "sharpness, switch, switch"};
+
   void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
 
   // Column 0 of every row becomes black; every other pixel is blended with

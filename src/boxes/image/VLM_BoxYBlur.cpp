@@ -7,6 +7,8 @@
 
 #include "boxes/image/blur_loops.h"
 #include "raster/fixed_point.h"
+#include "platform/messages.h"
+#include "script/TextReader.h"
 #include "script/box_contract.h"
 
 namespace {
@@ -56,6 +58,15 @@ void brighteningPass(VLM_Surface& out, float strength) {
 int32_t VLM_BoxYBlur::init(const std::string& params) {
   int32_t number = 0;
   if (std::sscanf(params.c_str(), "%d", &number) == 1 && number != 0) mode_ = Mode::Brightening;
+  if (checking()) {
+    TextReader reader(params);
+    const std::string_view word = reader.readWord(params.size());
+    if (!word.empty() && word != "0" && word != "1") {
+      reportProblem(Severity::Warning, "`VLM_BoxYBlur` mode `" + std::string(word) + "` is read as mode " +
+                                           (mode_ == Mode::Brightening ? "1" : "0") +
+                                           " (a number other than 0 is mode 1, no number mode 0)");
+    }
+  }
   return 0;
 }
 
@@ -67,8 +78,7 @@ void VLM_BoxYBlur::verticalBlurPass(VLM_Surface& out, float strength, Mode mode)
   }
 }
 
-void VLM_BoxYBlur::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs&) {
-  if (!switchesOn(functions, {1, 2}) || !hasFunctions(functions, {0})) return;
-  if (!out.hasSize(kGridWidth, kGridHeight)) return;
+void VLM_BoxYBlur::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
+  if (!contractMet(kContract, out, functions, inputs)) return;
   verticalBlurPass(out, valueOf(functions, 0), mode_);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/VLM_Box.h"
+#include "script/box_contract.h"
 
 // Smears each column of its 512 x 256 output downward, in place.
 // Parameter: one number, 0 for the uniform mode, anything else for the
@@ -8,6 +8,12 @@
 // Function 0: strength. Functions 1 and 2: switches.
 class VLM_BoxYBlur : public VLM_Box {
  public:
+  static constexpr BoxContract kContract{.switches = {1, 2},
+                                         .functions = {0},
+                                         .output = {.width = 512, .height = 256},
+                                         .functionRoles = "strength, switch, switch",
+                                         .parameters = "[MODE NUMBER]"};
+
   enum class Mode { Uniform, Brightening };
 
   int32_t init(const std::string& params) override;

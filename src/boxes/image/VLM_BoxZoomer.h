@@ -1,6 +1,9 @@
 #pragma once
 
-#include "script/VLM_Box.h"
+#include "script/box_contract.h"
 
 // Accepted in a script; reads nothing and draws nothing.
-class VLM_BoxZoomer : public VLM_Box {};
+class VLM_BoxZoomer : public VLM_Box {
+ public:
+  static constexpr BoxContract kContract{};
+};

@@ -64,8 +64,7 @@ OffsetRanges reachingOffsets(int64_t centre, int64_t extent, int64_t first) {
 }  // namespace
 
 void VLM_BouleDeforme::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
-  if (!switchesOn(functions, {3}) || !hasFunctions(functions, {0, 1, 2}) || !hasInputs(inputs, {0})) return;
-  if (out.pixels == nullptr) return;
+  if (!contractMet(kContract, out, functions, inputs)) return;
   const int32_t cx = truncateToInt32(valueOf(functions, 0));
   const int32_t cy = truncateToInt32(valueOf(functions, 1));
   const int32_t radius = truncateToInt32(valueOf(functions, 2));

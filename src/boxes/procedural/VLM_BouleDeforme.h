@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "script/VLM_Box.h"
+#include "script/box_contract.h"
 
 // A magnifying ball: inside the disc of radius R around (cx, cy) each
 // output pixel shows the input pixel whose offset from the centre is pulled
@@ -12,6 +12,13 @@
 // Functions 0, 1, 2: cx, cy, R. Function 3: switch. Input 0: the picture.
 class VLM_BouleDeforme : public VLM_Box {
  public:
+  static constexpr BoxContract kContract{.switches = {3},
+                                         .functions = {0, 1, 2},
+                                         .inputs = {0},
+                                         .output = {.needsPixels = true},
+                                         .functionRoles = "centre x, centre y, radius, switch",
+                                         .inputRoles = "picture"};
+
   // Larger radii draw nothing: the factor table and the loops grow with R.
   static constexpr int32_t kMaxRadius = 65536;
 

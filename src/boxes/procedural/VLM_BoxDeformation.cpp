@@ -77,8 +77,7 @@ void VLM_BoxDeformation::computeRipplePlain(float phase, float amt, float scale)
 }
 
 void VLM_BoxDeformation::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
-  if (!switchesOn(functions, {3, 4}) || !hasFunctions(functions, {0, 1, 2}) || !hasInputs(inputs, {0})) return;
-  if (!out.hasSize(512, 256) || inputs[0]->pixelCount() < WideTextureShading::kMinTexels) return;
+  if (!contractMet(kContract, out, functions, inputs)) return;
   const float scale = valueOf(functions, 2);
   const float amt = valueOf(functions, 1);
   const float phase = valueOf(functions, 0);

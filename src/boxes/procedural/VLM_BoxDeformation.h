@@ -3,7 +3,7 @@
 #include <array>
 
 #include "boxes/procedural/node_grid.h"
-#include "script/VLM_Box.h"
+#include "script/box_contract.h"
 
 // A 512 x 256 picture seen through a circular ripple that pushes it
 // radially back and forth and lights the wave crests; nodes of a grid,
@@ -13,6 +13,14 @@
 // Output: 512 x 256, fully written.
 class VLM_BoxDeformation : public VLM_Box {
  public:
+  static constexpr BoxContract kContract{.switches = {3, 4},
+                                         .functions = {0, 1, 2},
+                                         .inputs = {0},
+                                         .output = {.width = 512, .height = 256},
+                                         .input0 = {.minPixels = WideTextureShading::kMinTexels},
+                                         .functionRoles = "phase, amount, scale, switch, switch",
+                                         .inputRoles = "512 x 256 picture"};
+
   void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
 
   VLM_BoxDeformation();

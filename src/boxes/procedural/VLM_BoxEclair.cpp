@@ -30,11 +30,8 @@ void lightPixel(uint32_t& pixel, uint32_t lift) {
 
 }  // namespace
 
-void VLM_BoxEclair::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs&) {
-  if (!switchesOn(functions, {1, 2}) || !hasFunctions(functions, {0})) return;
-  // The walk stays within columns 1..510 and rows 1..254 of a 512 x 256
-  // frame; a smaller output would be written outside.
-  if (out.pixels == nullptr || out.width < kMinWidth || out.height < kMinHeight) return;
+void VLM_BoxEclair::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
+  if (!contractMet(kContract, out, functions, inputs)) return;
 
   SharedState::EclairState& shared = sharedState().eclair;
   const float phase = valueOf(functions, 0);

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "script/VLM_Box.h"
+#include "script/box_contract.h"
 
 // Lightning: at random phase intervals of up to 0.5 it flashes the whole
 // output and draws a grey, forking random walk down from the top row.
@@ -10,6 +10,13 @@
 // The last bolt's phase and the interval are shared by all instances.
 class VLM_BoxEclair : public VLM_Box {
  public:
+  // The walk stays within columns 1..510 and rows 1..254 of a 512 x 256
+  // frame; a smaller output would be written outside.
+  static constexpr BoxContract kContract{.switches = {1, 2},
+                                         .functions = {0},
+                                         .output = {.minWidth = 512, .minHeight = 256, .needsPixels = true},
+                                         .functionRoles = "phase, switch, switch"};
+
   void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
 
   // One branch of a bolt starting at (x, y), forking recursively; `count`

@@ -169,16 +169,14 @@ void VLM_BoxFDBoule::castNodes(const CameraAxes& axes, const Vec3f& cam, NodeGri
 }
 
 void VLM_BoxFDBoule::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
-  if (!switchesOn(functions, {1, 2}) || !hasFunctions(functions, {0}) || !hasInputs(inputs, {0})) return;
-  if (!out.hasSize(512, 256) || inputs[0]->pixelCount() < SaturatingShading::kMinTexels) return;
+  if (!contractMet(kContract, out, functions, inputs)) return;
   castRays(valueOf(functions, 0));
   drawNodeGrid<SaturatingShading>(grid_, inputs[0]->pixels, out);
 }
 
 // Only the camera basis lasts from frame to frame.
 void VLM_BoxFDBoule::advanceState(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
-  if (!switchesOn(functions, {1, 2}) || !hasFunctions(functions, {0}) || !hasInputs(inputs, {0})) return;
-  if (!out.hasSize(512, 256) || inputs[0]->pixelCount() < SaturatingShading::kMinTexels) return;
+  if (!contractMet(kContract, out, functions, inputs)) return;
   const float t = valueOf(functions, 0);
   buildCameraBasis(sharedState().fdBoule.basis, forwardAt(t), rollAt(t));
 }

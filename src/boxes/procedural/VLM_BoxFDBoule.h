@@ -2,7 +2,7 @@
 
 #include "boxes/procedural/camera_basis.h"
 #include "boxes/procedural/node_grid.h"
-#include "script/VLM_Box.h"
+#include "script/box_contract.h"
 
 // The inside of a textured ball of radius 5000, seen from a camera that
 // circles inside it and looks at a wandering target: one ray per grid node,
@@ -11,6 +11,14 @@
 // texture. Output: 512 x 256, fully written.
 class VLM_BoxFDBoule : public VLM_Box {
  public:
+  static constexpr BoxContract kContract{.switches = {1, 2},
+                                         .functions = {0},
+                                         .inputs = {0},
+                                         .output = {.width = 512, .height = 256},
+                                         .input0 = {.minPixels = SaturatingShading::kMinTexels},
+                                         .functionRoles = "phase, switch, switch",
+                                         .inputRoles = "256 x 256 texture"};
+
   void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
   void advanceState(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
 

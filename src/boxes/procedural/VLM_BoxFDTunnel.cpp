@@ -198,8 +198,7 @@ void VLM_BoxFDTunnel::castRaysPlain(float t, NodeGrid& grid) {
 }
 
 void VLM_BoxFDTunnel::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
-  if (!switchesOn(functions, {1}) || !hasFunctions(functions, {0}) || !hasInputs(inputs, {0})) return;
-  if (!out.hasSize(512, 256) || inputs[0]->pixelCount() < SignedShading::kMinTexels) return;
+  if (!contractMet(kContract, out, functions, inputs)) return;
   NodeGrid& grid = sharedState().fdTunnel.grid;
   castRays(valueOf(functions, 0), grid);
   drawNodeGrid<SignedShading>(grid, inputs[0]->pixels, out);

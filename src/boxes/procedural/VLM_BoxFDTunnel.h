@@ -4,7 +4,7 @@
 
 #include "boxes/procedural/camera_basis.h"
 #include "boxes/procedural/node_grid.h"
-#include "script/VLM_Box.h"
+#include "script/box_contract.h"
 
 // A texture-mapped tunnel seen from a camera that turns about three axes and
 // breathes in and out: one ray per node of the class-level grid, then block
@@ -13,6 +13,14 @@
 // Output: 512 x 256, fully written.
 class VLM_BoxFDTunnel : public VLM_Box {
  public:
+  static constexpr BoxContract kContract{.switches = {1},
+                                         .functions = {0},
+                                         .inputs = {0},
+                                         .output = {.width = 512, .height = 256},
+                                         .input0 = {.minPixels = SignedShading::kMinTexels},
+                                         .functionRoles = "phase, switch",
+                                         .inputRoles = "256 x 256 texture"};
+
   void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
 
   struct Camera {

@@ -2,7 +2,7 @@
 
 #include "boxes/procedural/camera_basis.h"
 #include "boxes/procedural/node_grid.h"
-#include "script/VLM_Box.h"
+#include "script/box_contract.h"
 
 // Two parallel planes (y = +1000 and y = -1000) whose texture is displaced
 // by a sinusoidal height field and brightened with distance, seen from a
@@ -11,6 +11,14 @@
 // Input 0: 256 x 256 texture. Output: 512 x 256, fully written.
 class VLM_BoxFDVoxel : public VLM_Box {
  public:
+  static constexpr BoxContract kContract{.switches = {1, 2},
+                                         .functions = {0},
+                                         .inputs = {0},
+                                         .output = {.width = 512, .height = 256},
+                                         .input0 = {.minPixels = SaturatingShading::kMinTexels},
+                                         .functionRoles = "phase, switch, switch",
+                                         .inputRoles = "256 x 256 texture"};
+
   void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
   void advanceState(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
 

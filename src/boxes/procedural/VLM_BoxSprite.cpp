@@ -53,9 +53,8 @@ inline int32_t waveDisplacement(const int8_t* wave, int32_t coordinate, int32_t 
 int32_t VLM_BoxSprite::init(const std::string& params) {
   TextReader reader(params);
   const std::string_view word = reader.readWord(kMaxModeWord);
-  constexpr std::string_view kModeWords[] = {"put", "add", "sub", "inc", "vague"};
   for (int32_t i = 0; i < 5; ++i) {
-    if (word == kModeWords[i]) {
+    if (word == kContract.modeWords[i]) {
       mode_ = i;
       return 0;
     }
@@ -430,7 +429,7 @@ void VLM_BoxSprite::waveWarp(VLM_Surface& out, const VLM_Surface& source, float 
 }
 
 void VLM_BoxSprite::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
-  if (!switchesOn(functions, {4, 3}) || !hasFunctions(functions, {0, 1, 2}) || !hasInputs(inputs, {0})) return;
+  if (!contractMet(kContract, out, functions, inputs)) return;
   const VLM_Surface& sprite = *inputs[0];
   const int32_t x = truncateToInt32(valueOf(functions, 0));
   const int32_t y = truncateToInt32(valueOf(functions, 1));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/VLM_Box.h"
+#include "script/box_contract.h"
 
 // Draws input 0 (the sprite) onto its output, centred at a position, zoomed
 // and weighted, by one of the blit rules; or, in mode "vague", fills the
@@ -11,6 +11,14 @@
 // Function 4: switch.
 class VLM_BoxSprite : public VLM_Box {
  public:
+  static constexpr BoxContract kContract{.switches = {3, 4},
+                                         .functions = {0, 1, 2},
+                                         .inputs = {0},
+                                         .functionRoles = "x, y, zoom, intensity, switch",
+                                         .inputRoles = "sprite",
+                                         .parameters = "MODE",
+                                         .modeWords = {"put", "add", "sub", "inc", "vague"}};
+
   enum Mode : int32_t { kPut = 0, kAdd = 1, kSub = 2, kInc = 3, kVague = 4, kUnset = -1 };
 
   int32_t init(const std::string& params) override;

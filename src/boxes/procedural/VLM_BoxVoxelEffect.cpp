@@ -60,6 +60,12 @@ int32_t VLM_BoxVoxelEffect::init(const std::string& params) {
   FILE* file = std::fopen(fileName.c_str(), "rb");
   const size_t got = file != nullptr ? std::fread(bytes, 1, sizeof bytes, file) : 0;
   if (file != nullptr) std::fclose(file);
+  if (got < sizeof bytes && checking()) {
+    explainFailure(file == nullptr ? "palette `" + fileName + "` cannot be opened"
+                                   : formatMessage("palette `%s` holds %zu bytes; a palette needs 768 (256 red, green, "
+                                                   "blue triples)",
+                                                   fileName.c_str(), got));
+  }
   if (got < sizeof bytes) fatalError(formatMessage("Impossible de charger le fichier %s", fileName.c_str()));
   for (int32_t i = 0; i < 256; ++i) palette_[i] = makePixel(bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]);
 
@@ -89,9 +95,8 @@ void VLM_BoxVoxelEffect::fillBetweenSamples(VLM_Surface& out) {
   for (int32_t i = (kHeight - kSampleSpacing + 1) * kWidth; i < kHeight * kWidth; ++i) pixels[i] = 0;
 }
 
-void VLM_BoxVoxelEffect::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs&) {
-  if (!switchesOn(functions, {1}) || !hasFunctions(functions, {0})) return;
-  if (!out.hasSize(kWidth, kHeight)) return;
+void VLM_BoxVoxelEffect::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
+  if (!contractMet(kContract, out, functions, inputs)) return;
 
   const double t = valueOf(functions, 0);
   const double threeT = 3.0 * t;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "script/VLM_Box.h"
+#include "script/box_contract.h"
 
 // A drifting view into a 64 x 64 x 64 cube of random palette colours that
 // repeats in every direction. One ray per 4 x 4 block of pixels averages the
@@ -15,6 +15,12 @@
 // Output: 512 x 256, every pixel written.
 class VLM_BoxVoxelEffect : public VLM_Box {
  public:
+  static constexpr BoxContract kContract{.switches = {1},
+                                         .functions = {0},
+                                         .output = {.width = 512, .height = 256},
+                                         .functionRoles = "phase, switch",
+                                         .parameters = "PALETTE_FILE"};
+
   static constexpr int32_t kSize = 64;
   static constexpr int32_t kVoxelCount = kSize * kSize * kSize;
   static constexpr int32_t kPaletteBytes = 768;

@@ -79,16 +79,14 @@ void VLM_BoxVoxelTunnel::useHeightMap(std::vector<uint8_t> heights) {
 }
 
 void VLM_BoxVoxelTunnel::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
-  if (!switchesOn(functions, {1, 2}) || !hasFunctions(functions, {0}) || !hasInputs(inputs, {0})) return;
-  if (!out.hasSize(kWidth, kHeight) || inputs[0]->pixelCount() < int64_t{kMapSize} * kMapSize) return;
+  if (!contractMet(kContract, out, functions, inputs)) return;
   if (polar_.empty()) return;  // init never ran
   render(out, inputs[0]->pixels, valueOf(functions, 0));
 }
 
 // The work image is what lasts: it is drawn, the tunnel around the centre not.
 void VLM_BoxVoxelTunnel::advanceState(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
-  if (!switchesOn(functions, {1, 2}) || !hasFunctions(functions, {0}) || !hasInputs(inputs, {0})) return;
-  if (!out.hasSize(kWidth, kHeight) || inputs[0]->pixelCount() < int64_t{kMapSize} * kMapSize) return;
+  if (!contractMet(kContract, out, functions, inputs)) return;
   if (polar_.empty()) return;
   prepareRows(valueOf(functions, 0));
   renderLandscape(inputs[0]->pixels);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "script/VLM_Box.h"
+#include "script/box_contract.h"
 
 // A voxel landscape bent into a tunnel: the height map and the colour
 // texture scroll towards the viewer, are rendered column by column into an
@@ -15,6 +15,15 @@
 // texture of at least 512 x 512 pixels. Output: 512 x 256, fully written.
 class VLM_BoxVoxelTunnel : public VLM_Box {
  public:
+  static constexpr BoxContract kContract{.switches = {1, 2},
+                                         .functions = {0},
+                                         .inputs = {0},
+                                         .output = {.width = 512, .height = 256},
+                                         .input0 = {.minPixels = int64_t{512} * 512},
+                                         .functionRoles = "phase, switch, switch",
+                                         .inputRoles = "512 x 512 texture",
+                                         .parameters = "HEIGHT_MAP_FILE"};
+
   static constexpr int32_t kMapSize = 512;
   static constexpr int32_t kWidth = 512;
   static constexpr int32_t kHeight = 256;

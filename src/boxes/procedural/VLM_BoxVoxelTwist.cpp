@@ -183,8 +183,7 @@ void VLM_BoxVoxelTwist::drawSpan(VLM_Surface& out, const uint32_t* texture, int3
 }
 
 void VLM_BoxVoxelTwist::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
-  if (!switchesOn(functions, {2}) || !hasFunctions(functions, {0, 1}) || !hasInputs(inputs, {0})) return;
-  if (!out.hasSize(512, 256) || inputs[0]->pixelCount() < int64_t{kMapSize} * kMapSize) return;
+  if (!contractMet(kContract, out, functions, inputs)) return;
   if (cosine_.empty()) return;  // init never ran
   const float t = valueOf(functions, 0);
   valueOf(functions, 1);  // read every frame, shapes nothing

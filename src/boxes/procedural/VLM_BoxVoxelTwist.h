@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "script/VLM_Box.h"
+#include "script/box_contract.h"
 
 // A lit, textured column in the middle of the output that turns, bulges and
 // scrolls. Every screen row is a slice of the column whose radius at each
@@ -16,6 +16,15 @@
 // Input 0: 256 x 256 texture, texel for texel with the height map.
 class VLM_BoxVoxelTwist : public VLM_Box {
  public:
+  static constexpr BoxContract kContract{.switches = {2},
+                                         .functions = {0, 1},
+                                         .inputs = {0},
+                                         .output = {.width = 512, .height = 256},
+                                         .input0 = {.minPixels = int64_t{256} * 256},
+                                         .functionRoles = "phase, unused, switch",
+                                         .inputRoles = "256 x 256 texture",
+                                         .parameters = "HEIGHT_MAP_FILE"};
+
   static constexpr int32_t kMapSize = 256;
   static constexpr int32_t kCosineEntries = 65536;
 

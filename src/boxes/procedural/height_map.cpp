@@ -11,11 +11,17 @@
 int32_t loadHeightMap(const std::string& fileName, uint8_t* destination, int32_t expectedWidth,
                       int32_t expectedHeight) {
   FILE* file = std::fopen(fileName.c_str(), "rb");
-  if (file == nullptr) return 1;
+  if (file == nullptr) {
+    explainFailure(fileName.empty() ? "no height map named" : "height map `" + fileName + "` cannot be opened");
+    return 1;
+  }
   jpeg_decompress_struct decoder{};
   JpegErrorTrap trap;
   attachJpegErrorTrap(decoder, trap);
-  if (setjmp(trap.jump) != 0) exitUndecodableJpeg(decoder, file);
+  if (setjmp(trap.jump) != 0) {
+    explainFailure("height map `" + fileName + "` cannot be decoded: height maps are grayscale JPEG files");
+    exitUndecodableJpeg(decoder, file, trap);
+  }
   jpeg_create_decompress(&decoder);
   jpeg_stdio_src(&decoder, file);
   jpeg_read_header(&decoder, TRUE);
@@ -26,6 +32,13 @@ int32_t loadHeightMap(const std::string& fileName, uint8_t* destination, int32_t
   // anything is decoded or buffered.
   if (decoder.output_components != 1 || decoder.output_width != static_cast<JDIMENSION>(expectedWidth) ||
       decoder.output_height != static_cast<JDIMENSION>(expectedHeight)) {
+    if (checking()) {
+      explainFailure(decoder.output_components != 1
+                         ? "height map `" + fileName + "` is a colour picture; height maps are grayscale"
+                         : formatMessage("height map `%s` is %u x %u; this box needs %d x %d", fileName.c_str(),
+                                         decoder.output_width, decoder.output_height, expectedWidth,
+                                         expectedHeight));
+    }
     closeJpeg(decoder, file);
     return 1;
   }

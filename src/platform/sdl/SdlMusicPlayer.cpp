@@ -32,6 +32,28 @@ std::vector<uint8_t> readWholeFile(const std::string& fileName, bool& ok) {
 
 }  // namespace
 
+std::string musicFileProblem(int32_t type, const std::string& fileName) {
+  if (type != 1) {
+    bool read = false;
+    const std::vector<uint8_t> bytes = readWholeFile(fileName, read);
+    if (!read) return "cannot be read";
+    if (bytes.empty()) return "is empty";
+    openmpt_module* module = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent,
+                                                                nullptr, openmpt_error_func_ignore, nullptr, nullptr,
+                                                                nullptr, nullptr);
+    if (module == nullptr) return "is no module libopenmpt can play (with Type = 1 it would be read as a stream)";
+    openmpt_module_destroy(module);
+    return "";
+  }
+  SF_INFO info{};
+  SNDFILE* file = sf_open(fileName.c_str(), SFM_READ, &info);
+  if (file == nullptr) return "is no sound file libsndfile can read (without Type = 1 it would be read as a module)";
+  sf_close(file);
+  if (info.channels <= 0 || info.samplerate <= 0) return "has no channels or no sample rate";
+  if (info.channels > 8) return "has more than 8 channels";
+  return "";
+}
+
 SdlMusicPlayer::SdlMusicPlayer(const IniFile& settings) : settings_(settings) {}
 
 SdlMusicPlayer::~SdlMusicPlayer() { stopMusic(); }

@@ -19,6 +19,11 @@
 class IniFile;
 struct openmpt_module;
 
+// Why startMusic would stop on this music file ("" when it plays it): the
+// file read as startMusic reads it, without a sound device. `type` is the
+// [VLM_ZIK] Type.
+std::string musicFileProblem(int32_t type, const std::string& fileName);
+
 class SdlMusicPlayer : public MusicSource {
  public:
   // The settings are read from "[VLM_ZIK]" when the music starts.

@@ -1,0 +1,251 @@
+#include "check/demo_check.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string_view>
+
+#include <unistd.h>
+
+#include "check/script_checker.h"
+#include "raster/VLM_Surface.h"
+#include "raster/jpeg_errors.h"
+#include "script/IniFile.h"
+#include "script/shared_state.h"
+
+namespace {
+
+// The checker runs the engine's loaders, which read files relative to the
+// current directory and change the shared random state: both are put back.
+class CheckSession {
+ public:
+  explicit CheckSession(CheckListener* listener) : saved_(sharedState()) {
+    char buffer[4096];
+    if (getcwd(buffer, sizeof buffer) != nullptr) startFolder_ = buffer;
+    setCheckListener(listener);
+  }
+  ~CheckSession() {
+    setCheckListener(nullptr);
+    if (!startFolder_.empty() && chdir(startFolder_.c_str()) != 0) {
+      // Nothing sensible is left to do; the next check starts from here.
+    }
+    sharedState() = saved_;
+  }
+  CheckSession(const CheckSession&) = delete;
+  CheckSession& operator=(const CheckSession&) = delete;
+
+ private:
+  SharedState saved_;
+  std::string startFolder_;
+};
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty() || folder == "." || (!name.empty() && name.front() == '/')) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+bool enterFolder(const std::string& folder, const std::string& shownAs, std::vector<Finding>& findings) {
+  if (folder.empty() || chdir(folder.c_str()) == 0) return true;
+  findings.push_back({shownAs, 0, 0, Severity::Error, "cannot enter the folder `" + folder + "`"});
+  return false;
+}
+
+// Engine.ini and the files it names other than the script.
+class SettingsChecker : public CheckListener {
+ public:
+  SettingsChecker(std::string shownAs, std::vector<Finding>& findings)
+      : shownAs_(std::move(shownAs)), findings_(findings) {}
+
+  void engineMessage(const std::string&, const std::string&) override {}
+  void explain(const std::string& why, int line) override {
+    if (why_.empty()) {
+      why_ = why;
+      whyLine_ = line;
+    }
+  }
+  void problem(Severity severity, const std::string& text) override { add(0, severity, text); }
+
+  void add(int line, Severity severity, const std::string& text) {
+    findings_.push_back({shownAs_, line, line > 0 ? 1 : 0, severity, text});
+  }
+  // The explanation given before an engine stop, then the stop itself.
+  void addStop(int line, const EngineStop& stop, const std::string& fallback) {
+    const int at = whyLine_ > 0 ? whyLine_ : line;
+    add(at, Severity::Error, (why_.empty() ? fallback : why_) + " " + describeStop(stop));
+    why_.clear();
+    whyLine_ = 0;
+  }
+  void clearExplanation() {
+    why_.clear();
+    whyLine_ = 0;
+  }
+
+ private:
+  std::string shownAs_;
+  std::vector<Finding>& findings_;
+  std::string why_;
+  int whyLine_ = 0;
+};
+
+bool fileOpens(const std::string& name) {
+  FILE* file = std::fopen(name.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
+}
+
+struct KnownSection {
+  const char* name;
+  std::vector<std::string> keys;
+};
+
+// The sections and keys the engine reads; it passes over any other.
+const std::vector<KnownSection>& knownSettings() {
+  static const std::vector<KnownSection> known = {
+      {"[OPTIONS]", {"ShowInfos", "StartImage"}},
+      {"[VLM_SCRIPT]", {"FileName"}},
+      {"[VLM_ZIK]", {"Type", "FileName", "BPM"}},
+  };
+  return known;
+}
+
+// Sections and keys the engine never reads, misspelt ones most of all
+// (names are case-sensitive).
+void checkNames(const IniFile& settings, SettingsChecker& report) {
+  std::vector<std::string> sectionNames;
+  for (const KnownSection& known : knownSettings()) sectionNames.emplace_back(known.name);
+  std::vector<std::pair<int, std::string>> unknown;
+  for (const IniSection* section = settings.sections(); section != nullptr; section = section->next.get()) {
+    const auto known = std::find_if(knownSettings().begin(), knownSettings().end(),
+                                    [&](const KnownSection& k) { return section->name == k.name; });
+    if (known == knownSettings().end()) {
+      const std::string near = nearestName(section->name, sectionNames);
+      unknown.emplace_back(section->line, "the engine reads no section `" + section->name + "`" +
+                                              (near.empty() ? "" : "; did you mean `" + near + "`?") +
+                                              " (names are case-sensitive)");
+      continue;
+    }
+    for (const IniEntry* entry = section->entries.get(); entry != nullptr; entry = entry->next.get()) {
+      if (std::find(known->keys.begin(), known->keys.end(), entry->key) != known->keys.end()) continue;
+      const std::string near = nearestName(entry->key, known->keys);
+      unknown.emplace_back(entry->line, "the engine reads no key `" + entry->key + "` in `" + section->name + "`" +
+                                            (near.empty() ? "" : "; did you mean `" + near + "`?") +
+                                            " (names are case-sensitive)");
+    }
+  }
+  std::sort(unknown.begin(), unknown.end());
+  for (const auto& [line, text] : unknown) report.add(line, Severity::Warning, text);
+}
+
+void checkStartImage(const IniFile& settings, SettingsChecker& report) {
+  std::string name;
+  settings.getString("[OPTIONS]", "StartImage", name);
+  const int line = settings.lineOf("[OPTIONS]", "StartImage");
+  VLM_Surface image;
+  try {
+    if (image.loadJpeg(name) != 0) {
+      if (name.empty()) report.clearExplanation();
+      report.addStop(line, EngineStop{"FATAL ERROR", "Impossible de charger le fichier " + name, kExitFatal},
+                     name.empty() ? "no `StartImage` in `[OPTIONS]`" : "start image `" + name + "` cannot be read");
+      return;
+    }
+  } catch (const EngineStop& stop) {
+    report.addStop(line, stop, "start image `" + name + "` cannot be decoded");
+    return;
+  }
+  report.clearExplanation();
+  if (!image.hasSize(512, 256)) {
+    report.add(line, Severity::Warning,
+               formatMessage("start image `%s` is %d x %d: the engine copies it onto the 512 x 256 screen as it is",
+                             name.c_str(), image.width, image.height));
+  }
+}
+
+void checkMusic(const IniFile& settings, const MusicProbe& probeMusic, SettingsChecker& report) {
+  int32_t type = 0;
+  std::string name;
+  settings.getInt("[VLM_ZIK]", "Type", type);
+  settings.getString("[VLM_ZIK]", "FileName", name);
+  std::string problem;
+  if (!fileOpens(name)) {
+    problem = name.empty() ? std::string("no music `FileName` in `[VLM_ZIK]`")
+                           : "music file `" + name + "` cannot be opened";
+  } else if (probeMusic) {
+    const std::string why = probeMusic(type, name);
+    if (!why.empty()) problem = "music file `" + name + "` " + why;
+  }
+  if (problem.empty()) return;
+  const char* engineMessage = type == 1 ? "Can't create stream" : "Can't load music";
+  report.add(settings.lineOf("[VLM_ZIK]", "FileName"), Severity::Error,
+             problem + " (the engine stops when the music starts: \"" + engineMessage + "\")");
+}
+
+}  // namespace
+
+std::string describeStop(const EngineStop& stop) {
+  if (stop.message.empty()) return formatMessage("(the engine ends with exit code %d)", stop.exitCode);
+  if (stop.caption == kJpegLibraryCaption) {
+    return formatMessage("(the engine ends with the JPEG library's \"%s\", exit code %d)", stop.message.c_str(),
+                         stop.exitCode);
+  }
+  if (stop.caption.empty()) {
+    return formatMessage("(the engine prints \"%s\" and ends with exit code %d)", stop.message.c_str(), stop.exitCode);
+  }
+  return "(the engine stops: \"" + stop.message + "\")";
+}
+
+std::vector<Finding> checkScriptFile(const std::string& path) {
+  std::vector<Finding> findings;
+  ScriptChecker checker(path, findings);
+  CheckSession session(&checker);
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  if (!enterFolder(folder, path, findings)) return findings;
+  checker.run(slash == std::string::npos ? path : path.substr(slash + 1));
+  return findings;
+}
+
+std::vector<Finding> checkDemoFolder(const std::string& folder, const MusicProbe& probeMusic) {
+  std::vector<Finding> findings;
+  const std::string settingsName = joinPath(folder, "Engine.ini");
+  std::string scriptName;
+  {
+    SettingsChecker report(settingsName, findings);
+    CheckSession session(&report);
+    if (!enterFolder(folder, settingsName, findings)) return findings;
+    std::unique_ptr<IniFile> settings;
+    try {
+      settings = std::make_unique<IniFile>("Engine.ini");
+    } catch (const EngineStop& stop) {
+      report.addStop(0, stop, "`Engine.ini` cannot be read");
+      return findings;
+    }
+    checkNames(*settings, report);
+    checkStartImage(*settings, report);
+    checkMusic(*settings, probeMusic, report);
+    settings->getString("[VLM_SCRIPT]", "FileName", scriptName);
+    if (scriptName.empty()) {
+      report.add(0, Severity::Error,
+                 "no script `FileName` in `[VLM_SCRIPT]` (the engine stops: \"Script non trouvé!!\")");
+      return findings;
+    }
+  }
+  ScriptChecker checker(joinPath(folder, scriptName), findings);
+  CheckSession session(&checker);
+  if (!enterFolder(folder, settingsName, findings)) return findings;
+  checker.run(scriptName);
+  return findings;
+}
+
+std::string formatFinding(const Finding& finding) {
+  std::string place = finding.file;
+  if (finding.line > 0) place += ":" + std::to_string(finding.line) + ":" + std::to_string(finding.column);
+  return place + (finding.severity == Severity::Error ? ": error: " : ": warning: ") + finding.text;
+}
+
+bool hasErrors(const std::vector<Finding>& findings) {
+  return std::any_of(findings.begin(), findings.end(),
+                     [](const Finding& finding) { return finding.severity == Severity::Error; });
+}
