@@ -14,19 +14,6 @@
 
 namespace {
 
-class InFolder {
- public:
-  explicit InFolder(const std::string& folder) {
-    char buffer[4096];
-    if (getcwd(buffer, sizeof buffer) != nullptr) previous_ = buffer;
-    EXPECT_EQ(chdir(folder.c_str()), 0);
-  }
-  ~InFolder() { (void)!chdir(previous_.c_str()); }
-
- private:
-  std::string previous_;
-};
-
 // Installs the author mode's sink for the scope of a test.
 class AuthorSink {
  public:

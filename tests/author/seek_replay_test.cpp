@@ -17,21 +17,6 @@
 
 namespace {
 
-// Runs in a folder for the scope of a test: scripts name their files
-// relative to the current directory.
-class InFolder {
- public:
-  explicit InFolder(const std::string& folder) {
-    char buffer[4096];
-    if (getcwd(buffer, sizeof buffer) != nullptr) previous_ = buffer;
-    EXPECT_EQ(chdir(folder.c_str()), 0) << folder;
-  }
-  ~InFolder() { (void)!chdir(previous_.c_str()); }
-
- private:
-  std::string previous_;
-};
-
 // What a later frame can see: the screen, every surface, the random
 // generator.
 std::vector<uint64_t> fingerprint(const VLM_Script& script, const VLM_Surface& screen) {

@@ -3,7 +3,9 @@
 #include "raster/cpu_features.h"
 #include "raster/jpeg_writer.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <jpeglib.h>
 
@@ -206,3 +208,11 @@ InputArgs inputArgs(std::initializer_list<VLM_Surface*> inputs) {
   for (VLM_Surface* s : inputs) args[i++] = s;
   return args;
 }
+
+InFolder::InFolder(const std::string& folder) {
+  char buffer[4096];
+  if (getcwd(buffer, sizeof buffer) != nullptr) previous_ = buffer;
+  EXPECT_EQ(chdir(folder.c_str()), 0) << folder;
+}
+
+InFolder::~InFolder() { (void)!chdir(previous_.c_str()); }

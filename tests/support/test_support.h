@@ -29,6 +29,19 @@ class TempDir {
 
 std::vector<uint8_t> readBytes(const std::string& fileName);
 
+// Runs in a folder for the scope of a test: scripts name their files
+// relative to the current directory.
+class InFolder {
+ public:
+  explicit InFolder(const std::string& folder);
+  ~InFolder();
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  std::string previous_;
+};
+
 struct RunResult {
   int exitCode = -1;  // as a shell sees it (low 8 bits)
   std::string out;
