@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "raster/cpu_features.h"
+#include "simd/cpu_features.h"
 
 namespace {
 

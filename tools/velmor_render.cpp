@@ -17,7 +17,7 @@
 #include "raster/VLM_Surface.h"
 #include "raster/bmp_file.h"
 #include "raster/checksum.h"
-#include "raster/cpu_features.h"
+#include "simd/cpu_features.h"
 #include "raster/pixel.h"
 #include "raster/png_file.h"
 #include "script/IniFile.h"

@@ -25,7 +25,7 @@
 #include "platform/sdl/SdlStartDialog.h"
 #include "platform/sdl/SdlSystem.h"
 #include "raster/VLM_Surface.h"
-#include "raster/cpu_features.h"
+#include "simd/cpu_features.h"
 #include "script/IniFile.h"
 #include "script/VLM_Script.h"
 #include "script/shared_state.h"

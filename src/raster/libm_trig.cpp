@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "raster/correctly_rounded.h"
-#include "raster/cpu_features.h"
+#include "simd/cpu_features.h"
 #include "raster/sine_series.h"
 
 #if defined(__x86_64__) || defined(__i386__)

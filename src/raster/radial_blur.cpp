@@ -27,7 +27,7 @@
 #define VELMOR_RADIAL_BLUR_AVX2 1
 #endif
 
-#include "raster/cpu_features.h"
+#include "simd/cpu_features.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "raster/cpu_features.h"
+#include "simd/cpu_features.h"
 
 #include <gtest/gtest.h>
 

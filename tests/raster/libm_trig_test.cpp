@@ -13,7 +13,7 @@
 
 #include "boxes/procedural/VLM_BoxFDVoxel.h"
 #include "boxes/procedural/camera_basis.h"
-#include "raster/cpu_features.h"
+#include "simd/cpu_features.h"
 #include "support/instruction_levels.h"
 
 namespace {

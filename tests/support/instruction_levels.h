@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "raster/cpu_features.h"
+#include "simd/cpu_features.h"
 
 // Sets VELMOR_ISA to `level` (also for the programs the test starts) and
 // caps the level at it; puts the variable and the cap back at the end of

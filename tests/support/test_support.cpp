@@ -1,6 +1,6 @@
 #include "support/test_support.h"
 
-#include "raster/cpu_features.h"
+#include "simd/cpu_features.h"
 #include "raster/jpeg_writer.h"
 
 #include <gtest/gtest.h>

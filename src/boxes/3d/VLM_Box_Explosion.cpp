@@ -13,7 +13,7 @@
 
 #include "boxes/3d/triangle_fill.h"
 #include "raster/VLM_Surface.h"
-#include "raster/cpu_features.h"
+#include "simd/cpu_features.h"
 #include "raster/fixed_point.h"
 #include "raster/libm_trig.h"
 #include "script/box_contract.h"

@@ -7,7 +7,7 @@
 #include "raster/VLM_Surface.h"
 #include "raster/avx2_blocks.h"
 #include "raster/avx512_blocks.h"
-#include "raster/cpu_features.h"
+#include "simd/cpu_features.h"
 #include "raster/fixed_point.h"
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -13,7 +13,7 @@
 #define VELMOR_DISPERSE_AVX2 1
 #endif
 
-#include "raster/cpu_features.h"
+#include "simd/cpu_features.h"
 #include "raster/fixed_point.h"
 #include "script/box_contract.h"
 

@@ -5,7 +5,7 @@
 
 #include "boxes/image/blur_blend.h"
 
-#include "raster/cpu_features.h"
+#include "simd/cpu_features.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

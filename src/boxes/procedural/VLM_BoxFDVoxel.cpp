@@ -9,7 +9,7 @@
 #endif
 
 #include "raster/correctly_rounded.h"
-#include "raster/cpu_features.h"
+#include "simd/cpu_features.h"
 #include "raster/libm_trig.h"
 #include "script/box_contract.h"
 #include "script/shared_state.h"

@@ -16,7 +16,7 @@
 
 #include "platform/messages.h"
 #include "raster/correctly_rounded.h"
-#include "raster/cpu_features.h"
+#include "simd/cpu_features.h"
 #include "raster/fixed_point.h"
 #include "script/TextReader.h"
 #include "script/box_contract.h"

@@ -16,7 +16,7 @@
 #include "boxes/procedural/height_map.h"
 #include "platform/messages.h"
 #include "raster/correctly_rounded.h"
-#include "raster/cpu_features.h"
+#include "simd/cpu_features.h"
 #include "raster/fixed_point.h"
 #include "raster/pixel.h"
 #include "script/TextReader.h"

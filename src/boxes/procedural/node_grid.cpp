@@ -14,7 +14,7 @@
 #endif
 
 #include "raster/VLM_Surface.h"
-#include "raster/cpu_features.h"
+#include "simd/cpu_features.h"
 
 namespace {
 

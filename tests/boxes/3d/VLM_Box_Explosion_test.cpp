@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "raster/VLM_Surface.h"
-#include "raster/cpu_features.h"
+#include "simd/cpu_features.h"
 #include "support/instruction_levels.h"
 #include "script/shared_state.h"
 #include "support/test_support.h"

@@ -10,7 +10,7 @@
 
 #include "boxes/3d/glow_line.h"
 #include "raster/VLM_Surface.h"
-#include "raster/cpu_features.h"
+#include "simd/cpu_features.h"
 #include "support/instruction_levels.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "boxes/procedural/VLM_BoxFDVoxel.h"
 #include "boxes/procedural/camera_basis.h"
 #include "procedural_test_support.h"
-#include "raster/cpu_features.h"
+#include "simd/cpu_features.h"
 #include "script/shared_state.h"
 #include "support/instruction_levels.h"
 

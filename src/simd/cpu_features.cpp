@@ -1,4 +1,4 @@
-#include "raster/cpu_features.h"
+#include "simd/cpu_features.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -8,12 +8,12 @@ namespace {
 
 #if defined(__x86_64__) || defined(__i386__)
 bool processorHasAvx2() {
-  static const bool answer = __builtin_cpu_supports("avx2");
+  static const bool answer = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   return answer;
 }
 
 bool processorHasAvx512() {
-  static const bool answer = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+  static const bool answer = processorHasAvx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                              __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
   return answer;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Which wider instruction sets the fast loops may use. The default build
-// targets plain x86-64 (SSE2); loops compiled for AVX2 or AVX-512 with a
-// target attribute run only when the processor reports it and the level is
-// not capped below it. The one way to cap it from outside is the
+// targets plain x86-64 (SSE2); code compiled for AVX2 or AVX-512 (see
+// simd/level_code.h) runs only when the processor reports it and the level
+// is not capped below it. This file itself is compiled for the baseline. The one way to cap it from outside is the
 // environment variable VELMOR_ISA, read by every program at start-up, so
 // that any machine can draw what a lesser one draws.
 
@@ -30,10 +30,11 @@ Level level();
 // level uncapped; otherwise it returns "".
 std::string capFromEnvironment();
 
+// AVX2 together with FMA3 (the AVX2 level's code may use both).
 bool hasAvx2();
 
-// AVX-512 F, BW, DQ and VL together (what the 512-bit loops are compiled
-// for).
+// AVX-512 F, BW, DQ and VL together, on top of the AVX2 level (what the
+// 512-bit loops are compiled for).
 bool hasAvx512();
 
 // Fused multiply-add (FMA3); reported only from the AVX2 level on.
