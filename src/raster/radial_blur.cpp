@@ -23,7 +23,7 @@
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
 
-#include "raster/avx2_blocks.h"
+#include "simd/avx2_blocks.h"
 #define VELMOR_RADIAL_BLUR_AVX2 1
 #endif
 

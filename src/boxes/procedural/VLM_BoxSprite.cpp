@@ -10,7 +10,7 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
-#include "raster/avx2_blocks.h"
+#include "simd/avx2_blocks.h"
 #define VELMOR_WAVE_WARP_AVX2 1
 #endif
 
