@@ -16,6 +16,14 @@ namespace correctly_rounded {
 double sin(double x);
 double cos(double x);
 
+// Angles in radians: atan2 with C's quadrants and signed zeros, atan,
+// and acos (NaN outside [-1, 1]).
+double atan2(double y, double x);
+double atan(double x);
+double acos(double x);
+
+double exp(double x);
+
 // The same in single precision (as std::sin(float) is): the float nearest
 // to the true value.
 float sin(float x);
@@ -27,6 +35,11 @@ float cos(float x);
 // series step and the tail, near 2^-70, dominate it) is more than eight
 // times smaller, and the tests keep a factor of four.
 constexpr double kErrorBound = 0x1p-66;
+
+// The same for the arc tangents and acos, and for exp; the files that
+// evaluate them say where each bound comes from.
+constexpr double kArcErrorBound = 0x1p-66;
+constexpr double kExpErrorBound = 0x1p-71;
 
 // hi, rounded to nearest, when |lo| plus the error bound keeps hi + lo
 // within the half spacing around hi (the smaller spacing, below hi, when hi
@@ -42,11 +55,18 @@ double sinExact(double x);
 double cosExact(double x);
 float sinExact(float x);
 float cosExact(float x);
+double atan2Exact(double y, double x);
+double atanExact(double x);
+double acosExact(double x);
+double expExact(double x);
 
 // For tests: the fast evaluation's double-double, and whether the fast path
 // uses it at all (false: arguments it leaves to MPFR).
 bool sinDoubleDouble(double x, double& hi, double& lo);
 bool cosDoubleDouble(double x, double& hi, double& lo);
+bool atan2DoubleDouble(double y, double x, double& hi, double& lo);
+bool acosDoubleDouble(double x, double& hi, double& lo);
+bool expDoubleDouble(double x, double& hi, double& lo);
 
 // How often the fast paths handed an argument to MPFR, for tests and
 // benchmarks.
