@@ -7,14 +7,16 @@
 //
 // Error bound, relative to the result: t arrives as a double-double within
 // 2^-100 (the quotient and root steps), and atan's condition number is at
-// most 1 on [0, 1]; u within 2^-100 likewise. P, about u^2/3 <= 2^-19.5,
-// is evaluated in double from the rounded -1/3: a few roundings of 2^-53
-// of it, below 2^-70 of u all told, and u.hi * P rounds once more (2^-72.5
-// of u). The table's atan c and the offsets are exact to 2^-106; the final
-// sums of terms 2^-53 below the result add 2^-104. |u| is at most the
-// result (|t - c| <= 1/512 <= t when c > 0, u = t when c = 0; with an
-// offset the result is at least pi/4), so the whole stays below 2^-69.5 of
-// the result: kArcErrorBound keeps a factor of eleven on top.
+// most 1 on [0, 1]; u within 2^-100 likewise. P(u^2), at most u^2/3 <=
+// 2^-19.6, is evaluated in double: the rounded -1/3, the last sum and
+// product (3.1 roundings of 2^-53 of it) and z = u.hi^2 standing for u^2
+// (within 3 * 2^-53) give 2^-70 of u, and u.hi * P rounds once more
+// (2^-72.6 of u). The table's atan c and the offsets are exact to 2^-106;
+// the final sums of terms 2^-53 below the result add 2^-104. |u| is at
+// most the result (times 1 + 2^-19: |t - c| <= 1/512 <= t when c > 0,
+// u = t when c = 0; with an offset the result is at least pi/4), so the
+// whole stays below 2^-69.7 of the result: kArcErrorBound = 2^-66 keeps a
+// factor of thirteen on top.
 
 #include <mpfr.h>
 

@@ -3,17 +3,21 @@
 // x = n ln2/64 + r with |r| <= ln2/128 (plus a hair) and n = 64 k + j,
 // 0 <= j < 64: exp x = 2^k 2^(j/64) e^r. ln2/64 comes in three parts, the
 // first two of 36 bits, so that for |n| < 2^17 (|x| < 757) n times either
-// is exact and x - n L1 is exact (Sterbenz); r is a double-double within
-// 2^-110. e^r = 1 + E, E = r + r^2/2 + r^3 Q(r) by the series up to r^8 (the
-// first term left out, r^9/9!, is below 2^-86).
+// is exact and x - n L1 is exact (Sterbenz). e^r = 1 + E,
+// E = r + r^2/2 + r^3 Q(r) by the series up to r^8 (the first term left
+// out, r^9/9!, is below 2^-86).
 //
-// Error bound, relative to the result: r^3 Q(r) is below 2^-25, computed in
-// double from the high part of r with about six roundings and the rounded
-// 1/6 (together below 2^-49.5 of it): 2^-74.5. r^2/2 is exact (Dekker's
-// square), the table's 2^(j/64) exact to 2^-106, and the remaining sums and
-// products of terms 2^-53 below the result add 2^-104. The result is at
-// least 2^k e^-0.0055, so the whole stays below 2^-74 of it: kExpErrorBound
-// keeps a factor of eight on top.
+// Error bound, relative to the result: r^3 Q(r) is below 2^-25.2, computed
+// in double from the high parts of r and r^2 (each within 2^-53 of r and
+// r^2, so the cube within 3 * 2^-53) with the rounded 1/6, Horner's last
+// sum and two products: about nine roundings of 2^-53 of it, 2^-75. The
+// low part's three sums with it round by 2^-78 each, 2^(j/64) times it once
+// more. r^2/2 is exact (Dekker's square), the table's 2^(j/64) exact to
+// 2^-106, the reduction's error (the three parts of ln2/64 leave 2^-131,
+// times |n| < 2^17) below 2^-110, and the other sums and products of terms
+// 2^-53 below the result add 2^-104. The result is at least 2^k e^-0.0055,
+// so the whole stays below 2^-74.4 of it: kExpErrorBound = 2^-71 keeps a
+// factor of ten on top.
 
 #include <mpfr.h>
 
