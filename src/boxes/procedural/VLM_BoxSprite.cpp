@@ -14,7 +14,7 @@
 #define VELMOR_WAVE_WARP_AVX2 1
 #endif
 
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "raster/correctly_rounded.h"
 #include "simd/cpu_features.h"
 #include "raster/fixed_point.h"
