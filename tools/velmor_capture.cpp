@@ -24,11 +24,11 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "base/messages.h"
 #include "capture/capture_music_source.h"
 #include "capture/frame_layout.h"
 #include "capture/music_track.h"
 #include "capture/video_file.h"
-#include "platform/messages.h"
 #include "raster/VLM_Surface.h"
 #include "script/IniFile.h"
 #include "script/VLM_Script.h"

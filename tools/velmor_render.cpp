@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "raster/VLM_Surface.h"
 #include "raster/bmp_file.h"
 #include "raster/checksum.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "raster/VLM_Surface.h"
 #include "script/VLM_Script.h"
 #include "timing/HiResTimer.h"

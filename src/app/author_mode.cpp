@@ -12,7 +12,7 @@
 #include "author/FileWatcher.h"
 #include "author/author_overlay.h"
 #include "author/engine_messages.h"
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "platform/screenshot.h"
 #include "platform/sdl/SdlDisplay.h"
 #include "platform/sdl/SdlMusicPlayer.h"

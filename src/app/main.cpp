@@ -16,9 +16,9 @@
 
 #include "app/author_mode.h"
 
+#include "base/messages.h"
 #include "platform/display_layout.h"
 #include "platform/info_overlay.h"
-#include "platform/messages.h"
 #include "platform/screenshot.h"
 #include "platform/sdl/SdlDisplay.h"
 #include "platform/sdl/SdlMusicPlayer.h"

@@ -83,7 +83,7 @@ bool AuthorSession::seek(double time) {
 bool AuthorSession::build(double time, const std::string& text) {
   // A fresh run starts from the state of a new process; the running script
   // gets its state back if this one fails.
-  const SharedState running = sharedState();
+  const SharedStateSnapshot running = saveSharedState();
   resetSharedState();
   sink_.takeParameterErrors();
   auto screen = std::make_unique<VLM_Surface>();
@@ -97,11 +97,11 @@ bool AuthorSession::build(double time, const std::string& text) {
     script->frameAt(*screen, static_cast<float>(time));
   } catch (const EngineMessage& stop) {
     findings_ = reloadFindings(stop, sink_.takeParameterErrors());
-    sharedState() = running;
+    restoreSharedState(running);
     return false;
   } catch (const std::bad_alloc&) {
     findings_ = reloadFindings(EngineMessage{"FATAL ERROR", kOutOfMemoryMessage, kExitFatal}, sink_.takeParameterErrors());
-    sharedState() = running;
+    restoreSharedState(running);
     return false;
   }
   findings_.clear();

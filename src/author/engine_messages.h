@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/messages.h"
+#include "base/messages.h"
 
 // Thrown in place of ending the process, by the exit handler installed with
 // the sink: every way the engine ends (a fatal message, the JPEG library's

@@ -21,7 +21,7 @@ namespace {
 // current directory and change the shared random state: both are put back.
 class CheckSession {
  public:
-  explicit CheckSession(CheckListener* listener) : saved_(sharedState()) {
+  explicit CheckSession(CheckListener* listener) : saved_(saveSharedState()) {
     char buffer[4096];
     if (getcwd(buffer, sizeof buffer) != nullptr) startFolder_ = buffer;
     setCheckListener(listener);
@@ -31,13 +31,13 @@ class CheckSession {
     if (!startFolder_.empty() && chdir(startFolder_.c_str()) != 0) {
       // Nothing sensible is left to do; the next check starts from here.
     }
-    sharedState() = saved_;
+    restoreSharedState(saved_);
   }
   CheckSession(const CheckSession&) = delete;
   CheckSession& operator=(const CheckSession&) = delete;
 
  private:
-  SharedState saved_;
+  SharedStateSnapshot saved_;
   std::string startFolder_;
 };
 

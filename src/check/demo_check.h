@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/messages.h"  // Severity
+#include "base/messages.h"  // Severity
 
 struct Finding {
   std::string file;

@@ -4,7 +4,7 @@
 
 #include "functions/number_fields.h"
 
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "script/shared_state.h"
 
 namespace {

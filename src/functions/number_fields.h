@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/messages.h"
+#include "base/messages.h"
 
 // `read` is what sscanf returned for the fields, in the order of `names`.
 inline void noteNumbersRead(std::string_view keyword, int read, std::initializer_list<std::string_view> names) {

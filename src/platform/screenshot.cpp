@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "raster/VLM_Surface.h"
 #include "raster/bmp_file.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "raster/pixel.h"
 #include "raster/pixel_loops.h"
 

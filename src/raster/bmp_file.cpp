@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "raster/VLM_Surface.h"
 #include "raster/pixel.h"
 

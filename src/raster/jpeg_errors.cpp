@@ -1,6 +1,6 @@
 #include "raster/jpeg_errors.h"
 
-#include "platform/messages.h"
+#include "base/messages.h"
 
 namespace {
 

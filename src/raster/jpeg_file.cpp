@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "raster/VLM_Surface.h"
 #include "raster/jpeg_errors.h"
 #include "raster/pixel.h"

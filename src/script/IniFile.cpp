@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/messages.h"
+#include "base/messages.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <new>
 
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "script/keyword_tables.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/messages.h"
 #include "script/TextReader.h"
 #include "script/VLM_Box.h"
 #include "script/VLM_Fonction.h"
-#include "platform/messages.h"
 #include "raster/VLM_Surface.h"
 #include "timing/HiResTimer.h"
 #include "timing/MusicSource.h"

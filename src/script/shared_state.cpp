@@ -6,7 +6,17 @@ SharedState state;
 
 SharedState& sharedState() { return state; }
 
-void resetSharedState() { state = SharedState{}; }
+void resetSharedState() {
+  state = SharedState{};
+  resetClassStates();
+}
+
+SharedStateSnapshot saveSharedState() { return SharedStateSnapshot{state, saveClassStates()}; }
+
+void restoreSharedState(const SharedStateSnapshot& snapshot) {
+  state = snapshot.shared;
+  restoreClassStates(snapshot.classStates);
+}
 
 int32_t nextRandom() {
   state.randomState = state.randomState * 214013u + 2531011u;

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "platform/messages.h"
+#include "base/messages.h"
 
 namespace {
 constexpr int64_t kNanosecondsPerSecond = 1000000000;

@@ -8,7 +8,7 @@
 #include "author/AuthorSession.h"
 #include "author/FileWatcher.h"
 #include "author/author_overlay.h"
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "raster/checksum.h"
 #include "support/test_support.h"
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "raster/VLM_Surface.h"
 #include "raster/bmp_file.h"
 #include "raster/pixel_loops.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "raster/VLM_Surface.h"
 #include "script/VLM_Script.h"
 #include "script/shared_state.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "base/messages.h"
 #include "capture/music_track.h"
-#include "platform/messages.h"
 #include "script/IniFile.h"
 #include "timing/module_timing.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "platform/music_clock.h"
 #include "script/IniFile.h"
 #include "timing/module_timing.h"

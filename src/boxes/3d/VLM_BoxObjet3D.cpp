@@ -5,15 +5,15 @@
 #include <cmath>
 #include <limits>
 
+#include "base/messages.h"
 #include "boxes/3d/glow_line.h"
 #include "boxes/3d/lwo2_loader.h"
 #include "boxes/3d/triangle_fill.h"
-#include "platform/messages.h"
 #include "raster/VLM_Surface.h"
 #include "raster/fixed_point.h"
 #include "script/TextReader.h"
 #include "script/box_contract.h"
-#include "script/shared_state.h"
+#include "script/class_state.h"
 
 namespace {
 
@@ -40,6 +40,15 @@ bool readDecimal(std::string_view word, int32_t& value) {
 
 // The guard band: 150 pixels beyond each edge of the frame.
 inline bool insideGuardBand(float x, float y) { return x > -150.0f && x < 662.0f && y > -150.0f && y < 406.0f; }
+
+// The view direction of the last frame (of any 3D-object box) whose eye and
+// target differed, used when they coincide.
+struct LastView {
+  float x = 1.0f;
+  float y = 0.0f;
+  float z = 0.0f;
+};
+ClassState<LastView> lastViewOfType;
 
 }  // namespace
 
@@ -153,13 +162,13 @@ Vec3 VLM_BoxObjet3D::updateLastView(const FunctionArgs& functions) {
   const Vec3 target{valueOf(functions, 3), valueOf(functions, 4), valueOf(functions, 5)};
   const Vec3 delta{target.x - eye.x, target.y - eye.y, target.z - eye.z};
   const float length = std::sqrt(delta.x * delta.x + delta.y * delta.y + delta.z * delta.z);
-  SharedState::Objet3DState& shared = sharedState().objet3D;
+  LastView& last = lastViewOfType.get();
   if (length != 0.0f) {
-    shared.lastViewX = delta.x / length;
-    shared.lastViewY = delta.y / length;
-    shared.lastViewZ = delta.z / length;
+    last.x = delta.x / length;
+    last.y = delta.y / length;
+    last.z = delta.z / length;
   }
-  return Vec3{shared.lastViewX, shared.lastViewY, shared.lastViewZ};
+  return Vec3{last.x, last.y, last.z};
 }
 
 // Only the shared last view direction lasts from frame to frame.

@@ -9,7 +9,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/messages.h"
+#include "base/messages.h"
 
 namespace {
 

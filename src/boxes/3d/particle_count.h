@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "script/TextReader.h"
 
 // Above this the swarm would cost more memory and time per frame than any

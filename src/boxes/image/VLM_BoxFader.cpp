@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "raster/fixed_point.h"
 #include "script/TextReader.h"
 #include "script/box_contract.h"

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/messages.h"
 #include "boxes/image/blur_loops.h"
 #include "raster/fixed_point.h"
-#include "platform/messages.h"
 #include "script/TextReader.h"
 #include "script/box_contract.h"
 

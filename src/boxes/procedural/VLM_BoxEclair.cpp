@@ -6,6 +6,7 @@
 #include "raster/fixed_point.h"
 #include "raster/pixel.h"
 #include "script/box_contract.h"
+#include "script/class_state.h"
 #include "script/shared_state.h"
 
 namespace {
@@ -28,12 +29,17 @@ void lightPixel(uint32_t& pixel, uint32_t lift) {
   pixel = makePixel(grey, grey, grey);
 }
 
+// Shared by every lightning box.
+ClassState<VLM_BoxEclair::BoltClock> boltClockOfType;
+
 }  // namespace
+
+VLM_BoxEclair::BoltClock& VLM_BoxEclair::boltClock() { return boltClockOfType.get(); }
 
 void VLM_BoxEclair::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
   if (!contractMet(kContract, out, functions, inputs)) return;
 
-  SharedState::EclairState& shared = sharedState().eclair;
+  BoltClock& shared = boltClock();
   const float phase = valueOf(functions, 0);
   if (phase - shared.last < shared.interval) return;
   shared.interval = static_cast<float>(nextRandom() * 0.5 * 3.051850947599719e-5);

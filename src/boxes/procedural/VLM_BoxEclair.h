@@ -23,4 +23,11 @@ class VLM_BoxEclair : public VLM_Box {
   // is the number of steps drawn before this branch (a budget of 300 per
   // bolt). `out` must be at least 512 x 256.
   static void drawBolt(VLM_Surface& out, int32_t depth, float x, float y, int32_t count);
+
+  // Phase of the last bolt and the phase that must pass before the next one.
+  struct BoltClock {
+    float last = 0.0f;
+    float interval = 0.0f;
+  };
+  static BoltClock& boltClock();
 };

@@ -9,9 +9,12 @@
 #include "raster/correctly_rounded.h"
 #include "simd/cpu_features.h"
 #include "script/box_contract.h"
-#include "script/shared_state.h"
+#include "script/class_state.h"
 
 namespace {
+
+// One camera basis for the type, shared by its instances.
+ClassState<CameraBasisState> cameraBasis;
 
 // Pi as 4 atan(1) rounded to single precision, slightly above pi: the hit
 // straight along -x maps to texel column 255, not 0.
@@ -148,13 +151,13 @@ void VLM_BoxFDBoule::castNodesPlain(const CameraAxes& axes, const Vec3f& cam, No
 
 void VLM_BoxFDBoule::castRaysPlain(float t) {
   const Vec3f cam = cameraPosition(t);
-  const CameraAxes axes = buildCameraBasis(sharedState().fdBoule.basis, forwardAt(t), rollAt(t));
+  const CameraAxes axes = buildCameraBasis(cameraBasis.get(), forwardAt(t), rollAt(t));
   castNodesPlain(axes, cam, grid_);
 }
 
 void VLM_BoxFDBoule::castRays(float t) {
   const Vec3f cam = cameraPosition(t);
-  const CameraAxes axes = buildCameraBasis(sharedState().fdBoule.basis, forwardAt(t), rollAt(t));
+  const CameraAxes axes = buildCameraBasis(cameraBasis.get(), forwardAt(t), rollAt(t));
   castNodes(axes, cam, grid_);
 }
 
@@ -178,5 +181,5 @@ void VLM_BoxFDBoule::process(VLM_Surface& out, const FunctionArgs& functions, co
 void VLM_BoxFDBoule::advanceState(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
   if (!contractMet(kContract, out, functions, inputs)) return;
   const float t = valueOf(functions, 0);
-  buildCameraBasis(sharedState().fdBoule.basis, forwardAt(t), rollAt(t));
+  buildCameraBasis(cameraBasis.get(), forwardAt(t), rollAt(t));
 }

@@ -10,7 +10,7 @@
 #include "raster/correctly_rounded.h"
 #include "simd/cpu_features.h"
 #include "script/box_contract.h"
-#include "script/shared_state.h"
+#include "script/class_state.h"
 
 VLM_BoxFDTunnel::Camera VLM_BoxFDTunnel::cameraAt(float t) {
   // 8t is exact in single precision, so the angles need no extra rounding
@@ -197,9 +197,17 @@ void VLM_BoxFDTunnel::castRaysPlain(float t, NodeGrid& grid) {
   }
 }
 
+namespace {
+// Every frame rewrites the whole grid before drawing, so instances never see
+// each other's values.
+ClassState<NodeGrid> tunnelGrid;
+}  // namespace
+
+NodeGrid& VLM_BoxFDTunnel::classGrid() { return tunnelGrid.get(); }
+
 void VLM_BoxFDTunnel::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
   if (!contractMet(kContract, out, functions, inputs)) return;
-  NodeGrid& grid = sharedState().fdTunnel.grid;
+  NodeGrid& grid = classGrid();
   castRays(valueOf(functions, 0), grid);
   drawNodeGrid<SignedShading>(grid, inputs[0]->pixels, out);
 }

@@ -37,4 +37,6 @@ class VLM_BoxFDTunnel : public VLM_Box {
   // allows, with the same nodes.
   static void castRaysPlain(float t, NodeGrid& grid);
   static void castRays(float t, NodeGrid& grid);
+  // The grid of the type, shared by its instances.
+  static NodeGrid& classGrid();
 };

@@ -12,9 +12,12 @@
 #include "simd/cpu_features.h"
 #include "raster/libm_trig.h"
 #include "script/box_contract.h"
-#include "script/shared_state.h"
+#include "script/class_state.h"
 
 namespace {
+
+// One camera basis for the type, shared by its instances.
+ClassState<CameraBasisState> cameraBasis;
 
 // The height field's wave number (one radian per 330 units) and phase.
 constexpr double kWave = 0.0030303030303030303;
@@ -385,13 +388,13 @@ void VLM_BoxFDVoxel::castNodesPlain(const CameraAxes& axes, const Vec3f& cam, No
 
 void VLM_BoxFDVoxel::castRaysPlain(float t) {
   const Vec3f cam = cameraPosition(t);
-  const CameraAxes axes = buildCameraBasis(sharedState().fdVoxel.basis, forwardAt(t), 0.0);
+  const CameraAxes axes = buildCameraBasis(cameraBasis.get(), forwardAt(t), 0.0);
   castNodesPlain(axes, cam, grid_);
 }
 
 void VLM_BoxFDVoxel::castRays(float t) {
   const Vec3f cam = cameraPosition(t);
-  const CameraAxes axes = buildCameraBasis(sharedState().fdVoxel.basis, forwardAt(t), 0.0);
+  const CameraAxes axes = buildCameraBasis(cameraBasis.get(), forwardAt(t), 0.0);
   castNodes(axes, cam, grid_);
 }
 
@@ -419,5 +422,5 @@ void VLM_BoxFDVoxel::process(VLM_Surface& out, const FunctionArgs& functions, co
 void VLM_BoxFDVoxel::advanceState(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
   if (!contractMet(kContract, out, functions, inputs)) return;
   const float t = valueOf(functions, 0);
-  buildCameraBasis(sharedState().fdVoxel.basis, forwardAt(t), 0.0);
+  buildCameraBasis(cameraBasis.get(), forwardAt(t), 0.0);
 }

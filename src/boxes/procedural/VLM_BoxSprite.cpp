@@ -14,13 +14,13 @@
 #define VELMOR_WAVE_WARP_AVX2 1
 #endif
 
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "raster/correctly_rounded.h"
 #include "simd/cpu_features.h"
 #include "raster/fixed_point.h"
 #include "script/TextReader.h"
 #include "script/box_contract.h"
-#include "script/shared_state.h"
+#include "script/class_state.h"
 
 namespace {
 
@@ -28,15 +28,23 @@ constexpr size_t kMaxModeWord = 31;
 constexpr int32_t kWaveSourceWidth = 512;
 constexpr int32_t kWaveSourceHeight = 256;
 
+// The wave table of "vague", built by the first waveWarp call and shared by
+// every sprite box.
+struct WaveTable {
+  bool built = false;
+  int8_t wave[256] = {};
+};
+ClassState<WaveTable> waveTableOfType;
+
 // wave[i] = trunc(127 sin(i * 6.283 / 256)); 6.283 is the table's own
 // constant, not 2 pi.
 const int8_t* waveTable() {
-  SharedState::SpriteState& state = sharedState().sprite;
-  if (!state.waveBuilt) {
+  WaveTable& state = waveTableOfType.get();
+  if (!state.built) {
     for (int32_t i = 0; i < 256; ++i) {
       state.wave[i] = static_cast<int8_t>(truncateToInt32(127.0 * correctly_rounded::sin(i * 6.283 / 256.0)));
     }
-    state.waveBuilt = true;
+    state.built = true;
   }
   return state.wave;
 }

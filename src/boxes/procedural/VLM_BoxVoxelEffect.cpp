@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "raster/correctly_rounded.h"
 #include "raster/fixed_point.h"
 #include "raster/pixel.h"

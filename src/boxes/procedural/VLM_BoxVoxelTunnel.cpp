@@ -13,8 +13,8 @@
 #define VELMOR_VOXEL_TUNNEL_AVX2 1
 #endif
 
+#include "base/messages.h"
 #include "boxes/procedural/height_map.h"
-#include "platform/messages.h"
 #include "raster/correctly_rounded.h"
 #include "simd/cpu_features.h"
 #include "raster/fixed_point.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "base/messages.h"
 #include "boxes/procedural/height_map.h"
-#include "platform/messages.h"
 #include "raster/VLM_Surface.h"
 #include "raster/correctly_rounded.h"
 #include "simd/cpu_features.h"

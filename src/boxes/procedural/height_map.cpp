@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "raster/jpeg_errors.h"
 #include "script/TextReader.h"
 

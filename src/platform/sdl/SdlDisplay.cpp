@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "base/messages.h"
 #include "platform/info_overlay.h"
-#include "platform/messages.h"
 
 SdlDisplay::~SdlDisplay() { destroyWindow(); }
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "platform/music_clock.h"
 #include "script/IniFile.h"
 #include "script/shared_state.h"

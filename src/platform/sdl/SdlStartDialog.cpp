@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "platform/start_dialog_layout.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/messages.h"
+#include "base/messages.h"
 
 // Shows the engine's messages in SDL message boxes with the error icon.
 class SdlMessageSink : public MessageSink {

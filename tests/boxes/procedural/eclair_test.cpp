@@ -28,8 +28,8 @@ TEST(Eclair, FirstFrameFlashesAndStrikesFromTheFirstNumbers) {
 
   // Interval from the first number (41), start column from the second:
   // 18467 * 512 / 32767 = 288.
-  EXPECT_EQ(sharedState().eclair.interval, static_cast<float>(41 * 0.5 * 3.051850947599719e-5));
-  EXPECT_EQ(sharedState().eclair.last, 0.0f);
+  EXPECT_EQ(VLM_BoxEclair::boltClock().interval, static_cast<float>(41 * 0.5 * 3.051850947599719e-5));
+  EXPECT_EQ(VLM_BoxEclair::boltClock().last, 0.0f);
   int32_t lit = 0;
   int32_t firstLitColumn = -1;
   for (int32_t y = 0; y < 256; ++y) {
@@ -91,7 +91,7 @@ TEST(Eclair, InstancesShareTheLastBoltAndTheInterval) {
   second.phase.set(1.0f);
   second.run(b);
   EXPECT_EQ(b.at(0, 0), 0x323232u);
-  EXPECT_EQ(sharedState().eclair.last, 1.0f);
+  EXPECT_EQ(VLM_BoxEclair::boltClock().last, 1.0f);
   first.phase.set(1.0f);  // delayed by the other instance's bolt
   VLM_Surface untouched(512, 256);
   first.run(untouched);

@@ -63,8 +63,8 @@ TEST(FDTunnel, DrawsIntoTheClassLevelGridAndGuardsItsSurfaces) {
   box.process(out, functionArgs({&t, &on}), inputArgs({&texture}));
   NodeGrid expected;
   VLM_BoxFDTunnel::castRays(1.3f, expected);
-  EXPECT_EQ(sharedState().fdTunnel.grid.u, expected.u);
-  EXPECT_EQ(sharedState().fdTunnel.grid.brightness, expected.brightness);
+  EXPECT_EQ(VLM_BoxFDTunnel::classGrid().u, expected.u);
+  EXPECT_EQ(VLM_BoxFDTunnel::classGrid().brightness, expected.brightness);
   VLM_Surface reference(512, 256);
   drawNodeGrid<SignedShading>(expected, texture.pixels, reference);
   EXPECT_TRUE(std::equal(out.pixels, out.pixels + out.pixelCount(), reference.pixels));
