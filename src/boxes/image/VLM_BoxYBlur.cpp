@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "boxes/image/blur_loops.h"
+#include "boxes/image/blur_loops/blur_loops.h"
 #include "raster/fixed_point.h"
 #include "platform/messages.h"
 #include "script/TextReader.h"
