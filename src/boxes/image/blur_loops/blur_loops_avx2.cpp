@@ -103,10 +103,11 @@ __attribute__((always_inline)) inline __m256i smearFourOfFourRows(uint32_t* a, u
   return r3;
 }
 
-// kBounded: the weights sum to at most 65536, so no blend passes 255.
+// kBounded: the weights sum to at most 65536, so no blend passes 255. The
+// row group loops stay out of line, as they were measured.
 template <Span kSpan, bool kBounded>
-int32_t smearRowGroups(uint32_t* pixels, int32_t width, int32_t height, uint32_t weightLeft,
-                                  uint32_t weightCurrent) {
+[[gnu::noinline]] int32_t smearRowGroups(uint32_t* pixels, int32_t width, int32_t height, uint32_t weightLeft,
+                                         uint32_t weightCurrent) {
   const WideWeight wl = wideWeight(weightLeft, weightLeft, weightLeft, weightLeft);
   const WideWeight wc = wideWeight(weightCurrent, weightCurrent, weightCurrent, weightCurrent);
   const __m256i zero = _mm256_setzero_si256();
@@ -145,8 +146,8 @@ int32_t smearRowGroups(uint32_t* pixels, int32_t width, int32_t height, uint32_t
 // a loop over the chains, the compiler kept them in memory, which put a
 // store and a reload on every chain step).
 template <Span kSpan, bool kBounded, int32_t kWidth>
-int32_t smearFrameRowGroups(uint32_t* pixels, int32_t height, uint32_t weightLeft,
-                                       uint32_t weightCurrent) {
+[[gnu::noinline]] int32_t smearFrameRowGroups(uint32_t* pixels, int32_t height, uint32_t weightLeft,
+                                              uint32_t weightCurrent) {
   static_assert(kWidth % 4 == 0);
   const WideWeight wl = wideWeight(weightLeft, weightLeft, weightLeft, weightLeft);
   const WideWeight wc = wideWeight(weightCurrent, weightCurrent, weightCurrent, weightCurrent);
