@@ -44,12 +44,6 @@ struct ArcTable {
   DoubleDouble pi;
 };
 
-DoubleDouble toDoubleDouble(mpfr_t value, mpfr_t rest) {
-  const double hi = mpfr_get_d(value, MPFR_RNDN);
-  mpfr_sub_d(rest, value, hi, MPFR_RNDN);
-  return {hi, mpfr_get_d(rest, MPFR_RNDN)};
-}
-
 ArcTable buildArcTable() {
   ArcTable table{};
   mpfr_t value;
@@ -60,12 +54,12 @@ ArcTable buildArcTable() {
     mpfr_set_si(value, i, MPFR_RNDN);
     mpfr_div_si(value, value, kTablePoints, MPFR_RNDN);
     mpfr_atan(value, value, MPFR_RNDN);
-    table.atanAt[i] = toDoubleDouble(value, rest);
+    table.atanAt[i] = doubleDoubleOf(value, rest);
   }
   mpfr_const_pi(value, MPFR_RNDN);
-  table.pi = toDoubleDouble(value, rest);
+  table.pi = doubleDoubleOf(value, rest);
   mpfr_div_2ui(value, value, 1, MPFR_RNDN);
-  table.halfPi = toDoubleDouble(value, rest);
+  table.halfPi = doubleDoubleOf(value, rest);
   mpfr_clear(value);
   mpfr_clear(rest);
   return table;
