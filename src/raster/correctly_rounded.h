@@ -24,6 +24,12 @@ double acos(double x);
 
 double exp(double x);
 
+// truncateToInt32(std::fabs(atan2(y, x)) * scale / divisor), the same
+// integer, without the correctly rounded arc tangent unless the angle lies
+// right at a step of the result: for hot loops that turn angles into
+// texels.
+int32_t truncatedAngle(double y, double x, double scale, double divisor);
+
 // The same in single precision (as std::sin(float) is): the float nearest
 // to the true value.
 float sin(float x);

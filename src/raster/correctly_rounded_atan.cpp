@@ -20,11 +20,13 @@
 
 #include <mpfr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "raster/correctly_rounded.h"
 #include "raster/double_double.h"
+#include "raster/fixed_point.h"
 #include "raster/mpfr_rounding.h"
 
 namespace correctly_rounded {
@@ -42,12 +44,6 @@ struct ArcTable {
   DoubleDouble pi;
 };
 
-DoubleDouble toDoubleDouble(mpfr_t value, mpfr_t rest) {
-  const double hi = mpfr_get_d(value, MPFR_RNDN);
-  mpfr_sub_d(rest, value, hi, MPFR_RNDN);
-  return {hi, mpfr_get_d(rest, MPFR_RNDN)};
-}
-
 ArcTable buildArcTable() {
   ArcTable table{};
   mpfr_t value;
@@ -58,12 +54,12 @@ ArcTable buildArcTable() {
     mpfr_set_si(value, i, MPFR_RNDN);
     mpfr_div_si(value, value, kTablePoints, MPFR_RNDN);
     mpfr_atan(value, value, MPFR_RNDN);
-    table.atanAt[i] = toDoubleDouble(value, rest);
+    table.atanAt[i] = doubleDoubleOf(value, rest);
   }
   mpfr_const_pi(value, MPFR_RNDN);
-  table.pi = toDoubleDouble(value, rest);
+  table.pi = doubleDoubleOf(value, rest);
   mpfr_div_2ui(value, value, 1, MPFR_RNDN);
-  table.halfPi = toDoubleDouble(value, rest);
+  table.halfPi = doubleDoubleOf(value, rest);
   mpfr_clear(value);
   mpfr_clear(rest);
   return table;
@@ -131,6 +127,30 @@ bool arcTangentOfQuotient(double y, double x, double& hi, double& lo) {
   return true;
 }
 
+// |atan2(y, x)| for finite non-zero y and x in plain double, within
+// 2^-50.3 of the correctly rounded one: q = y/x (or x/y) costs atan of
+// 2^-54, u's three roundings 2^-60, the series' cut and roundings 2^-63,
+// the table's and pi's high parts 2^-54, 2^-54 and 2^-52.9, the two sums
+// 2^-54 and 2^-52, and the correctly rounded angle lies within 2^-52 of
+// the true one.
+double roughAngle(double y, double x) {
+  const ArcTable& table = arcTable();
+  const double ay = std::fabs(y);
+  const double ax = std::fabs(x);
+  const bool steep = ay > ax;
+  const double q = steep ? ax / ay : ay / ax;
+  const auto i = static_cast<int32_t>(q * kTablePoints + 0.5);
+  const double c = static_cast<double>(i) / kTablePoints;
+  const double u = (q - c) / (1.0 + q * c);
+  const double z = u * u;
+  const double a = table.atanAt[i].hi + (u + u * z * (kAtanSeries[0] + z * kAtanSeries[1]));
+  if (steep) return x < 0.0 ? table.halfPi.hi + a : table.halfPi.hi - a;
+  return x < 0.0 ? table.pi.hi - a : a;
+}
+
+// Far more than roughAngle's error: 64 times.
+constexpr double kRoughAngleMargin = 0x1p-44;
+
 }  // namespace
 
 bool atan2DoubleDouble(double y, double x, double& hi, double& lo) {
@@ -168,6 +188,19 @@ double atan2(double y, double x) {
   if (atan2DoubleDouble(y, x, hi, lo) && roundsToHiWithin(hi, lo, kArcErrorBound)) return hi;
   if (std::isfinite(y) && std::isfinite(x) && y != 0.0 && x != 0.0) countFallback();
   return atan2Exact(y, x);
+}
+
+int32_t truncatedAngle(double y, double x, double scale, double divisor) {
+  // The truncated value only grows with the angle (every rounding is
+  // monotonic), so when both ends of an interval holding the correctly
+  // rounded angle give the same integer, so does the angle. Only angles
+  // within about 2^-44 of a step (never, in practice) need the exact one.
+  if (std::isfinite(y) && std::isfinite(x) && y != 0.0 && x != 0.0) {
+    const double angle = roughAngle(y, x);
+    const int32_t lowest = truncateToInt32(std::max(0.0, angle - kRoughAngleMargin) * scale / divisor);
+    if (lowest == truncateToInt32((angle + kRoughAngleMargin) * scale / divisor)) return lowest;
+  }
+  return truncateToInt32(std::fabs(atan2(y, x)) * scale / divisor);
 }
 
 double atan(double x) {

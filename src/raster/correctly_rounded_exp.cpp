@@ -57,9 +57,7 @@ ExpTable buildExpTable() {
     mpfr_set_si(value, j, MPFR_RNDN);
     mpfr_div_si(value, value, kStepsPerOctave, MPFR_RNDN);
     mpfr_exp2(value, value, MPFR_RNDN);
-    const double hi = mpfr_get_d(value, MPFR_RNDN);
-    mpfr_sub_d(rest, value, hi, MPFR_RNDN);
-    table.powerOfTwo[j] = {hi, mpfr_get_d(rest, MPFR_RNDN)};
+    table.powerOfTwo[j] = doubleDoubleOf(value, rest);
   }
   mpfr_const_log2(value, MPFR_RNDN);
   mpfr_div_si(value, value, kStepsPerOctave, MPFR_RNDN);

@@ -98,6 +98,12 @@ double mpfrRounded(MpfrUnary function, double x) { return mpfr().apply(function,
 double mpfrRounded(MpfrBinary function, double y, double x) { return mpfr().apply(function, y, x); }
 float mpfrRoundedFloat(MpfrUnary function, float x) { return mpfr().applyFloat(function, x); }
 
+double_double::DoubleDouble doubleDoubleOf(mpfr_srcptr value, mpfr_ptr rest) {
+  const double hi = mpfr_get_d(value, MPFR_RNDN);
+  mpfr_sub_d(rest, value, hi, MPFR_RNDN);
+  return {hi, mpfr_get_d(rest, MPFR_RNDN)};
+}
+
 void countFallback() { ++fallbacks; }
 int64_t fallbackCount() { return fallbacks; }
 

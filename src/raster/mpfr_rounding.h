@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "raster/double_double.h"
+
 namespace correctly_rounded {
 
 using MpfrUnary = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
@@ -19,6 +21,10 @@ double mpfrRounded(MpfrUnary function, double x);
 double mpfrRounded(MpfrBinary function, double y, double x);
 // The same to the nearest float.
 float mpfrRoundedFloat(MpfrUnary function, float x);
+
+// value as the nearest double and the nearest double to what it leaves
+// (rest: a scratch number as precise as value), for tables built from MPFR.
+double_double::DoubleDouble doubleDoubleOf(mpfr_srcptr value, mpfr_ptr rest);
 
 // A fast path handed an argument to MPFR (counted for fallbackCount).
 void countFallback();

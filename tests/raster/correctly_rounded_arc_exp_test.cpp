@@ -361,3 +361,41 @@ TEST(CorrectlyRoundedArcExp, DoubleDoublesAreFarMoreAccurateThanTheirBounds) {
   mpfr_clear(reference);
   mpfr_clear(sum);
 }
+
+// The texel of an angle, as the ball takes it: the same integer as the
+// correctly rounded arc tangent gives, for hit points all round the ball
+// and for points whose angle lies right at a step of the texel (where only
+// the exact angle can tell).
+TEST(CorrectlyRoundedArcExp, TruncatedAnglesAreThoseOfTheCorrectlyRoundedAngle) {
+  const double kScale = 16777216.0;
+  const double kDivisor = static_cast<float>(std::numbers::pi);
+  auto expected = [&](double y, double x) {
+    const double w = std::fabs(cr::atan2(y, x)) * kScale / kDivisor;
+    return static_cast<int32_t>(w);
+  };
+  std::vector<Args> args = atan2Arguments(300000, 41u);
+  for (const int32_t step : {1, 2, 255, 4096, 65535, 1000003, 4194304, 8388607, 8388608, 12345678, 16777215}) {
+    const double angle = step * kDivisor / kScale;
+    for (const double sign : {1.0, -1.0}) {
+      for (const double radius : {1.0, 4999.5, 0x1p-30}) {
+        args.push_back({sign * radius * cr::sin(angle), radius * cr::cos(angle)});
+        args.push_back({sign * std::nextafter(radius * cr::sin(angle), 0.0), radius * cr::cos(angle)});
+      }
+    }
+  }
+  args.push_back({0.0, -1.0});
+  args.push_back({-0.0, 2.0});
+  args.push_back({INFINITY, -INFINITY});
+  int32_t shown = 0;
+  int32_t atSteps = 0;
+  for (const Args a : args) {
+    const int32_t want = expected(a.y, a.x);
+    const int32_t got = cr::truncatedAngle(a.y, a.x, kScale, kDivisor);
+    if (got != want && ++shown <= 5)
+      ADD_FAILURE() << std::hexfloat << "(" << a.y << ", " << a.x << "): " << want << ", got " << got;
+    const double w = std::fabs(cr::atan2(a.y, a.x)) * kScale / kDivisor;
+    if (std::fabs(w - std::round(w)) < 0x1p-20) ++atSteps;
+  }
+  // The table's points do lie at steps.
+  EXPECT_GT(atSteps, 50);
+}
