@@ -230,15 +230,8 @@ void smearRowsAvx2(uint32_t* pixels, int32_t width, int32_t height, uint32_t wei
 
 void smearColumnsAvx2(uint32_t* pixels, int32_t width, int32_t height, const uint32_t* weightOwn,
                       const uint32_t* weightUp) {
-  if (width <= 0 || width > kMaxVectorColumns) {
-    smearColumnsPlain(pixels, width, height, weightOwn, weightUp);
-    return;
-  }
-  withSpan(spanOfAll(weightOwn, width), [&](auto kSpanOwn) {
-    withSpan(spanOfAll(weightUp, width), [&](auto kSpanUp) {
-      smearColumnsFor<decltype(kSpanOwn)::value, decltype(kSpanUp)::value>(pixels, width, height, weightOwn,
-                                                                           weightUp);
-    });
+  smearColumnsBySpans(pixels, width, height, weightOwn, weightUp, [&](auto kSpanOwn, auto kSpanUp) {
+    smearColumnsFor<decltype(kSpanOwn)::value, decltype(kSpanUp)::value>(pixels, width, height, weightOwn, weightUp);
   });
 }
 
