@@ -167,7 +167,7 @@ template <int32_t kSignX>
       maskedStore(row, offset, mask, result);
     }
   }
-  // Flat part, as in quadrantPassFast, in strips of sixteen rows: two
+  // Flat part, as in the SSE2 tier, in strips of sixteen rows: two
   // vectors of eight. Sixteen rows 2 KiB apart just fit the ways of a
   // first-level cache set (with the column-at-a-time loop alone, 24 rows
   // took twice as long and 8 a third longer).

@@ -14,7 +14,7 @@ namespace {
 __m128i load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 void store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
-// The same blend on 256-bit vectors, four pixels per vector. Every step
+// The blend of the SSE2 tier on 256-bit vectors, four pixels per vector. Every step
 // works within the two 128-bit halves, so each half is laid out exactly as
 // one vector of the SSE2 loops.
 
@@ -84,9 +84,9 @@ inline void storeTwo(uint32_t* low, uint32_t* high, __m256i v) {
 // before them, and the fourth pixels come back as the next `left`.
 template <Span kSpan, bool kBounded>
 __attribute__((always_inline)) inline __m256i smearFourOfFourRows(uint32_t* a, uint32_t* b, uint32_t* c,
-                                                                             uint32_t* d, __m256i left,
-                                                                             const WideWeight& wl,
-                                                                             const WideWeight& wc) {
+                                                                  uint32_t* d, __m256i left,
+                                                                  const WideWeight& wl,
+                                                                  const WideWeight& wc) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i ac = loadTwo(a, c);
   const __m256i bd = loadTwo(b, d);
@@ -174,7 +174,7 @@ template <Span kSpan, bool kBounded, int32_t kWidth>
 // x, x+1, x+4, x+5 and x+2, x+3, x+6, x+7 (the unpack works per half).
 template <Span kSpanOwn, Span kSpanUp>
 void smearColumnsFor(uint32_t* pixels, int32_t width, int32_t height, const uint32_t* weightOwn,
-                                  const uint32_t* weightUp) {
+                     const uint32_t* weightUp) {
   std::array<WideWeight, kMaxVectorColumns / 8> ownFront;
   std::array<WideWeight, kMaxVectorColumns / 8> ownBack;
   std::array<WideWeight, kMaxVectorColumns / 8> upFront;
@@ -230,15 +230,8 @@ void smearRowsAvx2(uint32_t* pixels, int32_t width, int32_t height, uint32_t wei
 
 void smearColumnsAvx2(uint32_t* pixels, int32_t width, int32_t height, const uint32_t* weightOwn,
                       const uint32_t* weightUp) {
-  if (width <= 0 || width > kMaxVectorColumns) {
-    smearColumnsPlain(pixels, width, height, weightOwn, weightUp);
-    return;
-  }
-  withSpan(spanOfAll(weightOwn, width), [&](auto kSpanOwn) {
-    withSpan(spanOfAll(weightUp, width), [&](auto kSpanUp) {
-      smearColumnsFor<decltype(kSpanOwn)::value, decltype(kSpanUp)::value>(pixels, width, height, weightOwn,
-                                                                           weightUp);
-    });
+  smearColumnsBySpans(pixels, width, height, weightOwn, weightUp, [&](auto kSpanOwn, auto kSpanUp) {
+    smearColumnsFor<decltype(kSpanOwn)::value, decltype(kSpanUp)::value>(pixels, width, height, weightOwn, weightUp);
   });
 }
 

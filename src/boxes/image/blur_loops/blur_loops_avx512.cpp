@@ -54,8 +54,8 @@ constexpr int32_t kRowOctets = 3;
 
 template <Span kSpan, bool kBounded, int32_t kWidth>
 __attribute__((always_inline)) inline __m512i smearFourOfEightRows(uint32_t* row, __m512i left,
-                                                                                const Weight512& wl,
-                                                                                const Weight512& wc) {
+                                                                   const Weight512& wl,
+                                                                   const Weight512& wc) {
   const __m512i zero = _mm512_setzero_si512();
   const __m512i even = avx512_blocks::loadFour(row, row + 2 * kWidth, row + 4 * kWidth, row + 6 * kWidth);
   const __m512i odd = avx512_blocks::loadFour(row + kWidth, row + 3 * kWidth, row + 5 * kWidth, row + 7 * kWidth);
@@ -75,7 +75,7 @@ __attribute__((always_inline)) inline __m512i smearFourOfEightRows(uint32_t* row
 
 template <Span kSpan, bool kBounded, int32_t kWidth>
 int32_t smearFrameRowGroups(uint32_t* pixels, int32_t height, uint32_t weightLeft,
-                                           uint32_t weightCurrent) {
+                            uint32_t weightCurrent) {
   static_assert(kWidth % 4 == 0);
   const Weight512 wl = weight512(weightLeft);
   const Weight512 wc = weight512(weightCurrent);
@@ -118,7 +118,7 @@ inline Weight512 columnWeights512(const uint32_t* weights, int32_t first) {
 // lane k, columns 4k and 4k + 1, then 4k + 2 and 4k + 3.
 template <Span kSpanOwn, Span kSpanUp>
 void smearColumnsFor(uint32_t* pixels, int32_t width, int32_t height, const uint32_t* weightOwn,
-                                      const uint32_t* weightUp) {
+                     const uint32_t* weightUp) {
   std::array<Weight512, kMaxVectorColumns / 16> ownFront;
   std::array<Weight512, kMaxVectorColumns / 16> ownBack;
   std::array<Weight512, kMaxVectorColumns / 16> upFront;
@@ -169,15 +169,8 @@ void smearRowsAvx512(uint32_t* pixels, int32_t width, int32_t height, uint32_t w
 
 void smearColumnsAvx512(uint32_t* pixels, int32_t width, int32_t height, const uint32_t* weightOwn,
                         const uint32_t* weightUp) {
-  if (width <= 0 || width > kMaxVectorColumns) {
-    smearColumnsPlain(pixels, width, height, weightOwn, weightUp);
-    return;
-  }
-  withSpan(spanOfAll(weightOwn, width), [&](auto kSpanOwn) {
-    withSpan(spanOfAll(weightUp, width), [&](auto kSpanUp) {
-      smearColumnsFor<decltype(kSpanOwn)::value, decltype(kSpanUp)::value>(pixels, width, height, weightOwn,
-                                                                           weightUp);
-    });
+  smearColumnsBySpans(pixels, width, height, weightOwn, weightUp, [&](auto kSpanOwn, auto kSpanUp) {
+    smearColumnsFor<decltype(kSpanOwn)::value, decltype(kSpanUp)::value>(pixels, width, height, weightOwn, weightUp);
   });
 }
 

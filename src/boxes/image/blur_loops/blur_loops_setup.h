@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "boxes/image/blur_loops/blur_loops.h"
+
 namespace blur_loops {
 
 // How much of a 32-bit weight the products need.
@@ -49,6 +51,21 @@ void withSpan(Span span, Body body) {
 // Per-column weights for up to this many columns live on the stack; wider
 // surfaces take the plain column loop.
 constexpr int32_t kMaxVectorColumns = 512;
+
+// The column smear of a tier whose loop takes the spans of the two weight
+// rows apart: smear(kSpanOwn, kSpanUp) with both as compile-time constants,
+// or the plain loop for widths the loop cannot hold.
+template <class Smear>
+void smearColumnsBySpans(uint32_t* pixels, int32_t width, int32_t height, const uint32_t* weightOwn,
+                         const uint32_t* weightUp, Smear smear) {
+  if (width <= 0 || width > kMaxVectorColumns) {
+    smearColumnsPlain(pixels, width, height, weightOwn, weightUp);
+    return;
+  }
+  withSpan(spanOfAll(weightOwn, width), [&](auto kSpanOwn) {
+    withSpan(spanOfAll(weightUp, width), [&](auto kSpanUp) { smear(kSpanOwn, kSpanUp); });
+  });
+}
 // The blur boxes' grid width, which gets a row loop of its own.
 constexpr int32_t kFrameWidth = 512;
 

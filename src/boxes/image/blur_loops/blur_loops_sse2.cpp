@@ -114,7 +114,7 @@ int32_t smearRowGroups(uint32_t* pixels, int32_t width, int32_t height, uint32_t
 
 template <Span kSpan>
 void smearColumnsFor(uint32_t* pixels, int32_t width, int32_t height, const uint32_t* weightOwn,
-                      const uint32_t* weightUp) {
+                     const uint32_t* weightUp) {
   std::array<Weight, kMaxVectorColumns / 2> own;
   std::array<Weight, kMaxVectorColumns / 2> up;
   const int32_t vectorEnd = width & ~3;
