@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "base/messages.h"
-#include "platform/music_clock.h"
 #include "script/IniFile.h"
 #include "script/shared_state.h"
+#include "timing/music_clock.h"
 
 namespace {
 
