@@ -9,6 +9,7 @@
 #include "raster/bmp_file.h"
 #include "raster/pixel_loops.h"
 #include "raster/pixel.h"
+#include "support/busy_pictures.h"
 #include "support/test_support.h"
 
 namespace {
@@ -226,11 +227,8 @@ TEST(SurfaceOperations, CopyAndClear) {
 TEST(PixelLoops, FastVersionsDrawWhatThePlainLoopsDraw) {
   // 37 pixels: whole vectors plus a remainder; spare bytes set on purpose.
   std::vector<uint32_t> input(37);
-  uint32_t state = 99u;
-  for (uint32_t& p : input) {
-    state = state * 1664525u + 1013904223u;
-    p = state;
-  }
+  TestRandom random(99u);
+  for (uint32_t& p : input) p = random.next();
   using Loop = void (*)(uint32_t*, int64_t, int32_t);
   struct Case {
     const char* name;

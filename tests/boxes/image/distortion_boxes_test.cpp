@@ -7,6 +7,7 @@
 
 #include "boxes/image/VLM_BoxDispersion.h"
 #include "boxes/image/VLM_BoxParasitize.h"
+#include "support/busy_pictures.h"
 #include "support/instruction_levels.h"
 #include "support/test_support.h"
 
@@ -14,12 +15,7 @@ namespace {
 
 std::vector<uint32_t> pixelsOf(const VLM_Surface& s) { return {s.pixels, s.pixels + s.pixelCount()}; }
 
-void fillPattern(VLM_Surface& surface, uint32_t seed = 31u) {
-  for (int64_t i = 0; i < surface.pixelCount(); ++i) {
-    seed = seed * 1664525u + 1013904223u;
-    surface.pixels[i] = (seed >> 8) & 0xFFFFFFu;
-  }
-}
+void fillPattern(VLM_Surface& surface, uint32_t seed = 31u) { fillBusy(surface, seed); }
 
 TEST(Dispersion, NoPullCopiesTheSource) {
   VLM_Surface source(64, 40);
