@@ -6,7 +6,7 @@
 
 #include "base/messages.h"
 #include "raster/pixel.h"
-#include "raster/pixel_loops.h"
+#include "raster/pixel_loops/pixel_loops.h"
 
 namespace {
 constexpr int32_t kMaxCreatedSide = 2048;

@@ -1,10 +1,10 @@
 #include "raster/correctly_rounded.h"
 
-#include <mpfr.h>
-
 #include <cmath>
 #include <cstring>
 
+#include "raster/double_double.h"
+#include "raster/mpfr_rounding.h"
 #include "raster/sine_series.h"
 
 namespace correctly_rounded {
@@ -12,35 +12,9 @@ namespace {
 
 using namespace sine_series;
 
-int64_t fallbacks = 0;
-
-// Error-free transformations in plain double arithmetic (the build never
-// contracts to fused multiply-adds, so each step rounds once).
-struct DoubleDouble {
-  double hi;
-  double lo;
-};
-
-DoubleDouble twoSum(double a, double b) {
-  const double s = a + b;
-  const double bb = s - a;
-  return {s, (a - (s - bb)) + (b - bb)};
-}
-
-// Veltkamp's split into two halves of 26 bits; a * b = the four products
-// of halves exactly (Dekker).
-DoubleDouble split(double a) {
-  const double c = 0x1.0000002p27 * a;
-  const double hi = c - (c - a);
-  return {hi, a - hi};
-}
-
-DoubleDouble twoProduct(double a, double b) {
-  const double p = a * b;
-  const DoubleDouble as = split(a);
-  const DoubleDouble bs = split(b);
-  return {p, ((as.hi * bs.hi - p) + as.hi * bs.lo + as.lo * bs.hi) + as.lo * bs.lo};
-}
+using double_double::DoubleDouble;
+using double_double::twoProduct;
+using double_double::twoSum;
 
 // pi/2 in three parts: the first two of 33 bits, so that k times either is
 // exact for |k| < 2^20, the third the nearest double to what they leave
@@ -107,43 +81,6 @@ bool sineOrCosine(double x, int32_t quadrantShift, double& hi, double& lo) {
   return true;
 }
 
-// One MPFR evaluation at 53 bits (double) or 24 (float), rounded to
-// nearest: MPFR rounds its results correctly. Kept between calls so that a
-// fallback allocates nothing.
-class Mpfr {
- public:
-  Mpfr() {
-    mpfr_init2(in_, 53);
-    mpfr_init2(out_, 53);
-    mpfr_init2(outFloat_, 24);
-  }
-  ~Mpfr() {
-    mpfr_clear(in_);
-    mpfr_clear(out_);
-    mpfr_clear(outFloat_);
-  }
-  double apply(int (*function)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), double x) {
-    mpfr_set_d(in_, x, MPFR_RNDN);
-    function(out_, in_, MPFR_RNDN);
-    return mpfr_get_d(out_, MPFR_RNDN);
-  }
-  float applyFloat(int (*function)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), float x) {
-    mpfr_set_flt(in_, x, MPFR_RNDN);
-    function(outFloat_, in_, MPFR_RNDN);
-    return mpfr_get_flt(outFloat_, MPFR_RNDN);
-  }
-
- private:
-  mpfr_t in_;
-  mpfr_t out_;
-  mpfr_t outFloat_;
-};
-
-Mpfr& mpfr() {
-  static Mpfr instance;
-  return instance;
-}
-
 // The sums compared with half a spacing round up by a relative 2^-52 at
 // most; asking them to stay below this fraction of it covers that.
 constexpr double kSafeFraction = 1.0 - 0x1p-50;
@@ -162,11 +99,13 @@ double halfSpacingBelow(Real magnitude) {
 
 }  // namespace
 
-bool roundsToHi(double hi, double lo) {
+bool roundsToHi(double hi, double lo) { return roundsToHiWithin(hi, lo, kErrorBound); }
+
+bool roundsToHiWithin(double hi, double lo, double errorBound) {
   const double magnitude = std::fabs(hi);
   // No use at zero, in subnormals or past the largest double.
   if (!(magnitude >= 0x1p-1022 && magnitude <= 0x1.fffffffffffffp1023)) return false;
-  return std::fabs(lo) + kErrorBound * magnitude < kSafeFraction * halfSpacingBelow<double, uint64_t>(magnitude);
+  return std::fabs(lo) + errorBound * magnitude < kSafeFraction * halfSpacingBelow<double, uint64_t>(magnitude);
 }
 
 bool roundsToFloat(double hi, double lo, float& nearest) {
@@ -186,10 +125,10 @@ bool roundsToFloat(double hi, double lo, float& nearest) {
 bool sinDoubleDouble(double x, double& hi, double& lo) { return sineOrCosine(x, 0, hi, lo); }
 bool cosDoubleDouble(double x, double& hi, double& lo) { return sineOrCosine(x, 1, hi, lo); }
 
-double sinExact(double x) { return mpfr().apply(mpfr_sin, x); }
-double cosExact(double x) { return mpfr().apply(mpfr_cos, x); }
-float sinExact(float x) { return mpfr().applyFloat(mpfr_sin, x); }
-float cosExact(float x) { return mpfr().applyFloat(mpfr_cos, x); }
+double sinExact(double x) { return mpfrRounded(mpfr_sin, x); }
+double cosExact(double x) { return mpfrRounded(mpfr_cos, x); }
+float sinExact(float x) { return mpfrRoundedFloat(mpfr_sin, x); }
+float cosExact(float x) { return mpfrRoundedFloat(mpfr_cos, x); }
 
 double sin(double x) {
   // Below 2^-26, sin x is within x^2 / 6 < 2^-54 of x, less than half the
@@ -199,7 +138,7 @@ double sin(double x) {
   double hi = 0.0;
   double lo = 0.0;
   if (sineOrCosine(x, 0, hi, lo) && roundsToHi(hi, lo)) return hi;
-  ++fallbacks;
+  countFallback();
   return sinExact(x);
 }
 
@@ -210,7 +149,7 @@ double cos(double x) {
   double hi = 0.0;
   double lo = 0.0;
   if (sineOrCosine(x, 1, hi, lo) && roundsToHi(hi, lo)) return hi;
-  ++fallbacks;
+  countFallback();
   return cosExact(x);
 }
 
@@ -222,7 +161,7 @@ float sin(float x) {
   double lo = 0.0;
   float nearest = 0.0f;
   if (sineOrCosine(x, 0, hi, lo) && roundsToFloat(hi, lo, nearest)) return nearest;
-  ++fallbacks;
+  countFallback();
   return sinExact(x);
 }
 
@@ -234,10 +173,8 @@ float cos(float x) {
   double lo = 0.0;
   float nearest = 0.0f;
   if (sineOrCosine(x, 1, hi, lo) && roundsToFloat(hi, lo, nearest)) return nearest;
-  ++fallbacks;
+  countFallback();
   return cosExact(x);
 }
-
-int64_t fallbackCount() { return fallbacks; }
 
 }  // namespace correctly_rounded

@@ -9,7 +9,7 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
-#include "raster/avx512_blocks.h"
+#include "simd/avx512_blocks.h"
 #define VELMOR_TRIG_AVX2_FMA 1
 #endif
 

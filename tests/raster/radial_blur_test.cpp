@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "raster/VLM_Surface.h"
-#include "support/instruction_levels.h"
-#include "raster/radial_blur.h"
+#include "support/busy_pictures.h"
+#include "support/kernel_tiers.h"
+#include "raster/radial_blur/radial_blur.h"
 #include "raster/pixel.h"
 
 namespace {
@@ -63,18 +64,11 @@ void referenceRadialBlur(std::vector<uint32_t>& px, int32_t cx, int32_t cy) {
 
 std::vector<uint32_t> pixelsOf(const VLM_Surface& s) { return {s.pixels, s.pixels + s.pixelCount()}; }
 
-void fillRandom(VLM_Surface& surface, uint32_t seed) {
-  for (int64_t i = 0; i < surface.pixelCount(); ++i) {
-    seed = seed * 1664525u + 1013904223u;
-    surface.pixels[i] = (seed >> 8) & 0xFFFFFFu;
-  }
-}
-
 TEST(RadialBlurTest, MatchesTheLiteralProcedureForCentresInsideAndOnTheClampedEdges) {
   const int32_t centres[][2] = {{256, 128}, {100, 200}, {2, 2}, {510, 254}, {37, 250}, {500, 3}, {-40, 900}};
   for (const auto& c : centres) {
     VLM_Surface surface(512, 256);
-    fillRandom(surface, static_cast<uint32_t>(c[0] * 1000 + c[1]));
+    fillBusy(surface, static_cast<uint32_t>(c[0] * 1000 + c[1]));
     std::vector<uint32_t> expected = pixelsOf(surface);
     referenceRadialBlur(expected, c[0], c[1]);
     surface.radialBlur(c[0], c[1]);
@@ -82,30 +76,30 @@ TEST(RadialBlurTest, MatchesTheLiteralProcedureForCentresInsideAndOnTheClampedEd
   }
 }
 
-TEST(RadialBlurTest, FastPassDrawsWhatThePlainLoopDraws) {
+TEST(RadialBlurTest, EveryTierDrawsWhatThePlainLoopDraws) {
   // Busy pixels with the spare byte set, runs of white (the 255 clamp) and
   // black; centres on and near every clamped edge, so quadrants and parts
   // of every size (below, at and above whole groups of four and eight, and
   // strips of rows) occur.
   std::vector<uint32_t> input(512 * 256);
-  uint32_t seed = 4242u;
+  TestRandom random(4242u);
   for (uint32_t& p : input) {
-    seed = seed * 1664525u + 1013904223u;
-    const uint32_t kind = seed >> 29;
-    p = kind == 0 ? 0xFFFFFFFFu : kind == 1 ? 0u : seed;
+    const uint32_t state = random.next();
+    const uint32_t kind = state >> 29;
+    p = kind == 0 ? 0xFFFFFFFFu : kind == 1 ? 0u : state;
   }
-  // The AVX2 passes where the processor has them, then the SSE2 ones.
-  onEveryLevel([&](const char* level) {
+  const TierSkips skipped = forEveryTier(radial_blur::blurFrameTable(), [&](auto blurFrame, const char* tier) {
     for (const int32_t cx : {2, 3, 5, 6, 10, 255, 256, 501, 505, 509, 510}) {
       for (const int32_t cy : {2, 3, 4, 7, 11, 18, 128, 237, 250, 253, 254}) {
         std::vector<uint32_t> plain = input;
         std::vector<uint32_t> fast = input;
         radial_blur::blurFramePlain(plain.data(), cx, cy);
-        radial_blur::blurFrame(fast.data(), cx, cy);
-        ASSERT_EQ(plain, fast) << "centre " << cx << ", " << cy << " level " << level;
+        blurFrame(fast.data(), cx, cy);
+        ASSERT_EQ(plain, fast) << "centre " << cx << ", " << cy << " " << tier;
       }
     }
   });
+  if (!skipped.names.empty()) GTEST_SKIP() << skipped.message();
 }
 
 TEST(RadialBlurTest, RayFormulaEqualsItsIntegerFormForEveryChannelPair) {
@@ -154,8 +148,8 @@ TEST(RadialBlurTest, OutOfRangeCentresAreClamped) {
   const Case cases[] = {{-40, 900, 2, 254}, {600, 1, 510, 2}};
   for (const Case& c : cases) {
     VLM_Surface given(512, 256), clamped(512, 256);
-    fillRandom(given, 99);
-    fillRandom(clamped, 99);
+    fillBusy(given, 99);
+    fillBusy(clamped, 99);
     given.radialBlur(c.cx, c.cy);
     clamped.radialBlur(c.clampedX, c.clampedY);
     EXPECT_EQ(pixelsOf(given), pixelsOf(clamped)) << c.cx << ", " << c.cy;
@@ -178,7 +172,7 @@ TEST(RadialBlurTest, OctantPixelNextToARayReadsItsUpdatedValues) {
 TEST(RadialBlurTest, SurfacesOfOtherSizesAreLeftUnchanged) {
   for (const auto& size : {std::pair{256, 128}, std::pair{512, 255}, std::pair{1024, 256}}) {
     VLM_Surface surface(size.first, size.second);
-    fillRandom(surface, 5);
+    fillBusy(surface, 5);
     const std::vector<uint32_t> before = pixelsOf(surface);
     surface.radialBlur(10, 10);
     EXPECT_EQ(pixelsOf(surface), before) << size.first << " x " << size.second;

@@ -168,7 +168,8 @@ ViewBasis buildViewBasis(const Vec3& d) {
   const float q = d.y * d.z / r;
   // The roll that keeps row 0 perpendicular to the world y axis, so that
   // the world's vertical stays vertical on the screen.
-  const double phi = (p == 0.0f && q == 0.0f) ? 0.0 : std::atan2(static_cast<double>(q), static_cast<double>(p));
+  const double phi =
+      (p == 0.0f && q == 0.0f) ? 0.0 : correctly_rounded::atan2(static_cast<double>(q), static_cast<double>(p));
   const float gamma = static_cast<float>(correctly_rounded::cos(phi));
   const float sigma = static_cast<float>(correctly_rounded::sin(phi));
   basis.row[0] = {gamma * a.x + sigma * b.x, gamma * a.y + sigma * b.y, gamma * a.z + sigma * b.z};

@@ -13,6 +13,7 @@
 
 #include "boxes/3d/triangle_fill.h"
 #include "raster/VLM_Surface.h"
+#include "raster/correctly_rounded.h"
 #include "simd/cpu_features.h"
 #include "raster/fixed_point.h"
 #include "raster/libm_trig.h"
@@ -197,7 +198,7 @@ void VLM_Box_Explosion::blast(const VLM_Surface& image, float clock) {
     const Vec3& s = startPosition_[p];
     const float d = std::sqrt(s.x * s.x + s.y * s.y);
     const double reach = static_cast<double>(d) / 128.0;
-    const float falloff = static_cast<float>(std::exp(-(reach * reach)));
+    const float falloff = static_cast<float>(correctly_rounded::exp(-(reach * reach)));
     spin_[p] = {static_cast<float>(r1 - 16383) * falloff / 32766.0f,
                 static_cast<float>(r2 - 16383) * falloff / 32766.0f,
                 static_cast<float>(r3 - 16383) * falloff / 32766.0f};

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "raster/VLM_Surface.h"
-#include "raster/avx2_blocks.h"
-#include "raster/avx512_blocks.h"
+#include "simd/avx2_blocks.h"
+#include "simd/avx512_blocks.h"
 #include "simd/cpu_features.h"
 #include "raster/fixed_point.h"
 
@@ -371,7 +371,7 @@ __attribute__((always_inline)) inline SpanRun spanRun(int32_t s, Fixed16 su, Fix
 // group does not fit the window or the window would reach past the
 // texture's last texel.
 template <int32_t TW>
-__attribute__((target("avx2"), always_inline)) inline bool windowFetchAvx2(const uint32_t* texels,
+__attribute__((target("avx2,fma"), always_inline)) inline bool windowFetchAvx2(const uint32_t* texels,
                                                                           uint32_t texelCount, __m256i base,
                                                                           __m256i offset, __m256i* texelsOut) {
   constexpr int kRowBitShift = TW == 512 ? 9 : 8;
@@ -397,7 +397,7 @@ __attribute__((target("avx2"), always_inline)) inline bool windowFetchAvx2(const
 
 // The texel index of a group's lowest row and column, in every lane.
 template <int32_t TW>
-__attribute__((target("avx2"), always_inline)) inline __m256i windowBaseAvx2(__m256i columns, __m256i rows,
+__attribute__((target("avx2,fma"), always_inline)) inline __m256i windowBaseAvx2(__m256i columns, __m256i rows,
                                                                             __m256i columnLane, __m256i rowLane) {
   constexpr int kRowShift = TW == 512 ? 9 : 8;
   return _mm256_add_epi32(_mm256_slli_epi32(_mm256_permutevar8x32_epi32(rows, rowLane), kRowShift),
@@ -408,7 +408,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i windowBaseAvx2(__m
 // the plain filler clamps it: every lane, wanted or not, names a texel
 // inside the texture.
 template <int32_t TW>
-__attribute__((target("avx2"), always_inline)) inline __m256i clampedIndexAvx2(__m256i uu, __m256i vv,
+__attribute__((target("avx2,fma"), always_inline)) inline __m256i clampedIndexAvx2(__m256i uu, __m256i vv,
                                                                               __m256i& columns, __m256i& rows) {
   constexpr int kRowShift = TW == 512 ? 9 : 8;
   const __m256i zero = _mm256_setzero_si256();
@@ -423,7 +423,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i clampedIndexAvx2(_
 // positions moving monotonically), otherwise, or when the window would
 // reach past the texture, one texel at a time, which beats a gather here.
 template <int32_t TW, bool kTryWindow>
-__attribute__((target("avx2"), always_inline)) inline void writeGroupAvx2(const uint32_t* texels, uint32_t* out,
+__attribute__((target("avx2,fma"), always_inline)) inline void writeGroupAvx2(const uint32_t* texels, uint32_t* out,
                                                                          __m256i uu, __m256i vv, __m256i columnLane,
                                                                          __m256i rowLane) {
   constexpr uint32_t kTexelCount = static_cast<uint32_t>(TW) * 256;
@@ -447,18 +447,18 @@ __attribute__((target("avx2"), always_inline)) inline void writeGroupAvx2(const 
 }
 
 // start + j * slope in lane j, wrapped as j additions would wrap it.
-__attribute__((target("avx2"), always_inline)) inline __m256i alongLanesAvx2(Fixed16 start, Fixed16 slope) {
+__attribute__((target("avx2,fma"), always_inline)) inline __m256i alongLanesAvx2(Fixed16 start, Fixed16 slope) {
   return _mm256_add_epi32(_mm256_set1_epi32(start),
                           _mm256_mullo_epi32(_mm256_set1_epi32(slope), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
 }
-__attribute__((target("avx2"), always_inline)) inline __m256i eightStepsAvx2(Fixed16 slope) {
+__attribute__((target("avx2,fma"), always_inline)) inline __m256i eightStepsAvx2(Fixed16 slope) {
   return _mm256_set1_epi32(wrapMul(slope, 8));
 }
 
 // The groups of a run of eight pixels or more: the whole groups from the
 // first pixel on, then one over the last eight (uLast, vLast).
 template <int32_t TW, bool kTryWindow>
-__attribute__((target("avx2"), always_inline)) inline void writeGroupsAvx2(
+__attribute__((target("avx2,fma"), always_inline)) inline void writeGroupsAvx2(
     const uint32_t* texels, uint32_t* out, int32_t count, __m256i uu, __m256i vv, __m256i uLast, __m256i vLast,
     __m256i uEight, __m256i vEight, __m256i columnLane, __m256i rowLane) {
   writeGroupAvx2<TW, kTryWindow>(texels, out, uu, vv, columnLane, rowLane);
@@ -478,7 +478,7 @@ __attribute__((target("avx2"), always_inline)) inline void writeGroupsAvx2(
 // earlier pixel of the run would otherwise be read before (or again after)
 // it is written.
 template <int32_t TW>
-__attribute__((target("avx2"), always_inline)) inline void texturedRunAvx2(const uint32_t* texels, uint32_t* out,
+__attribute__((target("avx2,fma"), always_inline)) inline void texturedRunAvx2(const uint32_t* texels, uint32_t* out,
                                                                           int32_t count, Fixed16 u, Fixed16 v,
                                                                           Fixed16 du, Fixed16 dv) {
   const __m256i duLanes = _mm256_set1_epi32(du);
@@ -539,7 +539,7 @@ __attribute__((target("avx2"), always_inline)) inline void texturedRunAvx2(const
 // 32-bit n: through a double division, whose quotient lies within 2^-22
 // of n / w while a quotient that is not whole lies at least 1 / w from the
 // next whole number, so truncating it gives the integer division's result.
-__attribute__((target("avx2"), always_inline)) inline __m256i divideLanesAvx2(__m256i n, __m256i w) {
+__attribute__((target("avx2,fma"), always_inline)) inline __m256i divideLanesAvx2(__m256i n, __m256i w) {
   const __m128i low = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(n)),
                                                         _mm256_cvtepi32_pd(_mm256_castsi256_si128(w))));
   const __m128i high = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(n, 1)),
@@ -547,7 +547,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i divideLanesAvx2(__
   return _mm256_set_m128i(high, low);
 }
 
-__attribute__((target("avx2"))) void divideEightAvx2(const int32_t* n, const int32_t* w, int32_t* quotients) {
+__attribute__((target("avx2,fma"))) void divideEightAvx2(const int32_t* n, const int32_t* w, int32_t* quotients) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(quotients),
                       divideLanesAvx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(n)),
                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w))));
@@ -556,7 +556,7 @@ __attribute__((target("avx2"))) void divideEightAvx2(const int32_t* n, const int
 // One span with its set-up done on its own (the middle row), as
 // texturedSpanPlain sets it up.
 template <int32_t TW>
-__attribute__((target("avx2"), always_inline)) inline void texturedSpanAvx2(const uint32_t* texels, uint32_t* pixels,
+__attribute__((target("avx2,fma"), always_inline)) inline void texturedSpanAvx2(const uint32_t* texels, uint32_t* pixels,
                                                                            int64_t row, int32_t s, Fixed16 su,
                                                                            Fixed16 sv, int32_t l, Fixed16 lu,
                                                                            Fixed16 lv) {
@@ -599,7 +599,7 @@ struct PartRowsAvx2 {
 
 // The set-ups of rows r .. r + 7 (those up to the part's last row drawn),
 // then the edges eight rows on.
-__attribute__((target("avx2"), always_inline)) inline void setUpEightRowsAvx2(PartRowsAvx2& p, EightSpans& b,
+__attribute__((target("avx2,fma"), always_inline)) inline void setUpEightRowsAvx2(PartRowsAvx2& p, EightSpans& b,
                                                                              int64_t r) {
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i zero = _mm256_setzero_si256();
@@ -648,7 +648,7 @@ __attribute__((target("avx2"), always_inline)) inline void setUpEightRowsAvx2(Pa
 // Rows [first, last] between two edges placed at row `first`: the rows
 // outside the frame are skipped (the edges move over them as if walked),
 // and the first eight rows set up.
-__attribute__((target("avx2"), always_inline)) inline void beginPartAvx2(PartRowsAvx2& p, int64_t first,
+__attribute__((target("avx2,fma"), always_inline)) inline void beginPartAvx2(PartRowsAvx2& p, int64_t first,
                                                                         int64_t last, TexturedEdge shortEdge,
                                                                         TexturedEdge longEdge) {
   p.top = std::max<int64_t>(first, 0);
@@ -672,7 +672,7 @@ __attribute__((target("avx2"), always_inline)) inline void beginPartAvx2(PartRow
 }
 
 template <int32_t TW>
-__attribute__((target("avx2"))) void drawPartAvx2(const uint32_t* texels, uint32_t* pixels, PartRowsAvx2& p) {
+__attribute__((target("avx2,fma"))) void drawPartAvx2(const uint32_t* texels, uint32_t* pixels, PartRowsAvx2& p) {
   int current = 0;
   for (int64_t r = p.top; r <= p.bottom; r += 8) {
     if (r + 8 <= p.bottom) setUpEightRowsAvx2(p, p.batches[current ^ 1], r + 8);
@@ -767,14 +767,14 @@ __attribute__((always_inline)) inline void texturedParts(const Corner c[3], Rows
 
 #if defined(VELMOR_TRIANGLE_FILL_AVX2)
 // A corner's x, y, u and v as four doubles.
-__attribute__((target("avx2"), always_inline)) inline __m256d cornerLanesAvx2(const Corner& c) {
+__attribute__((target("avx2,fma"), always_inline)) inline __m256d cornerLanesAvx2(const Corner& c) {
   return _mm256_cvtps_pd(_mm_loadu_ps(&c.x));
 }
 
 // The slopes of the edge from corner a to corner b in the lanes of x, y, u
 // and v (y's lane is of no use), each formed as edgeSlopes forms it; all 0
 // for an edge of no height.
-__attribute__((target("avx2"), always_inline)) inline __m128i edgeSlopeLanesAvx2(__m256d a, __m256d b) {
+__attribute__((target("avx2,fma"), always_inline)) inline __m128i edgeSlopeLanesAvx2(__m256d a, __m256d b) {
   const __m256d rise = _mm256_sub_pd(b, a);
   const __m256d height = _mm256_permute4x64_pd(rise, 0x55);
   const __m128i slopes =
@@ -784,7 +784,7 @@ __attribute__((target("avx2"), always_inline)) inline __m128i edgeSlopeLanesAvx2
 
 // The edge from corner a with the slopes of `slopes`, placed at `row`, as
 // TexturedEdge::at places it.
-__attribute__((target("avx2"), always_inline)) inline TexturedEdge edgeAtAvx2(__m256d a, __m128i slopes,
+__attribute__((target("avx2,fma"), always_inline)) inline TexturedEdge edgeAtAvx2(__m256d a, __m128i slopes,
                                                                              int64_t row) {
   const __m256d above = _mm256_sub_pd(_mm256_permute4x64_pd(a, 0x55), _mm256_set1_pd(static_cast<double>(row)));
   const __m128i at = _mm256_cvttpd_epi32(_mm256_sub_pd(_mm256_mul_pd(a, _mm256_set1_pd(65536.0)),
@@ -808,7 +808,7 @@ struct TriangleLanes {
   int64_t upperFirst, upperLast, middle, lowerFirst, lowerLast;
 };
 
-__attribute__((target("avx2"), always_inline)) inline TriangleLanes triangleLanesAvx2(const Corner c[3]) {
+__attribute__((target("avx2,fma"), always_inline)) inline TriangleLanes triangleLanesAvx2(const Corner c[3]) {
   const __m256d p0 = cornerLanesAvx2(c[0]);
   const __m256d p1 = cornerLanesAvx2(c[1]);
   const __m256d p2 = cornerLanesAvx2(c[2]);
@@ -840,7 +840,7 @@ struct TriangleRowsAvx2 {
   TexturedEdge middleLong{};
 };
 
-__attribute__((target("avx2"), always_inline)) inline void setUpTriangleAvx2(TriangleRowsAvx2& t,
+__attribute__((target("avx2,fma"), always_inline)) inline void setUpTriangleAvx2(TriangleRowsAvx2& t,
                                                                             const Corner c[3]) {
   const TriangleLanes l = triangleLanesAvx2(c);
   t.middle = l.middle;
@@ -861,7 +861,7 @@ __attribute__((target("avx2"), always_inline)) inline void setUpTriangleAvx2(Tri
 }
 
 template <int32_t TW>
-__attribute__((target("avx2"))) void drawTriangleAvx2(const uint32_t* texels, uint32_t* pixels, TriangleRowsAvx2& t) {
+__attribute__((target("avx2,fma"))) void drawTriangleAvx2(const uint32_t* texels, uint32_t* pixels, TriangleRowsAvx2& t) {
   drawPartAvx2<TW>(texels, pixels, t.upper);
   if (t.middle >= 0 && t.middle < kFrameHeight) {
     texturedSpanAvx2<TW>(texels, pixels, t.middle, t.middleX, t.middleU, t.middleV, fixed16ToInt(t.middleLong.x),
@@ -871,7 +871,7 @@ __attribute__((target("avx2"))) void drawTriangleAvx2(const uint32_t* texels, ui
 }
 
 template <int32_t TW>
-__attribute__((target("avx2"))) void fillTexturedAvx2(const uint32_t* texels, uint32_t* pixels, const Corner c[3]) {
+__attribute__((target("avx2,fma"))) void fillTexturedAvx2(const uint32_t* texels, uint32_t* pixels, const Corner c[3]) {
   TriangleRowsAvx2 t;
   setUpTriangleAvx2(t, c);
   drawTriangleAvx2<TW>(texels, pixels, t);
@@ -881,7 +881,7 @@ __attribute__((target("avx2"))) void fillTexturedAvx2(const uint32_t* texels, ui
 // instead of a branch: which of a piece's corners is highest varies from
 // triangle to triangle, and a branch on it is mispredicted about as often
 // as not.
-__attribute__((target("avx2"), always_inline)) inline void exchangeIfBelowAvx2(__m128& p, __m128& q) {
+__attribute__((target("avx2,fma"), always_inline)) inline void exchangeIfBelowAvx2(__m128& p, __m128& q) {
   const __m128 below = _mm_cmpgt_ps(_mm_shuffle_ps(p, p, 0x55), _mm_shuffle_ps(q, q, 0x55));
   const __m128 upper = _mm_blendv_ps(p, q, below);
   q = _mm_blendv_ps(q, p, below);
@@ -889,7 +889,7 @@ __attribute__((target("avx2"), always_inline)) inline void exchangeIfBelowAvx2(_
 }
 
 // texturedCornersKept with the corners sorted by blends.
-__attribute__((target("avx2"), always_inline)) inline bool texturedCornersKeptAvx2(Corner c[3]) {
+__attribute__((target("avx2,fma"), always_inline)) inline bool texturedCornersKeptAvx2(Corner c[3]) {
   if (tinyTriangle(c)) return false;
   __m128 c0 = _mm_loadu_ps(reinterpret_cast<const float*>(&c[0]));
   __m128 c1 = _mm_loadu_ps(reinterpret_cast<const float*>(&c[1]));
@@ -907,10 +907,10 @@ __attribute__((target("avx2"), always_inline)) inline bool texturedCornersKeptAv
 // A list of triangles in order, each set up while the one before it is
 // drawn. Triangles that the rejections drop are set up as empty.
 template <int32_t TW>
-__attribute__((target("avx2"))) void fillTexturedListAvx2(const uint32_t* texels, uint32_t* pixels,
+__attribute__((target("avx2,fma"))) void fillTexturedListAvx2(const uint32_t* texels, uint32_t* pixels,
                                                           const TexturedCorners* triangles, int32_t count) {
   TriangleRowsAvx2 ready[2];
-  const auto setUp = [&](TriangleRowsAvx2& t, const TexturedCorners& k) __attribute__((target("avx2"), always_inline)) {
+  const auto setUp = [&](TriangleRowsAvx2& t, const TexturedCorners& k) __attribute__((target("avx2,fma"), always_inline)) {
     Corner c[3];
     cornersOf(k, c);
     // The pieces of a picture turn every way, and their corners' order
@@ -1361,7 +1361,7 @@ VELMOR_AVX512 void fillTexturedList512(const uint32_t* texels, uint32_t* pixels,
                                        int32_t count) {
   TriangleRows512 ready[2];
   const auto setUp = [&](TriangleRows512& t, const TexturedCorners& k)
-                         __attribute__((target("avx2,avx512f,avx512bw,avx512dq,avx512vl"), always_inline)) {
+                         __attribute__((target("avx2,fma,avx512f,avx512bw,avx512dq,avx512vl"), always_inline)) {
     Corner c[3];
     cornersOf(k, c);
     if (!(TW == 512 ? texturedCornersKeptAvx2(c) : texturedCornersKept(c))) {

@@ -18,9 +18,9 @@ class VLM_BoxDispersion : public VLM_Box {
 
   // Source and map are addressed with the output's width and height; either
   // may be the output itself. Does nothing when either is smaller than the
-  // output in width or height.
+  // output in width or height. The pixels are the dispersion kernel's
+  // (boxes/image/dispersion/dispersion.h).
   static void disperse(VLM_Surface& out, const VLM_Surface& source, const VLM_Surface& map, float amount);
-  // The same pixels by the plain per-pixel loop (clamps on every pixel),
-  // which states the arithmetic.
-  static void dispersePlain(VLM_Surface& out, const VLM_Surface& source, const VLM_Surface& map, float amount);
+  // The pull per map step, from the amount; a negative amount pulls nothing.
+  static uint32_t pullAmount(float amount);
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "raster/VLM_Surface.h"
+#include "raster/correctly_rounded.h"
 #include "raster/fixed_point.h"
 #include "script/box_contract.h"
 
@@ -80,7 +81,7 @@ void VLM_BouleDeforme::buildFactors(int32_t radius) {
   for (float k = 0.5f; k < static_cast<float>(radius); k += 1.0f, ++i) {
     // Normalised radius of a pixel whose squared distance divided by R is i.
     const float s = static_cast<float>(std::sqrt(static_cast<double>(k) * radius) / radius);
-    factors_[i] = static_cast<float>(s * kPi / (2.0 * std::acos(static_cast<double>(s)) - kPi) + 2.0);
+    factors_[i] = static_cast<float>(s * kPi / (2.0 * correctly_rounded::acos(static_cast<double>(s)) - kPi) + 2.0);
   }
   tableRadius_ = radius;
 }

@@ -18,7 +18,7 @@ ClassState<CameraBasisState> cameraBasis;
 
 // Pi as 4 atan(1) rounded to single precision, slightly above pi: the hit
 // straight along -x maps to texel column 255, not 0.
-const double kPi32 = static_cast<float>(4.0 * std::atan(1.0));
+const double kPi32 = static_cast<float>(4.0 * correctly_rounded::atan(1.0));
 constexpr double kRadius = 5000.0;
 
 }  // namespace
@@ -64,7 +64,7 @@ NodeValue VLM_BoxFDBoule::castSphereRay(const Vec3f& n, const Vec3f& cam) {
   const double hz = cam.z + along * n.z;
   NodeValue node;
   // The texture column is the azimuth, mirrored; the row 0.03 per unit of height.
-  node.u = truncateToInt32(std::fabs(std::atan2(hy, hx)) * 16777216.0 / kPi32);
+  node.u = truncateToInt32(std::fabs(correctly_rounded::atan2(hy, hx)) * 16777216.0 / kPi32);
   node.v = truncateToInt32(hz * 9830400.0 / kRadius);
   node.brightness = 0;
   return node;
@@ -130,7 +130,7 @@ __attribute__((target("avx2"))) void castNodesAvx2(const CameraAxes& axes, const
         grid.set(col, row, 0x7F000000, 0x7F000000, 256);
         continue;
       }
-      const Fixed16 u = truncateToInt32(std::fabs(std::atan2(hitY[col], hitX[col])) * 16777216.0 / kPi32);
+      const Fixed16 u = truncateToInt32(std::fabs(correctly_rounded::atan2(hitY[col], hitX[col])) * 16777216.0 / kPi32);
       grid.set(col, row, u, rowV[col], 0);
     }
   }

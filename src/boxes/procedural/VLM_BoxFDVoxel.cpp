@@ -5,7 +5,7 @@
 #if defined(VELMOR_NODE_RAYS_AVX2)
 #include <immintrin.h>
 
-#include "raster/avx512_blocks.h"
+#include "simd/avx512_blocks.h"
 #endif
 
 #include "raster/correctly_rounded.h"

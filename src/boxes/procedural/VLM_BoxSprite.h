@@ -28,9 +28,10 @@ class VLM_BoxSprite : public VLM_Box {
   // Rewrites every pixel of `out` from the 512 x 256 `source` (wrapping in
   // both directions), displaced by the wave; nothing is drawn from a source
   // of any other size.
+  // The pixels are the wave warp kernel's (boxes/procedural/wave_warp/wave_warp.h).
   static void waveWarp(VLM_Surface& out, const VLM_Surface& source, float intensity, float angle);
-  // The same pixels by the plain per-pixel loop, which states the arithmetic.
-  static void waveWarpPlain(VLM_Surface& out, const VLM_Surface& source, float intensity, float angle);
+  // The wave: 256 entries, built once.
+  static const int8_t* waveTable();
 
  private:
   // A box whose mode word was rejected draws nothing.

@@ -47,7 +47,7 @@ void VLM_BoxVoxelTunnel::buildTables() {
       const int32_t dist = std::min(255, truncateToInt32(0.7 * std::sqrt(x * x + y * y)));
       // Angle from straight down towards increasing columns; a full turn is
       // 512 units, and straight up (+pi, 512) is clamped to the last column.
-      const double theta = std::atan2(x, y);
+      const double theta = correctly_rounded::atan2(x, y);
       const int32_t ang = std::clamp(truncateToInt32(256.0 * theta / std::numbers::pi + 256.0), 0, 511);
       polar_[static_cast<size_t>(row * kWidth + col)] = ang * kHeight + dist;
     }

@@ -31,7 +31,8 @@ CameraAxes buildCameraBasis(CameraBasisState& state, const Vec3f& forward, doubl
     state.rollCos = static_cast<float>(ry / w);
     state.rollSin = static_cast<float>(uy / w);
   }
-  const double theta = std::atan2(static_cast<double>(state.rollSin), static_cast<double>(state.rollCos)) + roll;
+  const double theta =
+      correctly_rounded::atan2(static_cast<double>(state.rollSin), static_cast<double>(state.rollCos)) + roll;
   state.cosTheta = correctly_rounded::cos(theta);
   state.sinTheta = correctly_rounded::sin(theta);
 

@@ -8,8 +8,8 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
-#include "raster/avx2_blocks.h"
-#include "raster/avx512_blocks.h"
+#include "simd/avx2_blocks.h"
+#include "simd/avx512_blocks.h"
 #define VELMOR_NODE_GRID_AVX2 1
 #endif
 

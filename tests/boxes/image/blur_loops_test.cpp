@@ -1,10 +1,11 @@
-#include "boxes/image/blur_loops.h"
+#include "boxes/image/blur_loops/blur_loops.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "support/instruction_levels.h"
+#include "support/busy_pictures.h"
+#include "support/kernel_tiers.h"
 
 namespace {
 
@@ -12,9 +13,9 @@ namespace {
 // the carry and the 255 clamp are reached.
 std::vector<uint32_t> busyPixels(int32_t count, uint32_t seed) {
   std::vector<uint32_t> pixels(static_cast<size_t>(count));
-  uint32_t state = seed;
+  TestRandom random(seed);
   for (int32_t i = 0; i < count; ++i) {
-    state = state * 1664525u + 1013904223u;
+    const uint32_t state = random.next();
     const uint32_t kind = (state >> 28) & 7u;
     pixels[i] = kind == 0 ? 0u : kind == 1 ? 0xFFFFFFFFu : state;
   }
@@ -51,24 +52,25 @@ constexpr SizeCase kSizes[] = {{1, 1},   {3, 9},   {4, 8},    {5, 17},   {7, 3},
 
 }  // namespace
 
-TEST(BlurLoops, FastRowSmearDrawsWhatThePlainLoopDraws) {
-  onEveryLevel([](const char* level) {
+TEST(BlurLoops, EveryRowSmearTierDrawsWhatThePlainLoopDraws) {
+  const TierSkips skipped = forEveryTier(blur_loops::smearRowsTable(), [](auto smearRows, const char* tier) {
     for (const SizeCase& size : kSizes) {
       for (const WeightCase& w : kWeights) {
         const std::vector<uint32_t> input = busyPixels(size.width * size.height, 7u + size.width);
         std::vector<uint32_t> plain = input;
         std::vector<uint32_t> fast = input;
         blur_loops::smearRowsPlain(plain.data(), size.width, size.height, w.first, w.second);
-        blur_loops::smearRows(fast.data(), size.width, size.height, w.first, w.second);
+        smearRows(fast.data(), size.width, size.height, w.first, w.second);
         EXPECT_EQ(plain, fast) << size.width << "x" << size.height << " weights " << w.first << " " << w.second
-                               << " level " << level;
+                               << " tier " << tier;
       }
     }
   });
+  if (!skipped.names.empty()) GTEST_SKIP() << skipped.message();
 }
 
-TEST(BlurLoops, FastColumnSmearDrawsWhatThePlainLoopDraws) {
-  onEveryLevel([](const char* level) {
+TEST(BlurLoops, EveryColumnSmearTierDrawsWhatThePlainLoopDraws) {
+  const TierSkips skipped = forEveryTier(blur_loops::smearColumnsTable(), [](auto smearColumns, const char* tier) {
     for (const SizeCase& size : kSizes) {
       for (const WeightCase& w : kWeights) {
         const std::vector<uint32_t> input = busyPixels(size.width * size.height, 11u + size.height);
@@ -86,13 +88,14 @@ TEST(BlurLoops, FastColumnSmearDrawsWhatThePlainLoopDraws) {
           std::vector<uint32_t> plain = input;
           std::vector<uint32_t> fast = input;
           blur_loops::smearColumnsPlain(plain.data(), size.width, size.height, own.data(), up.data());
-          blur_loops::smearColumns(fast.data(), size.width, size.height, own.data(), up.data());
+          smearColumns(fast.data(), size.width, size.height, own.data(), up.data());
           EXPECT_EQ(plain, fast) << size.width << "x" << size.height << " weights " << w.first << " " << w.second
-                                 << " variant " << variant << " level " << level;
+                                 << " variant " << variant << " tier " << tier;
         }
       }
     }
   });
+  if (!skipped.names.empty()) GTEST_SKIP() << skipped.message();
 }
 
 // Every pair of channel values (own, above) through one column step, at the
@@ -102,7 +105,7 @@ TEST(BlurLoops, ColumnSmearBlendsEveryChannelPairAsThePlainLoop) {
   constexpr int32_t kWidth = 512;
   const WeightCase weights[] = {{65535, 65535},     {32768, 32768},   {1, 65535},       {45874, 19660},
                                 {4194303, 4194303}, {65536, 4128767}, {0xFFFFFFFFu, 1}, {67501, 1966}};
-  onEveryLevel([&](const char* level) {
+  const TierSkips skipped = forEveryTier(blur_loops::smearColumnsTable(), [&](auto smearColumns, const char* tier) {
     for (const WeightCase& w : weights) {
       const std::vector<uint32_t> own(kWidth, w.first);
       const std::vector<uint32_t> up(kWidth, w.second);
@@ -119,10 +122,11 @@ TEST(BlurLoops, ColumnSmearBlendsEveryChannelPairAsThePlainLoop) {
         std::vector<uint32_t> plain = input;
         std::vector<uint32_t> fast = input;
         blur_loops::smearColumnsPlain(plain.data(), kWidth, 2, own.data(), up.data());
-        blur_loops::smearColumns(fast.data(), kWidth, 2, own.data(), up.data());
-        ASSERT_EQ(plain, fast) << "weights " << w.first << " " << w.second << " from pair " << firstPair << " level "
-                               << level;
+        smearColumns(fast.data(), kWidth, 2, own.data(), up.data());
+        ASSERT_EQ(plain, fast) << "weights " << w.first << " " << w.second << " from pair " << firstPair << " tier "
+                               << tier;
       }
     }
   });
+  if (!skipped.names.empty()) GTEST_SKIP() << skipped.message();
 }

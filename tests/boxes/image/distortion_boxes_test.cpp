@@ -8,7 +8,6 @@
 #include "boxes/image/VLM_BoxDispersion.h"
 #include "boxes/image/VLM_BoxParasitize.h"
 #include "support/busy_pictures.h"
-#include "support/instruction_levels.h"
 #include "support/test_support.h"
 
 namespace {
@@ -66,72 +65,6 @@ TEST(Dispersion, OutputMayBeItsOwnSourceAndMap) {
   VLM_BoxDispersion::disperse(expected, copy, copy, 0.8f);
   VLM_BoxDispersion::disperse(picture, picture, picture, 0.8f);
   EXPECT_EQ(pixelsOf(picture), pixelsOf(expected));
-}
-
-TEST(Dispersion, FastLoopDrawsWhatThePlainLoopDraws) {
-  // Sizes narrower and shorter than the longest pull, odd ones (eight, then
-  // four, then single columns), the frame; amounts up to where the pull
-  // product wraps; also in place. The AVX2 loop where the processor has
-  // it, then the SSE2 one.
-  const std::pair<int32_t, int32_t> sizes[] = {{1, 1}, {5, 3}, {31, 40}, {33, 33}, {64, 40}, {73, 50}, {512, 256}};
-  const float amounts[] = {0.0f, 0.13f, 0.5f, 1.0f, 1.7f, 300.0f, 2.0e7f, 1.0e30f, -1.0f, NAN};
-  onEveryLevel([&](const char* level) {
-    for (const auto& [width, height] : sizes) {
-      VLM_Surface source(width, height);
-      VLM_Surface map(width, height);
-      fillPattern(source, 3);
-      fillPattern(map, 17);
-      // Runs of the brightest and darkest map values.
-      for (int64_t i = 0; i < map.pixelCount(); i += 7) map.pixels[i] = (i % 2 == 0) ? 0xFFu : 0u;
-      for (float amount : amounts) {
-        VLM_Surface plain(width, height);
-        VLM_Surface fast(width, height);
-        VLM_BoxDispersion::dispersePlain(plain, source, map, amount);
-        VLM_BoxDispersion::disperse(fast, source, map, amount);
-        EXPECT_EQ(pixelsOf(fast), pixelsOf(plain))
-            << width << "x" << height << " amount " << amount << " level " << level;
-        VLM_Surface inPlacePlain(width, height);
-        VLM_Surface inPlaceFast(width, height);
-        inPlacePlain.copy(source);
-        inPlaceFast.copy(source);
-        VLM_BoxDispersion::dispersePlain(inPlacePlain, inPlacePlain, inPlacePlain, amount);
-        VLM_BoxDispersion::disperse(inPlaceFast, inPlaceFast, inPlaceFast, amount);
-        EXPECT_EQ(pixelsOf(inPlaceFast), pixelsOf(inPlacePlain))
-            << width << "x" << height << " amount " << amount << " level " << level;
-        // The output a few rows down the picture that is its source and map.
-        VLM_Surface plainPicture(width, height + 3);
-        VLM_Surface fastPicture(width, height + 3);
-        fillPattern(plainPicture, 5);
-        fillPattern(fastPicture, 5);
-        VLM_Surface plainTop, plainOut, fastTop, fastOut;
-        plainTop.setView(plainPicture, 0, height);
-        plainOut.setView(plainPicture, 3, height);
-        fastTop.setView(fastPicture, 0, height);
-        fastOut.setView(fastPicture, 3, height);
-        VLM_BoxDispersion::dispersePlain(plainOut, plainTop, plainTop, amount);
-        VLM_BoxDispersion::disperse(fastOut, fastTop, fastTop, amount);
-        EXPECT_EQ(pixelsOf(fastPicture), pixelsOf(plainPicture))
-            << width << "x" << height << " overlapping, amount " << amount << " level " << level;
-      }
-    }
-  });
-}
-
-TEST(Dispersion, SurfaceTallerThan32767RowsIsPulledAsThePlainLoopPullsIt) {
-  // Narrow enough that every column may be pulled past the last one, so
-  // the whole surface takes the clamping loops, with row numbers beyond
-  // what a 16-bit lane holds.
-  VLM_Surface source(8, 33000);
-  VLM_Surface map(8, 33000);
-  fillPattern(source, 3);
-  fillPattern(map, 17);
-  onEveryLevel([&](const char* level) {
-    VLM_Surface plain(8, 33000);
-    VLM_Surface fast(8, 33000);
-    VLM_BoxDispersion::dispersePlain(plain, source, map, 1.0f);
-    VLM_BoxDispersion::disperse(fast, source, map, 1.0f);
-    EXPECT_EQ(pixelsOf(fast), pixelsOf(plain)) << "level " << level;
-  });
 }
 
 TEST(Dispersion, SmallerSourceOrMapDoesNothingAndTheSwitchGates) {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "boxes/procedural/VLM_BoxSprite.h"
-#include "support/instruction_levels.h"
 #include "script/shared_state.h"
+#include "support/busy_pictures.h"
 #include "support/test_support.h"
 
 namespace {
@@ -15,9 +15,10 @@ namespace {
 std::vector<uint32_t> pixelsOf(const VLM_Surface& s) { return {s.pixels, s.pixels + s.pixelCount()}; }
 
 void fillPattern(VLM_Surface& surface, uint32_t seed, bool withHoles) {
+  TestRandom random(seed);
   for (int64_t i = 0; i < surface.pixelCount(); ++i) {
-    seed = seed * 1664525u + 1013904223u;
-    surface.pixels[i] = withHoles && (seed >> 28) == 0 ? 0u : (seed >> 8) & 0xFFFFFFu;
+    const uint32_t state = random.next();
+    surface.pixels[i] = withHoles && (state >> 28) == 0 ? 0u : (state >> 8) & 0xFFFFFFu;
   }
 }
 
@@ -176,62 +177,6 @@ TEST(SpriteBox, VagueWarpMatchesItsPlainRestatement) {
     referenceWaveWarp(expected, source, intensity, angle);
     EXPECT_EQ(pixelsOf(out), pixelsOf(expected)) << intensity << " " << angle;
   }
-}
-
-TEST(SpriteBox, FastVagueWarpDrawsWhatThePlainLoopDraws) {
-  resetSharedState();
-  VLM_Surface source(512, 256);
-  fillPattern(source, 29, false);
-  // Widths with and without a remainder of four columns, an output larger
-  // than the source; strengths up to the out-of-range conversion; angles in
-  // every quarter, so both column steps take both signs.
-  const std::pair<int32_t, int32_t> sizes[] = {{1, 1}, {3, 2}, {5, 7}, {512, 256}, {601, 300}};
-  const std::pair<float, float> settings[] = {{0.5f, 0.3f},   {1.0f, -2.0f},   {0.07f, 5.5f},  {-0.8f, 100.0f},
-                                              {37.0f, 1.0f},  {5000.0f, 0.1f}, {1.0e9f, 3.0f}, {NAN, NAN},
-                                              {0.6f, 0.8f},   {0.6f, 2.4f},    {0.6f, 3.9f},   {0.6f, 5.3f}};
-  // The AVX2 loop where the processor has it, then the SSE2 one.
-  onEveryLevel([&](const char* level) {
-    for (const auto& [width, height] : sizes) {
-      for (const auto& [intensity, angle] : settings) {
-        VLM_Surface plain(width, height), fast(width, height);
-        VLM_BoxSprite::waveWarpPlain(plain, source, intensity, angle);
-        VLM_BoxSprite::waveWarp(fast, source, intensity, angle);
-        EXPECT_EQ(pixelsOf(fast), pixelsOf(plain))
-            << width << "x" << height << " " << intensity << " " << angle << " level " << level;
-      }
-    }
-  });
-}
-
-// Warped in place (or onto other rows of its own source), later pixels read
-// earlier ones already rewritten; the fast path must see exactly the same
-// partly warped picture.
-TEST(SpriteBox, FastVagueWarpInPlaceDrawsWhatThePlainLoopDraws) {
-  resetSharedState();
-  onEveryLevel([&](const char* level) {
-    for (const auto& [intensity, angle] : {std::pair{0.6f, 0.8f}, std::pair{1.0f, -2.0f}, std::pair{0.3f, 4.0f}}) {
-      VLM_Surface plain(512, 256), fast(512, 256);
-      fillPattern(plain, 41, false);
-      fillPattern(fast, 41, false);
-      VLM_BoxSprite::waveWarpPlain(plain, plain, intensity, angle);
-      VLM_BoxSprite::waveWarp(fast, fast, intensity, angle);
-      EXPECT_EQ(pixelsOf(fast), pixelsOf(plain)) << intensity << " " << angle << " level " << level;
-      // The output two rows down the picture its source is the top of: a
-      // pixel displaced two rows up reads the row being drawn.
-      VLM_Surface plainPicture(512, 300), fastPicture(512, 300);
-      fillPattern(plainPicture, 43, false);
-      fillPattern(fastPicture, 43, false);
-      VLM_Surface plainSource, plainOut, fastSource, fastOut;
-      plainSource.setView(plainPicture, 0, 256);
-      plainOut.setView(plainPicture, 2, 256);
-      fastSource.setView(fastPicture, 0, 256);
-      fastOut.setView(fastPicture, 2, 256);
-      VLM_BoxSprite::waveWarpPlain(plainOut, plainSource, intensity, angle);
-      VLM_BoxSprite::waveWarp(fastOut, fastSource, intensity, angle);
-      EXPECT_EQ(pixelsOf(fastPicture), pixelsOf(plainPicture))
-          << "overlapping " << intensity << " " << angle << " level " << level;
-    }
-  });
 }
 
 TEST(SpriteBox, VagueWithoutStrengthIsAPlainWrappedCopy) {

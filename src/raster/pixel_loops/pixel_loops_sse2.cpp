@@ -1,46 +1,29 @@
-#include "raster/pixel_loops.h"
-
-#include <algorithm>
-
 #include "raster/pixel.h"
+#include "raster/pixel_loops/pixel_loops.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#if defined(VELMOR_X86)
 
 namespace pixel_loops {
+VELMOR_LEVEL_BEGIN(Sse2)
 
 namespace {
 
-uint32_t uniformPixel(int32_t level) {
-  const uint32_t v = static_cast<uint32_t>(level);
-  return makePixel(v, v, v);
-}
-
-#if defined(__SSE2__)
 constexpr int64_t kPixelsPerVector = 4;
 const __m128i kColourMask = _mm_set1_epi32(0x00FFFFFF);
 
 __m128i load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 void store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-#endif
+
+// The level in every channel, 0 in the spare byte.
+__m128i levelVector(int32_t level) {
+  const uint32_t v = static_cast<uint32_t>(level);
+  return _mm_set1_epi32(static_cast<int32_t>(makePixel(v, v, v)));
+}
 
 }  // namespace
 
-void fadePlain(uint32_t* pixels, int64_t count, int32_t factor) {
-  const uint32_t f = static_cast<uint32_t>(factor);
-  for (int64_t i = 0; i < count; ++i) {
-    const uint32_t p = pixels[i];
-    const uint32_t red = std::min(((p & kRedMask) * f) >> 8, kRedMask) & kRedMask;
-    const uint32_t green = std::min(((p & kGreenMask) * f) >> 8, kGreenMask) & kGreenMask;
-    const uint32_t blue = std::min(((p & kBlueMask) * f) >> 8, kBlueMask);
-    pixels[i] = red | green | blue;
-  }
-}
-
-void fade(uint32_t* pixels, int64_t count, int32_t factor) {
+void fadeSse2(uint32_t* pixels, int64_t count, int32_t factor) {
   int64_t i = 0;
-#if defined(__SSE2__)
   // Each channel goes to the high byte of a 16-bit lane (v << 8); the high
   // half of its product with the factor is then (v * factor) >> 8, which
   // never exceeds 255 for factors 0..256.
@@ -58,55 +41,37 @@ void fade(uint32_t* pixels, int64_t count, int32_t factor) {
       store(pixels + i + kPixelsPerVector, _mm_and_si128(_mm_packus_epi16(bLow, bHigh), kColourMask));
     }
   }
-#endif
   fadePlain(pixels + i, count - i, factor);
 }
 
-void invertPlain(uint32_t* pixels, int64_t count) {
-  for (int64_t i = 0; i < count; ++i) pixels[i] = 0xFFFFFFu - pixels[i];
-}
-
-void invert(uint32_t* pixels, int64_t count) {
+void invertSse2(uint32_t* pixels, int64_t count) {
   int64_t i = 0;
-#if defined(__SSE2__)
   const __m128i white = _mm_set1_epi32(0x00FFFFFF);
   for (; i + kPixelsPerVector <= count; i += kPixelsPerVector) {
     store(pixels + i, _mm_sub_epi32(white, load(pixels + i)));
   }
-#endif
   invertPlain(pixels + i, count - i);
 }
 
-void subLevelPlain(uint32_t* pixels, int64_t count, int32_t level) {
-  const uint32_t levelPixel = uniformPixel(level);
-  for (int64_t i = 0; i < count; ++i) pixels[i] = subPixelsSaturated(pixels[i], levelPixel);
-}
-
-void subLevel(uint32_t* pixels, int64_t count, int32_t level) {
+void subLevelSse2(uint32_t* pixels, int64_t count, int32_t level) {
   int64_t i = 0;
-#if defined(__SSE2__)
-  const __m128i l = _mm_set1_epi32(static_cast<int32_t>(uniformPixel(level)));
+  const __m128i l = levelVector(level);
   for (; i + kPixelsPerVector <= count; i += kPixelsPerVector) {
     store(pixels + i, _mm_and_si128(_mm_subs_epu8(load(pixels + i), l), kColourMask));
   }
-#endif
   subLevelPlain(pixels + i, count - i, level);
 }
 
-void addLevelPlain(uint32_t* pixels, int64_t count, int32_t level) {
-  const uint32_t levelPixel = uniformPixel(level);
-  for (int64_t i = 0; i < count; ++i) pixels[i] = addPixelsSaturated(pixels[i], levelPixel);
-}
-
-void addLevel(uint32_t* pixels, int64_t count, int32_t level) {
+void addLevelSse2(uint32_t* pixels, int64_t count, int32_t level) {
   int64_t i = 0;
-#if defined(__SSE2__)
-  const __m128i l = _mm_set1_epi32(static_cast<int32_t>(uniformPixel(level)));
+  const __m128i l = levelVector(level);
   for (; i + kPixelsPerVector <= count; i += kPixelsPerVector) {
     store(pixels + i, _mm_and_si128(_mm_adds_epu8(load(pixels + i), l), kColourMask));
   }
-#endif
   addLevelPlain(pixels + i, count - i, level);
 }
 
+VELMOR_LEVEL_END(Sse2)
 }  // namespace pixel_loops
+
+#endif

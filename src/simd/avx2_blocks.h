@@ -1,21 +1,23 @@
 #pragma once
-// Small AVX2 building blocks shared by the fast loops. They are compiled
-// for AVX2 with a target attribute, so only functions compiled the same way
-// may call them, and only after cpu_features::hasAvx2() said yes.
-
-#if defined(__x86_64__) || defined(__i386__)
-
-#include <immintrin.h>
+// Small AVX2 building blocks shared by the level code of several kernels:
+// avx2_blocks::transpose8 and so on, called from inside a level region
+// (simd/level_code.h). They are compiled for the AVX2 level in its
+// namespace; AVX-512 code, whose level includes AVX2, reaches the same
+// blocks by the same name.
 
 #include <cstdint>
 
-#define VELMOR_AVX2 __attribute__((target("avx2")))
+#include "simd/level_code.h"
+
+#if defined(VELMOR_X86)
+
+VELMOR_LEVEL_BEGIN(Avx2)
 
 namespace avx2_blocks {
 
 // Transposes an 8 x 8 block of pixels held as eight row vectors into eight
 // column vectors (and back: the transpose is its own inverse).
-VELMOR_AVX2 inline void transpose8(__m256i (&m)[8]) {
+inline void transpose8(__m256i (&m)[8]) {
   const __m256i t0 = _mm256_unpacklo_epi32(m[0], m[1]);
   const __m256i t1 = _mm256_unpackhi_epi32(m[0], m[1]);
   const __m256i t2 = _mm256_unpacklo_epi32(m[2], m[3]);
@@ -45,7 +47,7 @@ VELMOR_AVX2 inline void transpose8(__m256i (&m)[8]) {
 // target[k] = source[index lane k] for k = 0 .. 7, in that order. The
 // indices come out of the register two per 64-bit half and are read one by
 // one: on the processors measured this beats a gather.
-VELMOR_AVX2 inline void copyByIndex8(uint32_t* target, const uint32_t* source, __m256i index) {
+inline void copyByIndex8(uint32_t* target, const uint32_t* source, __m256i index) {
   const __m128i front = _mm256_castsi256_si128(index);
   const __m128i back = _mm256_extracti128_si256(index, 1);
   const auto i01 = static_cast<uint64_t>(_mm_cvtsi128_si64(front));
@@ -66,7 +68,7 @@ VELMOR_AVX2 inline void copyByIndex8(uint32_t* target, const uint32_t* source, _
 // copyByIndex8, put together in a register instead of stored. The index
 // extraction is written out in both: shared through a small struct it
 // measured 40 % slower in the dispersion and the wave warp.
-VELMOR_AVX2 __attribute__((always_inline)) inline __m256i fetchByIndex8(const uint32_t* source, __m256i index) {
+__attribute__((always_inline)) inline __m256i fetchByIndex8(const uint32_t* source, __m256i index) {
   const __m128i front = _mm256_castsi256_si128(index);
   const __m128i back = _mm256_extracti128_si256(index, 1);
   const auto i01 = static_cast<uint64_t>(_mm_cvtsi128_si64(front));
@@ -85,5 +87,16 @@ VELMOR_AVX2 __attribute__((always_inline)) inline __m256i fetchByIndex8(const ui
 }
 
 }  // namespace avx2_blocks
+
+VELMOR_LEVEL_END(Avx2)
+
+namespace avx512 {
+namespace avx2_blocks = ::avx2::avx2_blocks;
+}
+
+// Until every fast loop sits in a level file: the name and the target
+// spelling that code outside the level regions still uses.
+namespace avx2_blocks = ::avx2::avx2_blocks;
+#define VELMOR_AVX2 __attribute__((target("avx2,fma")))
 
 #endif
