@@ -41,7 +41,7 @@ void BM_SeekToShowcaseEnd(benchmark::State& state) {
     auto script = std::make_unique<VLM_Script>();
     script->load("demo.vlm");
     const ReplayCount count = replayBefore(*script, screen, kEnd, clock);
-    clock.refreshMusicPosition(kEnd);
+    refreshMusicPosition(clock, kEnd);
     script->frameAt(screen, static_cast<float>(kEnd));
     benchmark::DoNotOptimize(screen.pixels);
     drawn = count.drawn;

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const IniFile settings(settingsName);
     SdlMusicPlayer player(settings);
     player.startMusic();
-    for (const double time : {0.0, 0.5, 1.0}) player.refreshMusicPosition(time);
+    for (const double time : {0.0, 0.5, 1.0}) refreshMusicPosition(player, time);
     player.stopMusic();
   });
   return 0;

@@ -5,6 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
+# The folders' include rules first: a second, no build needed.
+scripts/check-includes.sh
+
 scripts/build.sh build
 (cd build && ctest --output-on-failure -j "$(nproc)")
 

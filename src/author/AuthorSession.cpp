@@ -93,7 +93,7 @@ bool AuthorSession::build(double time, const std::string& text) {
   try {
     if (script->loadText(text) != 0) fatalError("Script non valide!!");
     replayedFrames_ = replayBefore(*script, *screen, time, *clock_).frames;
-    clock_->refreshMusicPosition(time);
+    refreshMusicPosition(*clock_, time);
     script->frameAt(*screen, static_cast<float>(time));
   } catch (const EngineMessage& stop) {
     findings_ = reloadFindings(stop, sink_.takeParameterErrors());
@@ -115,7 +115,7 @@ bool AuthorSession::build(double time, const std::string& text) {
 bool AuthorSession::frame(double time) {
   if (script_ == nullptr) return false;
   try {
-    clock_->refreshMusicPosition(time);
+    refreshMusicPosition(*clock_, time);
     script_->frameAt(*screen_, static_cast<float>(time));
   } catch (const EngineMessage& stop) {
     findings_ = reloadFindings(stop, sink_.takeParameterErrors());

@@ -5,6 +5,7 @@
 
 #include "author/replay_traits.h"
 #include "script/VLM_Script.h"
+#include "script/shared_state.h"
 #include "timing/MusicSource.h"
 
 namespace {
@@ -33,7 +34,7 @@ ReplayCount replayBefore(VLM_Script& script, VLM_Surface& screen, double target,
   std::vector<uint8_t> plan(static_cast<size_t>(frames) * width, kSkip);
   auto startFrame = [&](int64_t k) {
     const float time = replayFrameTime(k);
-    clock.refreshMusicPosition(time);
+    refreshMusicPosition(clock, time);
     script.updateFunctions(time);
   };
 

@@ -5,6 +5,7 @@
 
 #include "base/messages.h"
 #include "script/keyword_tables.h"
+#include "script/shared_state.h"
 
 namespace {
 
@@ -209,13 +210,13 @@ void VLM_Script::start() {
 }
 
 void VLM_Script::frame(VLM_Surface& screen) {
-  if (music_ != nullptr) music_->refreshMusicPosition(clock.elapsed());
+  if (music_ != nullptr) refreshMusicPosition(*music_, clock.elapsed());
   updateFunctions(static_cast<float>(clock.elapsed()));
   runWiring(screen);
 }
 
 void VLM_Script::frameAt(VLM_Surface& screen, float time) {
-  if (music_ != nullptr) music_->refreshMusicPosition(time);
+  if (music_ != nullptr) refreshMusicPosition(*music_, time);
   updateFunctions(time);
   runWiring(screen);
 }

@@ -1,5 +1,8 @@
 #pragma once
 // The script's keyword tables: one row per box type and per function type.
+// Declared here, where the script reads them; the tables themselves know
+// every type and live with them, in boxes/box_keywords.cpp and
+// functions/function_keywords.cpp.
 
 #include <memory>
 #include <string_view>

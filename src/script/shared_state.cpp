@@ -1,10 +1,18 @@
 #include "script/shared_state.h"
 
+#include "timing/MusicSource.h"
+
 namespace {
 SharedState state;
 }
 
 SharedState& sharedState() { return state; }
+
+void refreshMusicPosition(MusicSource& source, double demoTime) {
+  const MusicReading reading = source.readPosition(demoTime);
+  if (reading.position) state.music = *reading.position;
+  if (reading.present) state.presentEnabled = true;
+}
 
 void resetSharedState() {
   state = SharedState{};

@@ -10,6 +10,8 @@
 #include "script/class_state.h"
 #include "timing/music_position.h"
 
+class MusicSource;
+
 struct SharedState {
   // The engine's single random generator; 1 at process start, never reseeded.
   uint32_t randomState = 1;
@@ -21,6 +23,10 @@ struct SharedState {
 };
 
 SharedState& sharedState();
+
+// First thing in every frame: reads the frame's music position from `source`
+// and publishes it (and, once the source says so, presentEnabled).
+void refreshMusicPosition(MusicSource& source, double demoTime);
 
 // Back to the values of a newly started process, class-level state included.
 void resetSharedState();

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/music_clock.h"
 #include "raster/fixed_point.h"
+#include "timing/music_clock.h"
 
 void ModuleTimeline::addBlock(int32_t frames, int32_t order, int32_t row, int32_t speed, int32_t tempo) {
   if (frames <= 0) return;

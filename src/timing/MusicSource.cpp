@@ -1,18 +1,13 @@
 #include "timing/MusicSource.h"
 
-#include "script/shared_state.h"
+MusicReading FixedMusicSource::readPosition(double) { return MusicReading{position_, true}; }
 
-void FixedMusicSource::refreshMusicPosition(double) {
-  sharedState().music = position_;
-  sharedState().presentEnabled = true;
+MusicReading StreamClockMusicSource::readPosition(double demoTime) {
+  return MusicReading{streamPositionFromSeconds(demoTime, tempo_), demoTime > kStreamPresentAfterSeconds};
 }
 
-void StreamClockMusicSource::refreshMusicPosition(double demoTime) {
-  if (demoTime > kStreamPresentAfterSeconds) sharedState().presentEnabled = true;
-  sharedState().music = streamPositionFromSeconds(demoTime, tempo_);
-}
-
-void ModuleClockMusicSource::refreshMusicPosition(double demoTime) {
-  sharedState().presentEnabled = true;
-  timeline_.positionAtSeconds(demoTime, sharedState().music);
+MusicReading ModuleClockMusicSource::readPosition(double demoTime) {
+  MusicPosition position;
+  if (!timeline_.positionAtSeconds(demoTime, position)) return MusicReading{std::nullopt, true};
+  return MusicReading{position, true};
 }

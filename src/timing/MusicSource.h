@@ -2,19 +2,29 @@
 // Where the frame step gets its music position from: the real player of the
 // application, or one of the headless sources below.
 
+#include <optional>
 #include <utility>
 
 #include "timing/ModuleTimeline.h"
 #include "timing/music_position.h"
 
+// What a source reads at the start of a frame. Its caller publishes it (see
+// refreshMusicPosition in script/shared_state.h).
+struct MusicReading {
+  // The frame's position; none when the source has none (no music, an empty
+  // timeline), and then the last one stays.
+  std::optional<MusicPosition> position;
+  // Frames are presented from now on.
+  bool present = false;
+};
+
 class MusicSource {
  public:
   virtual ~MusicSource() = default;
   virtual void startMusic() {}
-  // Called first thing in every frame. Writes the shared music position and
-  // may set presentEnabled. `demoTime` is the frame's demo time, which only
-  // the headless sources use.
-  virtual void refreshMusicPosition(double demoTime) = 0;
+  // Called first thing in every frame. `demoTime` is the frame's demo time,
+  // which only the headless sources use.
+  [[nodiscard]] virtual MusicReading readPosition(double demoTime) = 0;
   virtual void stopMusic() {}
 };
 
@@ -22,7 +32,7 @@ class MusicSource {
 class FixedMusicSource : public MusicSource {
  public:
   explicit FixedMusicSource(MusicPosition position) : position_(position) {}
-  void refreshMusicPosition(double demoTime) override;
+  MusicReading readPosition(double demoTime) override;
 
  private:
   MusicPosition position_;
@@ -33,7 +43,7 @@ class FixedMusicSource : public MusicSource {
 class StreamClockMusicSource : public MusicSource {
  public:
   explicit StreamClockMusicSource(double tempo) : tempo_(tempo) {}
-  void refreshMusicPosition(double demoTime) override;
+  MusicReading readPosition(double demoTime) override;
 
  private:
   double tempo_;
@@ -45,7 +55,7 @@ class StreamClockMusicSource : public MusicSource {
 class ModuleClockMusicSource : public MusicSource {
  public:
   explicit ModuleClockMusicSource(ModuleTimeline timeline) : timeline_(std::move(timeline)) {}
-  void refreshMusicPosition(double demoTime) override;
+  MusicReading readPosition(double demoTime) override;
   const ModuleTimeline& timeline() const { return timeline_; }
 
  private:

@@ -48,7 +48,7 @@ void expectSeeksMatchStraightRun(const std::string& scriptName, MusicSource& clo
     Instance run(scriptName);
     const int64_t last = targets.back() + kFramesAfter;
     for (int64_t k = 0; k < last; ++k) {
-      clock.refreshMusicPosition(replayFrameTime(k));
+      refreshMusicPosition(clock, replayFrameTime(k));
       run.script->frameAt(run.screen, replayFrameTime(k));
       for (size_t t = 0; t < targets.size(); ++t) {
         if (k >= targets[t] && k < targets[t] + kFramesAfter) straight[t].push_back(fingerprint(*run.script, run.screen));
@@ -61,7 +61,7 @@ void expectSeeksMatchStraightRun(const std::string& scriptName, MusicSource& clo
     EXPECT_EQ(count.frames, targets[t]);
     for (int i = 0; i < kFramesAfter; ++i) {
       const int64_t k = targets[t] + i;
-      clock.refreshMusicPosition(replayFrameTime(k));
+      refreshMusicPosition(clock, replayFrameTime(k));
       seek.script->frameAt(seek.screen, replayFrameTime(k));
       EXPECT_EQ(fingerprint(*seek.script, seek.screen), straight[t][i]) << "seek to frame " << targets[t] << ", frame " << k;
     }

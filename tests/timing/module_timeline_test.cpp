@@ -2,10 +2,10 @@
 
 #include <libopenmpt/libopenmpt.h>
 
-#include "platform/music_clock.h"
 #include "support/test_modules.h"
 #include "timing/ModuleTimeline.h"
 #include "timing/module_timing.h"
+#include "timing/music_clock.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/messages.h"
-#include "platform/music_clock.h"
 #include "script/IniFile.h"
 #include "timing/module_timing.h"
+#include "timing/music_clock.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "base/messages.h"
-#include "platform/music_clock.h"
 #include "script/IniFile.h"
 #include "script/shared_state.h"
+#include "timing/music_clock.h"
 
 namespace {
 
@@ -214,7 +214,7 @@ int64_t SdlMusicPlayer::heardFrames() {
   return std::min(heard, requestFrame_);
 }
 
-void SdlMusicPlayer::refreshMusicPosition(double) {
+MusicReading SdlMusicPlayer::readPosition(double) {
   if (kind_ == Kind::Stream) {
     int64_t heard = heardFrames();
     {
@@ -223,14 +223,14 @@ void SdlMusicPlayer::refreshMusicPosition(double) {
     }
     const float seconds = streamBytesToSeconds(streamBytesPlayed(heard, fileRate_, fileChannels_), fileRate_,
                                                fileChannels_);
-    if (seconds > kStreamPresentAfterSeconds) sharedState().presentEnabled = true;
-    sharedState().music = streamPositionFromSeconds(seconds, tempo_);
-    return;
+    return MusicReading{streamPositionFromSeconds(seconds, tempo_), seconds > kStreamPresentAfterSeconds};
   }
-  if (kind_ != Kind::Module) return;
+  if (kind_ != Kind::Module) return MusicReading{};
   const int64_t heard = heardFrames();
   std::lock_guard<std::mutex> guard(lock_);
-  timeline_.positionAtFrame(heard, sharedState().music);
+  MusicPosition position;
+  if (!timeline_.positionAtFrame(heard, position)) return MusicReading{};
+  return MusicReading{position, false};
 }
 
 void SdlMusicPlayer::pause() {

@@ -33,7 +33,7 @@ class SdlMusicPlayer : public MusicSource {
   SdlMusicPlayer& operator=(const SdlMusicPlayer&) = delete;
 
   void startMusic() override;
-  void refreshMusicPosition(double demoTime) override;
+  MusicReading readPosition(double demoTime) override;
   void stopMusic() override;
 
   // For the author mode, which reads the position from its own clock:

@@ -12,6 +12,7 @@
 #include "boxes/3d/triangle_fill.h"
 #include "raster/VLM_Surface.h"
 #include "script/shared_state.h"
+#include "support/busy_pictures.h"
 #include "support/test_support.h"
 
 namespace {
@@ -189,11 +190,7 @@ TEST(BoxObjet3D, SolidFacesArePaintedInTheWholeMeshOrder) {
     }
     for (const char* mode : {"1", "2"}) {
       Rig rig(points, triangles, mode);
-      uint32_t state = 5u;
-      for (int64_t k = 0; k < rig.texture.pixelCount(); ++k) {
-        state = state * 1664525u + 1013904223u;
-        rig.texture.pixels[k] = state >> 8;
-      }
+      fillBusy(rig.texture, 5u);
       rig.camera(c.eye, {0, 0, 0});
       rig.run();
       VLM_Surface expected(512, 256);

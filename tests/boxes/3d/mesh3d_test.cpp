@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "boxes/3d/lwo2_builder.h"
+#include "support/busy_pictures.h"
 
 namespace {
 
@@ -176,11 +177,8 @@ TEST(Mesh3D, DistinctKeySortAgreesWithTheQuicksort) {
   // Depth keys as non-negative floats: spread over many magnitudes, close
   // together (only the low bytes differ), and with two equal keys, which
   // the short sort must report instead of ordering.
-  uint32_t state = 77u;
-  const auto next = [&state] {
-    state = state * 1664525u + 1013904223u;
-    return state >> 8;
-  };
+  TestRandom random(77u);
+  const auto next = [&random] { return random.next() >> 8; };
   struct Case {
     const char* name;
     float base;

@@ -7,6 +7,7 @@
 #include "boxes/image/VLM_BoxXBlur.h"
 #include "boxes/image/VLM_BoxYBlur.h"
 #include "raster/pixel.h"
+#include "support/busy_pictures.h"
 #include "support/test_support.h"
 
 namespace {
@@ -15,13 +16,7 @@ std::vector<uint32_t> pixelsOf(const VLM_Surface& s) { return {s.pixels, s.pixel
 
 void fillWith(VLM_Surface& surface, uint32_t value) { std::fill_n(surface.pixels, surface.pixelCount(), value); }
 
-void fillPattern(VLM_Surface& surface) {
-  uint32_t state = 77u;
-  for (int64_t i = 0; i < surface.pixelCount(); ++i) {
-    state = state * 1664525u + 1013904223u;
-    surface.pixels[i] = (state >> 8) & 0xFFFFFFu;
-  }
-}
+void fillPattern(VLM_Surface& surface) { fillBusy(surface, 77u); }
 
 uint32_t grey(uint32_t v) { return makePixel(v, v, v); }
 

@@ -10,6 +10,7 @@
 #include "boxes/image/VLM_BoxParasitize.h"
 #include "raster/VLM_Surface.h"
 #include "raster/pixel.h"
+#include "support/busy_pictures.h"
 #include "support/test_support.h"
 
 namespace {
@@ -25,10 +26,7 @@ const std::string kConstants = "VLM_FnctSin on 0 0 0 1\nVLM_FnctSin zero 0 0 0 0
 
 std::vector<uint32_t> pattern(int32_t width, int32_t height, uint32_t seed) {
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-  for (uint32_t& p : pixels) {
-    seed = seed * 1664525u + 1013904223u;
-    p = (seed >> 8) & 0xFFFFFFu;
-  }
+  fillBusy(pixels.data(), static_cast<int64_t>(pixels.size()), seed);
   return pixels;
 }
 

@@ -1,6 +1,8 @@
-// Function keyword table. A new function type needs its class and one row here.
+// Function keyword table, behind the declarations the script owns in
+// script/keyword_tables.h. A new function type needs its class and one row here.
 
 #include "script/keyword_tables.h"
+
 #include "functions/VLM_FnctConstante.h"
 #include "functions/VLM_FnctIntervale.h"
 #include "functions/VLM_FnctSin.h"

@@ -1,4 +1,4 @@
-#include "platform/music_clock.h"
+#include "timing/music_clock.h"
 
 int32_t moduleRowFraction(int64_t framesIntoRow, int32_t speed, int32_t tempo, int32_t sampleRate) {
   if (framesIntoRow <= 0 || speed <= 0 || tempo <= 0 || sampleRate <= 0) return 0;

@@ -1,7 +1,8 @@
-// Box keyword table. A new box type needs its class and one row here.
-
+// Box keyword table, behind the declarations the script owns in
+// script/keyword_tables.h. A new box type needs its class and one row here.
 
 #include "script/keyword_tables.h"
+
 #include "boxes/3d/VLM_BoxObjet3D.h"
 #include "boxes/3d/VLM_Box_Explosion.h"
 #include "boxes/image/VLM_BoxClearSurface.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/music_clock.h"
+#include "timing/music_clock.h"
 #include "timing/music_position.h"
 
 TEST(ModuleClock, RowFractionFromFramesIntoTheRow) {
