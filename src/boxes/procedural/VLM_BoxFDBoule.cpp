@@ -6,6 +6,7 @@
 #include <immintrin.h>
 #endif
 
+#include "boxes/procedural/node_blocks/draw_node_grid.h"
 #include "raster/correctly_rounded.h"
 #include "simd/cpu_features.h"
 #include "script/box_contract.h"

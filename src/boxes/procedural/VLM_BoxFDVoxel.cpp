@@ -8,6 +8,7 @@
 #include "raster/avx512_blocks.h"
 #endif
 
+#include "boxes/procedural/node_blocks/draw_node_grid.h"
 #include "raster/correctly_rounded.h"
 #include "simd/cpu_features.h"
 #include "raster/libm_trig.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "boxes/procedural/node_blocks/draw_node_grid.h"
 #include "procedural_test_support.h"
 #include "support/instruction_levels.h"
 #include "script/shared_state.h"
