@@ -33,8 +33,8 @@ class VLM_BoxFDTunnel : public VLM_Box {
   // the dominant axis; brighter near, darker beyond 5000.
   static int32_t brightnessForDistance(double dist);
   // Casts the 65 x 33 node rays of phase t into the grid: castRaysPlain
-  // one node at a time, castRays four at a time where the processor
-  // allows, with the same nodes.
+  // one node at a time (castTunnelNodesPlain), castRays with the fastest
+  // tier of the same nodes (castTunnelNodes).
   static void castRaysPlain(float t, NodeGrid& grid);
   static void castRays(float t, NodeGrid& grid);
 };
