@@ -1,5 +1,6 @@
 #pragma once
 
+#include "boxes/procedural/wave_warp/wave_warp.h"
 #include "script/box_contract.h"
 
 // Draws input 0 (the sprite) onto its output, centred at a position, zoomed
@@ -27,8 +28,10 @@ class VLM_BoxSprite : public VLM_Box {
 
   // Rewrites every pixel of `out` from the 512 x 256 `source` (wrapping in
   // both directions), displaced by the wave; nothing is drawn from a source
-  // of any other size.
-  static void waveWarp(VLM_Surface& out, const VLM_Surface& source, float intensity, float angle);
+  // of any other size. The pixels come from one tier of waveWarpPixels (the
+  // fastest unless told).
+  static void waveWarp(VLM_Surface& out, const VLM_Surface& source, float intensity, float angle,
+                       WaveWarpEntry warp = waveWarpPixels);
   // The same pixels by the plain per-pixel loop, which states the arithmetic.
   static void waveWarpPlain(VLM_Surface& out, const VLM_Surface& source, float intensity, float angle);
 

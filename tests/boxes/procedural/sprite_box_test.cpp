@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "boxes/procedural/VLM_BoxSprite.h"
-#include "support/instruction_levels.h"
+#include "support/kernel_tiers.h"
 #include "script/shared_state.h"
 #include "support/test_support.h"
 
@@ -178,7 +178,7 @@ TEST(SpriteBox, VagueWarpMatchesItsPlainRestatement) {
   }
 }
 
-TEST(SpriteBox, FastVagueWarpDrawsWhatThePlainLoopDraws) {
+TEST(SpriteBox, EveryVagueWarpTierDrawsWhatThePlainLoopDraws) {
   resetSharedState();
   VLM_Surface source(512, 256);
   fillPattern(source, 29, false);
@@ -189,33 +189,33 @@ TEST(SpriteBox, FastVagueWarpDrawsWhatThePlainLoopDraws) {
   const std::pair<float, float> settings[] = {{0.5f, 0.3f},   {1.0f, -2.0f},   {0.07f, 5.5f},  {-0.8f, 100.0f},
                                               {37.0f, 1.0f},  {5000.0f, 0.1f}, {1.0e9f, 3.0f}, {NAN, NAN},
                                               {0.6f, 0.8f},   {0.6f, 2.4f},    {0.6f, 3.9f},   {0.6f, 5.3f}};
-  // The AVX2 loop where the processor has it, then the SSE2 one.
-  onEveryLevel([&](const char* level) {
+  const TierSkips skipped = forEveryTier(waveWarpPixelsTiers(), [&](WaveWarpEntry warp, const char* tier) {
     for (const auto& [width, height] : sizes) {
       for (const auto& [intensity, angle] : settings) {
         VLM_Surface plain(width, height), fast(width, height);
         VLM_BoxSprite::waveWarpPlain(plain, source, intensity, angle);
-        VLM_BoxSprite::waveWarp(fast, source, intensity, angle);
+        VLM_BoxSprite::waveWarp(fast, source, intensity, angle, warp);
         EXPECT_EQ(pixelsOf(fast), pixelsOf(plain))
-            << width << "x" << height << " " << intensity << " " << angle << " level " << level;
+            << width << "x" << height << " " << intensity << " " << angle << ", " << tier;
       }
     }
   });
+  if (!skipped.names.empty()) GTEST_SKIP() << skipped.message();
 }
 
 // Warped in place (or onto other rows of its own source), later pixels read
 // earlier ones already rewritten; the fast path must see exactly the same
 // partly warped picture.
-TEST(SpriteBox, FastVagueWarpInPlaceDrawsWhatThePlainLoopDraws) {
+TEST(SpriteBox, EveryVagueWarpTierInPlaceDrawsWhatThePlainLoopDraws) {
   resetSharedState();
-  onEveryLevel([&](const char* level) {
+  const TierSkips skipped = forEveryTier(waveWarpPixelsTiers(), [&](WaveWarpEntry warp, const char* tier) {
     for (const auto& [intensity, angle] : {std::pair{0.6f, 0.8f}, std::pair{1.0f, -2.0f}, std::pair{0.3f, 4.0f}}) {
       VLM_Surface plain(512, 256), fast(512, 256);
       fillPattern(plain, 41, false);
       fillPattern(fast, 41, false);
       VLM_BoxSprite::waveWarpPlain(plain, plain, intensity, angle);
-      VLM_BoxSprite::waveWarp(fast, fast, intensity, angle);
-      EXPECT_EQ(pixelsOf(fast), pixelsOf(plain)) << intensity << " " << angle << " level " << level;
+      VLM_BoxSprite::waveWarp(fast, fast, intensity, angle, warp);
+      EXPECT_EQ(pixelsOf(fast), pixelsOf(plain)) << intensity << " " << angle << ", " << tier;
       // The output two rows down the picture its source is the top of: a
       // pixel displaced two rows up reads the row being drawn.
       VLM_Surface plainPicture(512, 300), fastPicture(512, 300);
@@ -227,11 +227,12 @@ TEST(SpriteBox, FastVagueWarpInPlaceDrawsWhatThePlainLoopDraws) {
       fastSource.setView(fastPicture, 0, 256);
       fastOut.setView(fastPicture, 2, 256);
       VLM_BoxSprite::waveWarpPlain(plainOut, plainSource, intensity, angle);
-      VLM_BoxSprite::waveWarp(fastOut, fastSource, intensity, angle);
+      VLM_BoxSprite::waveWarp(fastOut, fastSource, intensity, angle, warp);
       EXPECT_EQ(pixelsOf(fastPicture), pixelsOf(plainPicture))
-          << "overlapping " << intensity << " " << angle << " level " << level;
+          << "overlapping " << intensity << " " << angle << ", " << tier;
     }
   });
+  if (!skipped.names.empty()) GTEST_SKIP() << skipped.message();
 }
 
 TEST(SpriteBox, VagueWithoutStrengthIsAPlainWrappedCopy) {
