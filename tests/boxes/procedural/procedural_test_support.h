@@ -8,18 +8,13 @@
 #include <vector>
 
 #include "raster/VLM_Surface.h"
+#include "support/busy_pictures.h"
 #include "support/test_support.h"
 
 namespace procedural_test {
 
 // A texture whose every texel differs from its neighbours in all channels.
-inline void fillBusy(VLM_Surface& surface, uint32_t seed = 1u) {
-  uint32_t state = seed;
-  for (int64_t i = 0; i < surface.pixelCount(); ++i) {
-    state = state * 1664525u + 1013904223u;
-    surface.pixels[i] = (state >> 8) & 0xFFFFFFu;
-  }
-}
+using ::fillBusy;
 
 inline std::vector<uint32_t> busyPixels(int32_t width, int32_t height, uint32_t seed = 1u) {
   VLM_Surface surface(width, height);
