@@ -39,5 +39,5 @@ CameraAxes buildCameraBasis(CameraBasisState& state, const Vec3f& forward, doubl
 
 // Unit direction of the ray through node (gx / 8, gy / 8), gx = 0..512,
 // gy = 0..256, rounded to single precision. The vector tiers of the node
-// loops form a whole node row at once (node_rays/node_ray_row.h).
+// loops form a whole node row at once (node_rays/node_rays.h).
 Vec3f nodeRay(const CameraAxes& axes, int32_t gx, int32_t gy);

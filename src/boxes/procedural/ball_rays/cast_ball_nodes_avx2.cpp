@@ -1,6 +1,6 @@
 #include "boxes/procedural/ball_rays/cast_ball_nodes.h"
 #include "boxes/procedural/ball_rays/cast_ball_nodes_setup.h"
-#include "boxes/procedural/node_rays/node_ray_row.h"
+#include "boxes/procedural/node_rays/node_rays.h"
 #include "simd/level_code.h"
 
 #if defined(VELMOR_X86)

@@ -80,9 +80,10 @@ void forEachBlockRow(const NodeGrid& grid, VLM_Surface& out, ShadeRow shadeRow) 
 // Block (bx, by) drawn by the plain arithmetic.
 template <class Shading>
 void drawBlockPlain(const NodeGrid& grid, const uint32_t* texture, VLM_Surface& out, int32_t bx, int32_t by) {
-  forEachRowOfBlock(grid, out, bx, by, [texture](uint32_t* row, const PlaneWalk& u, const PlaneWalk& v, const PlaneWalk& b) {
-    shadeRowPlain<Shading>(row, texture, u, v, b);
-  });
+  forEachRowOfBlock(grid, out, bx, by,
+                    [texture](uint32_t* row, const PlaneWalk& u, const PlaneWalk& v, const PlaneWalk& b) {
+                      shadeRowPlain<Shading>(row, texture, u, v, b);
+                    });
 }
 
 }  // namespace node_blocks

@@ -1,6 +1,6 @@
 #include <cfloat>
 
-#include "boxes/procedural/node_rays/node_ray_row.h"
+#include "boxes/procedural/node_rays/node_rays.h"
 #include "boxes/procedural/tunnel_rays/cast_tunnel_nodes.h"
 #include "simd/level_code.h"
 

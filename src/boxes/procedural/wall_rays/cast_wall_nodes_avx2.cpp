@@ -1,4 +1,4 @@
-#include "boxes/procedural/node_rays/node_ray_row.h"
+#include "boxes/procedural/node_rays/node_rays.h"
 #include "boxes/procedural/wall_rays/cast_wall_nodes.h"
 #include "boxes/procedural/wall_rays/cast_wall_nodes_setup.h"
 #include "raster/libm_trig.h"

@@ -1,15 +1,12 @@
 #include "boxes/procedural/wall_rays/cast_wall_nodes.h"
 
 #include "boxes/procedural/VLM_BoxFDVoxel.h"
+#include "boxes/procedural/node_rays/node_rays.h"
 #include "simd/level_code.h"
 
 void castWallNodesPlain(const CameraAxes& axes, const Vec3f& cam, NodeGrid& grid) {
-  for (int32_t gy = 0; gy <= 256; gy += 8) {
-    for (int32_t gx = 0; gx <= 512; gx += 8) {
-      const NodeValue node = VLM_BoxFDVoxel::castWallRay(nodeRay(axes, gx, gy), cam);
-      grid.set(gx / 8, gy / 8, node.u, node.v, node.brightness);
-    }
-  }
+  castNodeRaysPlain(axes, cam, grid,
+                    [](const Vec3f& n, const Vec3f& c) { return VLM_BoxFDVoxel::castWallRay(n, c); });
 }
 
 simd::KernelTable<CastWallNodesEntry> castWallNodesTiers() {

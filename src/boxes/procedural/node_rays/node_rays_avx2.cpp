@@ -1,4 +1,4 @@
-#include "boxes/procedural/node_rays/node_ray_row.h"
+#include "boxes/procedural/node_rays/node_rays.h"
 #include "simd/level_code.h"
 
 #if defined(VELMOR_X86)
