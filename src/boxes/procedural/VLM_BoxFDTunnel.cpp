@@ -34,16 +34,6 @@ VLM_BoxFDTunnel::Camera VLM_BoxFDTunnel::cameraAt(float t) {
   return camera;
 }
 
-int32_t VLM_BoxFDTunnel::brightnessForDistance(double dist) {
-  if (dist < 5000.0) {
-    const int32_t b = truncateToInt32(255.0 - 0.1 * dist);
-    return b > 0 ? b : 0;
-  }
-  // Through a 64-bit integer: a miss (largest float distance) falls outside
-  // its range and comes out as 0, far hits darken.
-  return lowWordOfTruncation(-0.02 * (dist - 5000.0));
-}
-
 void VLM_BoxFDTunnel::castRays(float t, NodeGrid& grid) { castTunnelNodes(cameraAt(t), grid); }
 
 void VLM_BoxFDTunnel::castRaysPlain(float t, NodeGrid& grid) { castTunnelNodesPlain(cameraAt(t), grid); }

@@ -38,3 +38,14 @@ class VLM_BoxFDTunnel : public VLM_Box {
   static void castRaysPlain(float t, NodeGrid& grid);
   static void castRays(float t, NodeGrid& grid);
 };
+
+// Inline: every tier of the node loop calls it once per node.
+inline int32_t VLM_BoxFDTunnel::brightnessForDistance(double dist) {
+  if (dist < 5000.0) {
+    const int32_t b = truncateToInt32(255.0 - 0.1 * dist);
+    return b > 0 ? b : 0;
+  }
+  // Through a 64-bit integer: a miss (largest float distance) falls outside
+  // its range and comes out as 0, far hits darken.
+  return lowWordOfTruncation(-0.02 * (dist - 5000.0));
+}
