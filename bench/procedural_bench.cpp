@@ -17,6 +17,7 @@
 #include "boxes/procedural/VLM_BoxFDVoxel.h"
 #include "boxes/procedural/VLM_BoxVoxelTunnel.h"
 #include "boxes/procedural/VLM_BoxVoxelTwist.h"
+#include "boxes/procedural/node_blocks/draw_node_grid.h"
 #include "raster/VLM_Surface.h"
 #include "raster/jpeg_writer.h"
 #include "script/VLM_Fonction.h"

@@ -2,12 +2,10 @@
 
 #include <cmath>
 
-#if defined(VELMOR_NODE_RAYS_AVX2)
-#include <immintrin.h>
-#endif
-
+#include "boxes/procedural/ball_rays/cast_ball_nodes.h"
+#include "boxes/procedural/ball_rays/cast_ball_nodes_setup.h"
+#include "boxes/procedural/node_blocks/draw_node_grid.h"
 #include "raster/correctly_rounded.h"
-#include "simd/cpu_features.h"
 #include "script/box_contract.h"
 #include "script/class_state.h"
 
@@ -16,12 +14,9 @@ namespace {
 // One camera basis for the type, shared by its instances.
 ClassState<CameraBasisState> cameraBasis;
 
-// Pi as 4 atan(1) rounded to single precision, slightly above pi: the hit
-// straight along -x maps to texel column 255, not 0.
-const double kPi32 = static_cast<float>(4.0 * correctly_rounded::atan(1.0));
-constexpr double kRadius = 5000.0;
-
 }  // namespace
+
+using ball_rays::kRadius;
 
 Vec3f VLM_BoxFDBoule::cameraPosition(float t) {
   const double td = t;
@@ -64,7 +59,7 @@ NodeValue VLM_BoxFDBoule::castSphereRay(const Vec3f& n, const Vec3f& cam) {
   const double hz = cam.z + along * n.z;
   NodeValue node;
   // The texture column is the azimuth, mirrored; the row 0.03 per unit of height.
-  node.u = correctly_rounded::truncatedAngle(hy, hx, 16777216.0, kPi32);
+  node.u = ball_rays::azimuthColumn(hx, hy);
   node.v = truncateToInt32(hz * 9830400.0 / kRadius);
   node.brightness = 0;
   return node;
@@ -78,97 +73,18 @@ double rollAt(float t) {
   return correctly_rounded::sin(0.03 * td) * correctly_rounded::cos(0.05 * td) * 6.28;
 }
 
-
-#if defined(VELMOR_NODE_RAYS_AVX2)
-
-// castSphereRay four rays at a time, the same operations in the same order;
-// only the azimuth's arc tangent is taken one hit at a time.
-__attribute__((target("avx2"))) void castNodesAvx2(const CameraAxes& axes, const Vec3f& cam, NodeGrid& grid) {
-  const __m256d camX = _mm256_set1_pd(cam.x);
-  const __m256d camY = _mm256_set1_pd(cam.y);
-  const __m256d camZ = _mm256_set1_pd(cam.z);
-  const float qcScalar = static_cast<float>(static_cast<double>(cam.x) * cam.x + static_cast<double>(cam.y) * cam.y +
-                                            static_cast<double>(cam.z) * cam.z - kRadius * kRadius);
-  const __m256d qc = _mm256_set1_pd(qcScalar);
-  const __m256d zero = _mm256_setzero_pd();
-  NodeRayRow rays;
-  alignas(32) double hitX[kNodeRowLanes];
-  alignas(32) double hitY[kNodeRowLanes];
-  alignas(32) int32_t rowV[kNodeRowLanes];
-  int32_t hits[kNodeRowLanes / 4];
-  for (int32_t row = 0; row < NodeGrid::kRows; ++row) {
-    nodeRayRowAvx2(axes, row * 8, rays);
-    for (int32_t lane = 0; lane < kNodeRowLanes; lane += 4) {
-      const __m256d nx = _mm256_load_pd(rays.x + lane);
-      const __m256d ny = _mm256_load_pd(rays.y + lane);
-      const __m256d nz = _mm256_load_pd(rays.z + lane);
-      const __m256d qa = _mm256_cvtps_pd(_mm256_cvtpd_ps(
-          _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(nx, nx), _mm256_mul_pd(ny, ny)), _mm256_mul_pd(nz, nz))));
-      const __m256d qb = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_mul_pd(
-          _mm256_set1_pd(2.0),
-          _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(nx, camX), _mm256_mul_pd(ny, camY)), _mm256_mul_pd(nz, camZ)))));
-      const __m256d qbSquared = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_mul_pd(qb, qb)));
-      const __m256d disc = _mm256_sub_pd(qbSquared, _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(4.0), qa), qc));
-      __m256d hit = _mm256_cmp_pd(disc, zero, _CMP_GT_OQ);
-      const __m256d s = _mm256_sqrt_pd(disc);
-      const __m256d twoQa = _mm256_mul_pd(_mm256_set1_pd(2.0), qa);
-      const __m256d minusQb = _mm256_xor_pd(qb, _mm256_set1_pd(-0.0));
-      __m256d along = _mm256_div_pd(_mm256_sub_pd(minusQb, s), twoQa);
-      along = _mm256_blendv_pd(along, _mm256_div_pd(_mm256_sub_pd(s, qb), twoQa),
-                               _mm256_cmp_pd(along, zero, _CMP_LT_OQ));
-      hit = _mm256_and_pd(hit, _mm256_cmp_pd(along, zero, _CMP_GT_OQ));
-      hits[lane / 4] = _mm256_movemask_pd(hit);
-      _mm256_store_pd(hitX + lane, _mm256_add_pd(camX, _mm256_mul_pd(along, nx)));
-      _mm256_store_pd(hitY + lane, _mm256_add_pd(camY, _mm256_mul_pd(along, ny)));
-      const __m256d hz = _mm256_add_pd(camZ, _mm256_mul_pd(along, nz));
-      _mm_store_si128(reinterpret_cast<__m128i*>(rowV + lane),
-                      _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_mul_pd(hz, _mm256_set1_pd(9830400.0)),
-                                                        _mm256_set1_pd(kRadius))));
-    }
-    for (int32_t col = 0; col < NodeGrid::kColumns; ++col) {
-      if ((hits[col / 4] >> (col % 4) & 1) == 0) {
-        grid.set(col, row, 0x7F000000, 0x7F000000, 256);
-        continue;
-      }
-      const Fixed16 u = correctly_rounded::truncatedAngle(hitY[col], hitX[col], 16777216.0, kPi32);
-      grid.set(col, row, u, rowV[col], 0);
-    }
-  }
-}
-
-#endif
-
 }  // namespace
-
-void VLM_BoxFDBoule::castNodesPlain(const CameraAxes& axes, const Vec3f& cam, NodeGrid& grid) {
-  for (int32_t gy = 0; gy <= 256; gy += 8) {
-    for (int32_t gx = 0; gx <= 512; gx += 8) {
-      const NodeValue node = castSphereRay(nodeRay(axes, gx, gy), cam);
-      grid.set(gx / 8, gy / 8, node.u, node.v, node.brightness);
-    }
-  }
-}
 
 void VLM_BoxFDBoule::castRaysPlain(float t) {
   const Vec3f cam = cameraPosition(t);
   const CameraAxes axes = buildCameraBasis(cameraBasis.get(), forwardAt(t), rollAt(t));
-  castNodesPlain(axes, cam, grid_);
+  castBallNodesPlain(axes, cam, grid_);
 }
 
 void VLM_BoxFDBoule::castRays(float t) {
   const Vec3f cam = cameraPosition(t);
   const CameraAxes axes = buildCameraBasis(cameraBasis.get(), forwardAt(t), rollAt(t));
-  castNodes(axes, cam, grid_);
-}
-
-void VLM_BoxFDBoule::castNodes(const CameraAxes& axes, const Vec3f& cam, NodeGrid& grid) {
-#if defined(VELMOR_NODE_RAYS_AVX2)
-  if (cpu_features::hasAvx2()) {
-    castNodesAvx2(axes, cam, grid);
-    return;
-  }
-#endif
-  castNodesPlain(axes, cam, grid);
+  castBallNodes(axes, cam, grid_);
 }
 
 void VLM_BoxFDBoule::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {

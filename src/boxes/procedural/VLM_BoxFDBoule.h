@@ -28,13 +28,10 @@ class VLM_BoxFDBoule : public VLM_Box {
   // The ray from cam along the unit direction n against the sphere.
   static NodeValue castSphereRay(const Vec3f& n, const Vec3f& cam);
   // Fills this box's grid for phase t; updates the type's camera basis.
-  // castRaysPlain casts one node at a time; castRays casts a node row four
-  // rays at a time where the processor allows, with the same nodes.
+  // castRaysPlain casts one node at a time (castBallNodesPlain); castRays
+  // takes the fastest tier of the same nodes (castBallNodes).
   void castRaysPlain(float t);
   void castRays(float t);
-  // The node loops of both for given screen axes and camera position.
-  static void castNodesPlain(const CameraAxes& axes, const Vec3f& cam, NodeGrid& grid);
-  static void castNodes(const CameraAxes& axes, const Vec3f& cam, NodeGrid& grid);
   const NodeGrid& grid() const { return grid_; }
 
  private:

@@ -33,10 +33,21 @@ class VLM_BoxFDTunnel : public VLM_Box {
   // the dominant axis; brighter near, darker beyond 5000.
   static int32_t brightnessForDistance(double dist);
   // Casts the 65 x 33 node rays of phase t into the grid: castRaysPlain
-  // one node at a time, castRays four at a time where the processor
-  // allows, with the same nodes.
+  // one node at a time (castTunnelNodesPlain), castRays with the fastest
+  // tier of the same nodes (castTunnelNodes).
   static void castRaysPlain(float t, NodeGrid& grid);
   static void castRays(float t, NodeGrid& grid);
   // The grid of the type, shared by its instances.
   static NodeGrid& classGrid();
 };
+
+// Inline: every tier of the node loop calls it once per node.
+inline int32_t VLM_BoxFDTunnel::brightnessForDistance(double dist) {
+  if (dist < 5000.0) {
+    const int32_t b = truncateToInt32(255.0 - 0.1 * dist);
+    return b > 0 ? b : 0;
+  }
+  // Through a 64-bit integer: a miss (largest float distance) falls outside
+  // its range and comes out as 0, far hits darken.
+  return lowWordOfTruncation(-0.02 * (dist - 5000.0));
+}

@@ -29,15 +29,10 @@ class VLM_BoxFDVoxel : public VLM_Box {
   // The ray from cam along the unit direction n against the planes.
   static NodeValue castWallRay(const Vec3f& n, const Vec3f& cam);
   // Fills this box's grid for phase t; updates the type's camera basis.
-  // castRaysPlain casts one node at a time; castRays casts eight (AVX-512)
-  // or four (AVX2) rays at a time and takes the height field's sines and
-  // cosines for the whole grid at once where the processor allows, with the
-  // same nodes.
+  // castRaysPlain casts one node at a time (castWallNodesPlain); castRays
+  // takes the fastest tier of the same nodes (castWallNodes).
   void castRaysPlain(float t);
   void castRays(float t);
-  // The node loops of both for given screen axes and camera position.
-  static void castNodesPlain(const CameraAxes& axes, const Vec3f& cam, NodeGrid& grid);
-  static void castNodes(const CameraAxes& axes, const Vec3f& cam, NodeGrid& grid);
   const NodeGrid& grid() const { return grid_; }
 
  private:

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "boxes/procedural/tunnel_landscape/tunnel_landscape.h"
 #include "script/box_contract.h"
 
 // A voxel landscape bent into a tunnel: the height map and the colour
@@ -55,17 +56,17 @@ class VLM_BoxVoxelTunnel : public VLM_Box {
   void useHeightMap(std::vector<uint8_t> heights);
 
   // One frame into `out` (512 x 256) from a texture of 512 x 512 texels:
-  // render is what process draws; renderPlain is the same frame as the
-  // plain column-by-column loop, kept as its statement.
-  void render(VLM_Surface& out, const uint32_t* texture, float t);
+  // render is what process draws, its landscape by one tier of
+  // drawTunnelLandscape (the fastest unless told); renderPlain is the same
+  // frame as the plain loops, kept as their statement.
+  void render(VLM_Surface& out, const uint32_t* texture, float t,
+              DrawTunnelLandscapeEntry landscape = drawTunnelLandscape);
   void renderPlain(VLM_Surface& out, const uint32_t* texture, float t);
 
  private:
   // What a frame's phase t fixes for every landscape row: the wobble table
   // and the map offset of each row.
   void prepareRows(float t);
-  void renderLandscape(const uint32_t* texture);
-  void renderLandscapePlain(const uint32_t* texture);
   void wrapAroundCentre(VLM_Surface& out) const;
   void wrapAroundCentrePlain(VLM_Surface& out) const;
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "boxes/procedural/twist_spans/twist_spans.h"
 #include "script/box_contract.h"
 
 // A lit, textured column in the middle of the output that turns, bulges and
@@ -56,9 +57,10 @@ class VLM_BoxVoxelTwist : public VLM_Box {
   void useHeightMap(std::vector<uint8_t> heights);
 
   // One frame of the column over `out` (512 x 256, texture of 65 536
-  // texels). render is what process draws; renderPlain is the same frame
+  // texels). render is what process draws, its rows by one tier of
+  // drawTwistRows (the fastest unless told); renderPlain is the same frame
   // as the plain loop over sampleColumn and drawSpan, kept as its statement.
-  void render(VLM_Surface& out, const uint32_t* texture, float t) const;
+  void render(VLM_Surface& out, const uint32_t* texture, float t, DrawTwistRowsEntry rows = drawTwistRows) const;
   void renderPlain(VLM_Surface& out, const uint32_t* texture, float t) const;
 
   // Index into the cosine table for angle a: one table period is 6.383
@@ -74,9 +76,6 @@ class VLM_BoxVoxelTwist : public VLM_Box {
   // Fills columns min(A.x, B.x) .. max(A.x, B.x) - 1 of row i (the caller
   // guarantees a 512 x 256 output, a 65 536-texel texture and x in 0..511).
   static void drawSpan(VLM_Surface& out, const uint32_t* texture, int32_t i, const Sample& a, const Sample& b);
-  // numerator / n truncated toward zero for n = 1 .. 511 (a span's width),
-  // through a double division, which the fast frame does four at a time.
-  static int32_t divideBySpanWidth(int32_t numerator, int32_t n);
 
  private:
   void buildNormals();

@@ -38,24 +38,6 @@ struct CameraAxes {
 CameraAxes buildCameraBasis(CameraBasisState& state, const Vec3f& forward, double roll);
 
 // Unit direction of the ray through node (gx / 8, gy / 8), gx = 0..512,
-// gy = 0..256, rounded to single precision.
+// gy = 0..256, rounded to single precision. The vector tiers of the node
+// loops form a whole node row at once (node_rays/node_rays.h).
 Vec3f nodeRay(const CameraAxes& axes, int32_t gx, int32_t gy);
-
-#if defined(__x86_64__) || defined(__i386__)
-// The grid boxes cast a node row four rays at a time with AVX2 where the
-// processor has it (cpu_features::hasAvx2()).
-#define VELMOR_NODE_RAYS_AVX2 1
-
-// One node row's rays, gx = 0, 8, ..., 512, widened to double; lanes 65..67
-// only pad the row to whole vectors of four.
-constexpr int32_t kNodeRowLanes = 68;
-struct NodeRayRow {
-  alignas(32) double x[kNodeRowLanes];
-  alignas(32) double y[kNodeRowLanes];
-  alignas(32) double z[kNodeRowLanes];
-};
-
-// Every ray of node row gy exactly as nodeRay gives it, four at a time.
-// Call only when cpu_features::hasAvx2().
-__attribute__((target("avx2"))) void nodeRayRowAvx2(const CameraAxes& axes, int32_t gy, NodeRayRow& row);
-#endif

@@ -1,16 +1,15 @@
 #pragma once
 // A coarse grid of texture coordinates and brightness, one node every 8
 // pixels of the 512 x 256 output, and the block renderer that fills every
-// 8 x 8 block by bilinear interpolation of its four corner nodes. The grid
-// boxes cast one ray per node (2145) instead of one per pixel.
+// 8 x 8 block by bilinear interpolation of its four corner nodes
+// (node_blocks/draw_node_grid.h). The grid boxes cast one ray per node
+// (2145) instead of one per pixel.
 
 #include <array>
 #include <cstdint>
 
 #include "raster/fixed_point.h"
 #include "raster/pixel.h"
-
-class VLM_Surface;
 
 struct NodeGrid {
   // Column 64 and row 32 lie one pixel beyond the right and bottom edges:
@@ -100,22 +99,3 @@ struct WideTextureShading {
     return liftPixel(texture[(fixed16ToInt(v) & 255) * 512 + (arithmeticShiftRight(u, 15) & 511)], brightness);
   }
 };
-
-// Fills the 512 x 256 output from the grid with one of the rules above. The
-// caller guarantees a 512 x 256 output and a texture of at least
-// Shading::kMinTexels pixels. drawNodeGridPlain states the arithmetic one
-// pixel at a time; drawNodeGrid shades two blocks at once with AVX-512 or
-// a whole block with AVX2 where the processor has them, otherwise four
-// pixels at once with SSE2, and a test holds all of them to the same pixels.
-template <class Shading>
-void drawNodeGridPlain(const NodeGrid& grid, const uint32_t* texture, VLM_Surface& out);
-template <class Shading>
-void drawNodeGrid(const NodeGrid& grid, const uint32_t* texture, VLM_Surface& out);
-
-#define VELMOR_DECLARE_NODE_GRID_RULE(Rule)                                                    \
-  extern template void drawNodeGridPlain<Rule>(const NodeGrid&, const uint32_t*, VLM_Surface&); \
-  extern template void drawNodeGrid<Rule>(const NodeGrid&, const uint32_t*, VLM_Surface&);
-VELMOR_DECLARE_NODE_GRID_RULE(SignedShading)
-VELMOR_DECLARE_NODE_GRID_RULE(SaturatingShading)
-VELMOR_DECLARE_NODE_GRID_RULE(WideTextureShading)
-#undef VELMOR_DECLARE_NODE_GRID_RULE

@@ -5,11 +5,14 @@
 
 #include "boxes/procedural/VLM_BoxFDBoule.h"
 #include "boxes/procedural/VLM_BoxFDVoxel.h"
+#include "boxes/procedural/ball_rays/cast_ball_nodes.h"
 #include "boxes/procedural/camera_basis.h"
+#include "boxes/procedural/wall_rays/cast_wall_nodes.h"
 #include "procedural_test_support.h"
 #include "simd/cpu_features.h"
 #include "script/shared_state.h"
 #include "support/instruction_levels.h"
+#include "support/kernel_tiers.h"
 
 namespace {
 
@@ -215,26 +218,28 @@ TEST(BallAndWall, FastNodeLoopsGiveThePlainNodesForChosenCameras) {
       {"outside the ball, looking away", level, {0.0f, 0.0f, 6000.0f}},
       {"far away", tilted, {3e9f, -2e9f, 1e9f}},
   };
-  onEveryLevel([&cases](const char* level) {
-    for (const Case& c : cases) {
-      NodeGrid plain;
-      NodeGrid fast;
-      VLM_BoxFDBoule::castNodesPlain(c.axes, c.cam, plain);
-      VLM_BoxFDBoule::castNodes(c.axes, c.cam, fast);
-      EXPECT_EQ(fast.u, plain.u) << "ball, " << c.name << ", " << level;
-      EXPECT_EQ(fast.v, plain.v) << "ball, " << c.name << ", " << level;
-      EXPECT_EQ(fast.brightness, plain.brightness) << "ball, " << c.name << ", " << level;
-      VLM_BoxFDVoxel::castNodesPlain(c.axes, c.cam, plain);
-      VLM_BoxFDVoxel::castNodes(c.axes, c.cam, fast);
-      EXPECT_EQ(fast.u, plain.u) << "wall, " << c.name << ", " << level;
-      EXPECT_EQ(fast.v, plain.v) << "wall, " << c.name << ", " << level;
-      EXPECT_EQ(fast.brightness, plain.brightness) << "wall, " << c.name << ", " << level;
-    }
-  });
+  const auto expectTiersMatchPlain = [&cases](const char* name, const auto& tiers) {
+    return forEveryTier(tiers, [&](auto cast, const char* tier) {
+      for (const Case& c : cases) {
+        NodeGrid plain;
+        NodeGrid fast;
+        tiers.plain(c.axes, c.cam, plain);
+        cast(c.axes, c.cam, fast);
+        EXPECT_EQ(fast.u, plain.u) << name << ", " << c.name << ", " << tier;
+        EXPECT_EQ(fast.v, plain.v) << name << ", " << c.name << ", " << tier;
+        EXPECT_EQ(fast.brightness, plain.brightness) << name << ", " << c.name << ", " << tier;
+      }
+    });
+  };
+  const TierSkips ballSkips = expectTiersMatchPlain("ball", castBallNodesTiers());
+  const TierSkips wallSkips = expectTiersMatchPlain("wall", castWallNodesTiers());
   // The level axes do give white wall nodes and the outside cameras misses.
   NodeGrid grid;
-  VLM_BoxFDVoxel::castNodes(level, {0.0f, 320.0f, 0.0f}, grid);
+  castWallNodesPlain(level, {0.0f, 320.0f, 0.0f}, grid);
   EXPECT_EQ(grid.brightness[NodeGrid::index(10, 16)], 0xFF00);
-  VLM_BoxFDBoule::castNodes(level, {0.0f, 0.0f, 6000.0f}, grid);
+  castBallNodesPlain(level, {0.0f, 0.0f, 6000.0f}, grid);
   EXPECT_EQ(grid.brightness[NodeGrid::index(0, 0)], 256);
+  for (const TierSkips& skipped : {ballSkips, wallSkips}) {
+    if (!skipped.names.empty()) GTEST_SKIP() << skipped.message();
+  }
 }

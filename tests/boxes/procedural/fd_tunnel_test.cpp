@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "boxes/procedural/node_blocks/draw_node_grid.h"
+#include "boxes/procedural/tunnel_rays/cast_tunnel_nodes.h"
 #include "procedural_test_support.h"
-#include "support/instruction_levels.h"
+#include "support/kernel_tiers.h"
 #include "script/shared_state.h"
 
 TEST(FDTunnel, CameraAtPhaseZeroLooksDownTheZAxis) {
@@ -103,19 +105,20 @@ TEST(FDTunnel, RendersThroughAScript) {
   EXPECT_TRUE(procedural_test::hasVariety(frame, 50));
 }
 
-TEST(FDTunnel, FastRaysGiveThePlainNodes) {
+TEST(FDTunnel, EveryTierGivesThePlainNodes) {
   // t = 0 has a miss at the centre node, which takes the hit before it;
   // the others turn the camera about all three axes and zoom in and out.
   const float phases[] = {0.0f, 0.01f, 0.5f, 1.3f, 1.9634954f, 3.14159265f, 7.0f, 19.6f, 100.0f, -42.0f, 4096.5f};
-  onEveryLevel([&](const char* level) {
+  const TierSkips skipped = forEveryTier(castTunnelNodesTiers(), [&](CastTunnelNodesEntry cast, const char* tier) {
     for (const float t : phases) {
       NodeGrid plain;
       NodeGrid fast;
-      VLM_BoxFDTunnel::castRaysPlain(t, plain);
-      VLM_BoxFDTunnel::castRays(t, fast);
-      EXPECT_EQ(fast.u, plain.u) << t << " level " << level;
-      EXPECT_EQ(fast.v, plain.v) << t << " level " << level;
-      EXPECT_EQ(fast.brightness, plain.brightness) << t << " level " << level;
+      castTunnelNodesPlain(VLM_BoxFDTunnel::cameraAt(t), plain);
+      cast(VLM_BoxFDTunnel::cameraAt(t), fast);
+      EXPECT_EQ(fast.u, plain.u) << t << ", " << tier;
+      EXPECT_EQ(fast.v, plain.v) << t << ", " << tier;
+      EXPECT_EQ(fast.brightness, plain.brightness) << t << ", " << tier;
     }
   });
+  if (!skipped.names.empty()) GTEST_SKIP() << skipped.message();
 }

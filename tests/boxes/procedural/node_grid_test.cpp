@@ -1,14 +1,13 @@
-#include "boxes/procedural/node_grid.h"
+#include "boxes/procedural/node_blocks/draw_node_grid.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <string>
 #include <vector>
 
 #include "raster/VLM_Surface.h"
-#include "simd/cpu_features.h"
-#include "support/instruction_levels.h"
+#include "support/busy_pictures.h"
+#include "support/kernel_tiers.h"
 
 namespace {
 
@@ -110,61 +109,61 @@ TEST(NodeGrid, LowWordOfTruncationFollowsThe64BitConversion) {
 
 namespace {
 
+// Every tier of the rule's table against its plain entry, on grids and
+// textures from the same seed for each tier; returns the tiers this
+// processor cannot run.
 template <class Shading>
-void expectFastMatchesPlain(const char* name, int32_t textureWidth) {
-  uint32_t state = 99u;
-  const auto next = [&state] {
-    state = state * 1664525u + 1013904223u;
-    return state;
-  };
-  for (int32_t trial = 0; trial < 6; ++trial) {
-    NodeGrid grid;
-    for (int32_t k = 0; k < NodeGrid::kNodes; ++k) {
-      // Coordinates anywhere in the 32-bit range; brightness anywhere in it
-      // too (a far hit's wrapped 64-bit truncation gives lifts up to
-      // +-2^23), from far below -255 to far above +255 lifts, sometimes only
-      // slightly off zero.
-      grid.u[k] = static_cast<int32_t>(next());
-      grid.v[k] = static_cast<int32_t>(next());
-      const uint32_t r = next();
-      switch (trial % 3) {
-        case 0:
-          grid.brightness[k] = static_cast<int32_t>(r) >> 8;
-          break;
-        case 1:
-          grid.brightness[k] = static_cast<int32_t>(r % 140000) - 70000;
-          break;
-        default:
-          grid.brightness[k] = static_cast<int32_t>(r);
-          break;
+TierSkips expectTiersMatchPlain(const char* name, int32_t textureWidth) {
+  return forEveryTier(drawNodeGridTiers<Shading>(), [&](DrawNodeGridEntry draw, const char* tier) {
+    TestRandom random(99u);
+    for (int32_t trial = 0; trial < 6; ++trial) {
+      NodeGrid grid;
+      for (int32_t k = 0; k < NodeGrid::kNodes; ++k) {
+        // Coordinates anywhere in the 32-bit range; brightness anywhere in
+        // it too (a far hit's wrapped 64-bit truncation gives lifts up to
+        // +-2^23), from far below -255 to far above +255 lifts, sometimes
+        // only slightly off zero.
+        grid.u[k] = static_cast<int32_t>(random.next());
+        grid.v[k] = static_cast<int32_t>(random.next());
+        const uint32_t r = random.next();
+        switch (trial % 3) {
+          case 0:
+            grid.brightness[k] = static_cast<int32_t>(r) >> 8;
+            break;
+          case 1:
+            grid.brightness[k] = static_cast<int32_t>(r % 140000) - 70000;
+            break;
+          default:
+            grid.brightness[k] = static_cast<int32_t>(r);
+            break;
+        }
+      }
+      VLM_Surface texture(textureWidth, 256);
+      // Some texels carry a spare byte, as surfaces drawn by boxes may:
+      // often, now and then (most blocks clean, a few not), or never.
+      const uint32_t spareEvery = trial < 2 ? 16 : (trial < 4 ? 512 : 0);
+      for (int64_t k = 0; k < texture.pixelCount(); ++k) {
+        const uint32_t r = random.next();
+        texture.pixels[k] = (spareEvery != 0 && r % spareEvery == 0) ? r : (r & 0xFFFFFFu);
+      }
+      VLM_Surface plain(512, 256);
+      VLM_Surface fast(512, 256);
+      drawNodeGridPlain<Shading>(grid, texture.pixels, plain);
+      draw(grid, texture.pixels, fast);
+      for (int64_t k = 0; k < plain.pixelCount(); ++k) {
+        ASSERT_EQ(fast.pixels[k], plain.pixels[k]) << name << ", " << tier << ", trial " << trial << ", pixel " << k;
       }
     }
-    VLM_Surface texture(textureWidth, 256);
-    // Some texels carry a spare byte, as surfaces drawn by boxes may: often,
-    // now and then (most blocks clean, a few not), or never.
-    const uint32_t spareEvery = trial < 2 ? 16 : (trial < 4 ? 512 : 0);
-    for (int64_t k = 0; k < texture.pixelCount(); ++k) {
-      const uint32_t r = next();
-      texture.pixels[k] = (spareEvery != 0 && r % spareEvery == 0) ? r : (r & 0xFFFFFFu);
-    }
-    VLM_Surface plain(512, 256);
-    VLM_Surface fast(512, 256);
-    drawNodeGridPlain<Shading>(grid, texture.pixels, plain);
-    drawNodeGrid<Shading>(grid, texture.pixels, fast);
-    for (int64_t k = 0; k < plain.pixelCount(); ++k) {
-      ASSERT_EQ(fast.pixels[k], plain.pixels[k]) << name << ", trial " << trial << ", pixel " << k;
-    }
-  }
+  });
 }
 
 }  // namespace
 
-TEST(NodeGrid, FastDrawingGivesThePlainPixels) {
-  onEveryLevel([](const char* level) {
-    expectFastMatchesPlain<SignedShading>((std::string("signed, ") + level).c_str(), 256);
-    expectFastMatchesPlain<SaturatingShading>((std::string("saturating, ") + level).c_str(), 256);
-    expectFastMatchesPlain<WideTextureShading>((std::string("wide, ") + level).c_str(), 512);
-  });
+TEST(NodeGrid, EveryTierGivesThePlainPixels) {
+  const TierSkips skipped = expectTiersMatchPlain<SignedShading>("signed", 256);
+  expectTiersMatchPlain<SaturatingShading>("saturating", 256);
+  expectTiersMatchPlain<WideTextureShading>("wide", 512);
+  if (!skipped.names.empty()) GTEST_SKIP() << skipped.message();
 }
 
 namespace {
@@ -174,11 +173,8 @@ namespace {
 // including pixels the same call has already written.
 template <class Shading>
 void expectInPlaceMatchesPlain(const char* name) {
-  uint32_t state = 7u;
-  const auto next = [&state] {
-    state = state * 1664525u + 1013904223u;
-    return state;
-  };
+  TestRandom random(7u);
+  const auto next = [&random] { return random.next(); };
   NodeGrid grid;
   for (int32_t k = 0; k < NodeGrid::kNodes; ++k) {
     grid.u[k] = static_cast<int32_t>(next());

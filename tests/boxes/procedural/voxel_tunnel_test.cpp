@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "boxes/procedural/tunnel_landscape/tunnel_landscape.h"
 #include "procedural_test_support.h"
-#include "support/instruction_levels.h"
+#include "support/busy_pictures.h"
+#include "support/kernel_tiers.h"
 
 using procedural_test::fillBusy;
 
@@ -217,36 +219,32 @@ std::string firstWorkDifference(const VLM_BoxVoxelTunnel& a, const VLM_BoxVoxelT
 // (also one whose 200 t leaves the 32-bit range), wobbles, and maps whose
 // rows run off the map's end. The texture's spare bytes are set: rows in
 // between keep them.
-TEST(VoxelTunnel, FastFrameDrawsWhatThePlainLoopDraws) {
+TEST(VoxelTunnel, EveryLandscapeTierDrawsWhatThePlainLoopDraws) {
   struct Map {
     const char* name;
-    std::function<uint8_t(int32_t row, int32_t col, uint32_t& random)> height;
-  };
-  const auto next = [](uint32_t& state) {
-    state = state * 1664525u + 1013904223u;
-    return state;
+    std::function<uint8_t(int32_t row, int32_t col, TestRandom& random)> height;
   };
   const Map maps[] = {
-      {"flat 0", [](int32_t, int32_t, uint32_t&) { return uint8_t{0}; }},
-      {"flat 255", [](int32_t, int32_t, uint32_t&) { return uint8_t{255}; }},
-      {"random", [&](int32_t, int32_t, uint32_t& random) { return static_cast<uint8_t>(next(random) >> 24); }},
-      {"stripes 0 / 255", [](int32_t, int32_t col, uint32_t&) { return static_cast<uint8_t>(col % 7 < 3 ? 0 : 255); }},
+      {"flat 0", [](int32_t, int32_t, TestRandom&) { return uint8_t{0}; }},
+      {"flat 255", [](int32_t, int32_t, TestRandom&) { return uint8_t{255}; }},
+      {"random", [&](int32_t, int32_t, TestRandom& random) { return static_cast<uint8_t>(random.next() >> 24); }},
+      {"stripes 0 / 255", [](int32_t, int32_t col, TestRandom&) { return static_cast<uint8_t>(col % 7 < 3 ? 0 : 255); }},
       {"rolling",
-       [](int32_t row, int32_t col, uint32_t&) {
+       [](int32_t row, int32_t col, TestRandom&) {
          return static_cast<uint8_t>(128.0 + 100.0 * std::sin(col * 0.1) * std::cos(row * 0.07));
        }},
   };
   const float phases[] = {0.0f, 1.3f, 0.77f, -5.2f, 3.0f, 1000.3f, -12345.6f, 2.0e7f, 4.4f};
   VLM_Surface texture(512, 512);
-  uint32_t random = 21u;
-  for (int64_t k = 0; k < texture.pixelCount(); ++k) texture.pixels[k] = next(random);
+  TestRandom random(21u);
+  TierSkips skipped;
+  for (int64_t k = 0; k < texture.pixelCount(); ++k) texture.pixels[k] = random.next();
   for (const Map& map : maps) {
     std::vector<uint8_t> heights(512 * 512);
     for (int32_t row = 0; row < 512; ++row) {
       for (int32_t col = 0; col < 512; ++col) heights[static_cast<size_t>(row * 512 + col)] = map.height(row, col, random);
     }
-    // The AVX2 fills where the processor has them, then the baseline ones.
-    onEveryLevel([&](const char* level) {
+    skipped = forEveryTier(drawTunnelLandscapeTiers(), [&](DrawTunnelLandscapeEntry landscape, const char* tier) {
       VLM_BoxVoxelTunnel fast;
       VLM_BoxVoxelTunnel plain;
       fast.useHeightMap(heights);
@@ -254,11 +252,12 @@ TEST(VoxelTunnel, FastFrameDrawsWhatThePlainLoopDraws) {
       VLM_Surface fastOut(512, 256);
       VLM_Surface plainOut(512, 256);
       for (const float t : phases) {
-        fast.render(fastOut, texture.pixels, t);
+        fast.render(fastOut, texture.pixels, t, landscape);
         plain.renderPlain(plainOut, texture.pixels, t);
-        EXPECT_EQ(firstDifference(fastOut, plainOut), "") << map.name << ", t = " << t << ", level " << level;
-        EXPECT_EQ(firstWorkDifference(fast, plain), "") << map.name << ", t = " << t << ", level " << level;
+        EXPECT_EQ(firstDifference(fastOut, plainOut), "") << map.name << ", t = " << t << ", " << tier;
+        EXPECT_EQ(firstWorkDifference(fast, plain), "") << map.name << ", t = " << t << ", " << tier;
       }
     });
   }
+  if (!skipped.names.empty()) GTEST_SKIP() << skipped.message();
 }

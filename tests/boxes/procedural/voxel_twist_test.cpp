@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "boxes/procedural/twist_spans/twist_spans_setup.h"
 #include "procedural_test_support.h"
+#include "support/busy_pictures.h"
 #include "support/instruction_levels.h"
+#include "support/kernel_tiers.h"
 
 using Sample = VLM_BoxVoxelTwist::Sample;
 
@@ -21,14 +24,6 @@ constexpr uint32_t kSentinel = 0x123456u;
 void fillSentinel(VLM_Surface& surface) { std::fill(surface.pixels, surface.pixels + surface.pixelCount(), kSentinel); }
 
 // A fixed-seed generator for test data.
-struct Lcg {
-  uint32_t state;
-  uint32_t next() {
-    state = state * 1664525u + 1013904223u;
-    return state;
-  }
-};
-
 // "" when both surfaces hold the same pixels, else where they first differ.
 std::string firstDifference(const VLM_Surface& a, const VLM_Surface& b) {
   for (int64_t k = 0; k < a.pixelCount(); ++k) {
@@ -182,7 +177,7 @@ TEST(VoxelTwist, RendersThroughAScriptAndRefusesAMapOfTheWrongSize) {
 }
 
 TEST(VoxelTwist, SpanWidthDivisionTruncatesLikeTheDivision) {
-  Lcg random{7u};
+  TestRandom random(7u);
   for (int32_t n = 1; n < 512; ++n) {
     // The ends of the range, exact multiples of n and their neighbours
     // (where a reciprocal that is slightly off shows first), random values.
@@ -195,23 +190,23 @@ TEST(VoxelTwist, SpanWidthDivisionTruncatesLikeTheDivision) {
     }
     for (int32_t k = 0; k < 64; ++k) numerators.push_back(static_cast<int32_t>(random.next()));
     for (const int32_t numerator : numerators) {
-      ASSERT_EQ(VLM_BoxVoxelTwist::divideBySpanWidth(numerator, n), numerator / n) << numerator << " / " << n;
+      ASSERT_EQ(twist_spans::quotientThroughDouble(numerator, n), numerator / n) << numerator << " / " << n;
     }
   }
 }
 
-TEST(VoxelTwist, FastFrameDrawsWhatThePlainLoopDraws) {
+TEST(VoxelTwist, EveryTierOfTheRowsDrawsWhatThePlainLoopDraws) {
   struct Map {
     const char* name;
-    std::function<uint8_t(int32_t row, int32_t col, Lcg& random)> height;
+    std::function<uint8_t(int32_t row, int32_t col, TestRandom& random)> height;
   };
   const Map maps[] = {
-      {"flat 0", [](int32_t, int32_t, Lcg&) { return uint8_t{0}; }},
-      {"flat 255", [](int32_t, int32_t, Lcg&) { return uint8_t{255}; }},
-      {"random", [](int32_t, int32_t, Lcg& random) { return static_cast<uint8_t>(random.next() >> 24); }},
-      {"checker 0 / 255", [](int32_t row, int32_t col, Lcg&) { return static_cast<uint8_t>(((row ^ col) & 1) * 255); }},
+      {"flat 0", [](int32_t, int32_t, TestRandom&) { return uint8_t{0}; }},
+      {"flat 255", [](int32_t, int32_t, TestRandom&) { return uint8_t{255}; }},
+      {"random", [](int32_t, int32_t, TestRandom& random) { return static_cast<uint8_t>(random.next() >> 24); }},
+      {"checker 0 / 255", [](int32_t row, int32_t col, TestRandom&) { return static_cast<uint8_t>(((row ^ col) & 1) * 255); }},
       {"rolling",
-       [](int32_t row, int32_t col, Lcg&) {
+       [](int32_t row, int32_t col, TestRandom&) {
          return static_cast<uint8_t>(128.0 + 100.0 * std::sin(col * 0.1) * std::cos(row * 0.07));
        }},
   };
@@ -220,7 +215,8 @@ TEST(VoxelTwist, FastFrameDrawsWhatThePlainLoopDraws) {
   const float phases[] = {0.0f, 1.3f, 4.712389f, 1.570796f, -3.9f, 37.25f, 1000.5f};
   VLM_Surface textures[2] = {VLM_Surface(256, 256), VLM_Surface(256, 256)};
   procedural_test::fillBusy(textures[0], 3u);
-  Lcg random{11u};
+  TestRandom random(11u);
+  TierSkips skipped;
   // Spare bytes set: red then takes the top byte along.
   for (int64_t k = 0; k < textures[1].pixelCount(); ++k) textures[1].pixels[k] = random.next();
   for (const Map& map : maps) {
@@ -235,24 +231,24 @@ TEST(VoxelTwist, FastFrameDrawsWhatThePlainLoopDraws) {
         VLM_Surface plain(512, 256);
         procedural_test::fillBusy(plain, 5u);
         box.renderPlain(plain, texture.pixels, t);
-        // The AVX2 runs where the processor has them, then the plain runs.
-        onEveryLevel([&](const char* level) {
+        skipped = forEveryTier(drawTwistRowsTiers(), [&](DrawTwistRowsEntry rows, const char* tier) {
           VLM_Surface fast(512, 256);
           procedural_test::fillBusy(fast, 5u);
-          box.render(fast, texture.pixels, t);
+          box.render(fast, texture.pixels, t, rows);
           EXPECT_EQ(firstDifference(fast, plain), "")
-              << map.name << ", t = " << t << ", texture " << (&texture - textures) << ", level " << level;
+              << map.name << ", t = " << t << ", texture " << (&texture - textures) << ", " << tier;
         });
       }
     }
   }
+  if (!skipped.names.empty()) GTEST_SKIP() << skipped.message();
 }
 
 // Wired as "tw OUT OUT t t on", the box reads texels from the frame it is
 // drawing: each pixel must read what the plain loop reads at that moment,
 // including pixels the same frame has drawn (hidden ones too).
 TEST(VoxelTwist, OutputAsItsOwnTextureIsReadInThePlainOrder) {
-  Lcg random{5u};
+  TestRandom random(5u);
   std::vector<uint8_t> heights(256 * 256);
   for (uint8_t& height : heights) height = static_cast<uint8_t>(random.next() >> 24);
   VLM_BoxVoxelTwist box;

@@ -1,0 +1,68 @@
+#include "boxes/procedural/tunnel_landscape/tunnel_landscape.h"
+
+#include <algorithm>
+
+#include "boxes/procedural/VLM_BoxVoxelTunnel.h"
+#include "raster/fixed_point.h"
+#include "raster/pixel.h"
+#include "simd/level_code.h"
+
+namespace {
+
+constexpr int32_t kWidth = VLM_BoxVoxelTunnel::kWidth;
+constexpr int32_t kHeight = VLM_BoxVoxelTunnel::kHeight;
+constexpr int32_t kFirstRow = VLM_BoxVoxelTunnel::kFirstRow;
+constexpr int32_t kLastRow = VLM_BoxVoxelTunnel::kLastRow;
+constexpr int32_t kClearedRows = VLM_BoxVoxelTunnel::kClearedRows;
+
+}  // namespace
+
+void drawTunnelLandscapePlain(uint32_t* work, const uint8_t* height, const uint32_t* texture,
+                              const int32_t* rowOffset) {
+  for (int32_t x = 0; x < kWidth; ++x) std::fill(work + x * kHeight, work + x * kHeight + kClearedRows, 0u);
+  // Landscape rows run in the outer loop so that the map and the texture
+  // are read along their rows; each column still sees its samples in
+  // increasing i, so every span lands as in a column-by-column pass.
+  int32_t prev[kWidth];
+  std::fill(prev, prev + kWidth, kFirstRow);
+  for (int32_t i = kFirstRow; i <= kLastRow; ++i) {
+    // Far rows darken by m, near rows brighten by j, rows in between keep
+    // the texel word unchanged.
+    const int32_t j = 2 * i - 220;
+    const uint32_t m = static_cast<uint32_t>(std::max(0, 570 - 8 * i));
+    for (int32_t x = 0; x < kWidth; ++x) {
+      // The sum wraps around the 512 x 512 map; a column overflow carries
+      // into the next map row.
+      const int32_t idx = wrapAdd(rowOffset[i], x) & 0x3FFFF;
+      const int32_t h = std::clamp(i - ((height[idx] * i) >> 9), 0, 255);
+      const int32_t before = prev[x];
+      if (h == before) continue;
+      uint32_t colour = texture[idx];
+      if (j < -70) {
+        colour = subPixelsSaturated(colour & 0xFFFFFFu, makePixel(m, m, m));
+      } else if (j > 0) {
+        colour = makePixel(static_cast<uint32_t>(clampChannel(static_cast<int32_t>(redOf(colour)) + j)),
+                           static_cast<uint32_t>(clampChannel(static_cast<int32_t>(greenOf(colour)) + j)),
+                           static_cast<uint32_t>(clampChannel(static_cast<int32_t>(blueOf(colour)) + j)));
+      }
+      uint32_t* column = work + x * kHeight;
+      std::fill(column + std::min(h, before), column + std::max(h, before), colour);
+      prev[x] = h;
+    }
+  }
+}
+
+simd::KernelTable<DrawTunnelLandscapeEntry> drawTunnelLandscapeTiers() {
+#if defined(VELMOR_X86)
+  return {.plain = drawTunnelLandscapePlain,
+          .sse2 = sse2::drawTunnelLandscapeSse2,
+          .avx2 = avx2::drawTunnelLandscapeAvx2};
+#else
+  return {.plain = drawTunnelLandscapePlain};
+#endif
+}
+
+void drawTunnelLandscape(uint32_t* work, const uint8_t* height, const uint32_t* texture, const int32_t* rowOffset) {
+  static const simd::KernelTable<DrawTunnelLandscapeEntry> tiers = drawTunnelLandscapeTiers();
+  simd::pick(tiers)(work, height, texture, rowOffset);
+}
