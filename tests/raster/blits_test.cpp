@@ -6,6 +6,7 @@
 
 #include "raster/VLM_Surface.h"
 #include "raster/pixel.h"
+#include "support/busy_pictures.h"
 
 namespace {
 
@@ -97,11 +98,10 @@ void referenceCenter(VLM_Surface& dst, const VLM_Surface& src, int32_t cx, int32
 
 // ---------------------------------------------------------------------------
 
-uint32_t lcgState = 7;
-uint32_t nextWord() {
-  lcgState = lcgState * 1664525u + 1013904223u;
-  return lcgState >> 8;
-}
+// One sequence for the whole file: each picture continues where the last
+// one stopped.
+TestRandom pictureRandom(7u);
+uint32_t nextWord() { return pictureRandom.next() >> 8; }
 
 // Busy pixels with about one in four transparent.
 void fillRandom(VLM_Surface& surface) {
