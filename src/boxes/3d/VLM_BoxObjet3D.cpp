@@ -7,7 +7,7 @@
 
 #include "boxes/3d/glow_line.h"
 #include "boxes/3d/lwo2_loader.h"
-#include "boxes/3d/triangle_fill.h"
+#include "boxes/3d/triangle_fill/triangle_fill.h"
 #include "platform/messages.h"
 #include "raster/VLM_Surface.h"
 #include "raster/fixed_point.h"

@@ -11,7 +11,7 @@
 #define VELMOR_EXPLOSION_AVX2 1
 #endif
 
-#include "boxes/3d/triangle_fill.h"
+#include "boxes/3d/triangle_fill/triangle_fill.h"
 #include "raster/VLM_Surface.h"
 #include "simd/cpu_features.h"
 #include "raster/fixed_point.h"
@@ -121,7 +121,7 @@ void VLM_Box_Explosion::process(VLM_Surface& out, const FunctionArgs& functions,
       if (projectPiece(order_[k], visible_[visible])) ++visible;
     }
   }
-  fillTexturedTriangles512(image, out, visible_.data(), visible);
+  fillTexturedTrianglesWide(image, out, visible_.data(), visible);
 }
 
 void VLM_Box_Explosion::blast(const VLM_Surface& image, float clock) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "boxes/3d/Mesh3D.h"
-#include "boxes/3d/triangle_fill.h"
+#include "boxes/3d/triangle_fill/triangle_fill.h"
 #include "script/box_contract.h"
 
 // Shatters its input image into 400 textured triangles that fly toward the
