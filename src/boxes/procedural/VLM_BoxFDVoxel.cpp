@@ -10,7 +10,7 @@
 
 #include "raster/correctly_rounded.h"
 #include "simd/cpu_features.h"
-#include "raster/libm_trig.h"
+#include "raster/libm_trig/libm_trig.h"
 #include "script/box_contract.h"
 #include "script/shared_state.h"
 

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "boxes/3d/glow_line.h"
@@ -309,14 +310,16 @@ TEST(TexturedTriangle, EveryTierGivesThePlainPixels) {
       // columns, or many rows.
       {"shrunk and turned", 20.0f, 0.0f, 0.0f, 60.0f, false, 1.6f, 0.6f},
   };
+  std::string skips;
   for (const int32_t width : {256, 512}) {
     const TierSkips skipped = forEveryTier(tiersFor(width), [&](TexturedTrianglesEntry tier, const char* name) {
       for (const TriangleCase& c : cases) {
         for (const bool asList : {false, true}) expectTierMatchesPlain(c, width, tier, name, asList);
       }
     });
-    if (!skipped.names.empty()) GTEST_SKIP() << "texture width " << width << ": " << skipped.message();
+    if (!skipped.names.empty()) skips += "texture width " + std::to_string(width) + ": " + skipped.message() + ". ";
   }
+  if (!skips.empty()) GTEST_SKIP() << skips;
 }
 
 TEST(TexturedTriangle, RunEndingOnTheTexturesRightEdgeIsClamped) {
@@ -324,6 +327,7 @@ TEST(TexturedTriangle, RunEndingOnTheTexturesRightEdgeIsClamped) {
   // pixel lands exactly on u = TW, one texel past the last column, which
   // only the clamp keeps in the row. Texel (column, row) holds row * 1000 +
   // column + 1.
+  std::string skips;
   for (const int32_t width : {256, 512}) {
     VLM_Surface texture(width, 256);
     for (int32_t v = 0; v < 256; ++v) {
@@ -340,8 +344,9 @@ TEST(TexturedTriangle, RunEndingOnTheTexturesRightEdgeIsClamped) {
       EXPECT_TRUE(std::equal(plain.pixels, plain.pixels + plain.pixelCount(), drawn.pixels))
           << "texture width " << width << ", " << name;
     });
-    if (!skipped.names.empty()) GTEST_SKIP() << "texture width " << width << ": " << skipped.message();
+    if (!skipped.names.empty()) skips += "texture width " + std::to_string(width) + ": " + skipped.message() + ". ";
   }
+  if (!skips.empty()) GTEST_SKIP() << skips;
 }
 
 TEST(TexturedTriangle, SpanStepDivisionTruncatesLikeTheIntegerDivision) {
