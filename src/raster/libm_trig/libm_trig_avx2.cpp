@@ -13,132 +13,46 @@ namespace libm_trig {
 VELMOR_LEVEL_BEGIN(Avx2)
 namespace {
 
-inline __m256d load(const Splat& constant) { return _mm256_load_pd(constant.lanes); }
+// Four lanes per vector; a choice of lanes is their sign bits, which is
+// what blendv looks at.
+struct Width {
+  using Doubles = __m256d;
+  using Words = __m256i;
+  using Lanes = __m256d;
+  using LaneBits = int32_t;
+  static constexpr int32_t kLanes = 4;
+  static Doubles constant(const Splat& value) { return _mm256_load_pd(value.lanes); }
+  static Doubles zero() { return _mm256_setzero_pd(); }
+  static Doubles add(Doubles a, Doubles b) { return _mm256_add_pd(a, b); }
+  static Doubles sub(Doubles a, Doubles b) { return _mm256_sub_pd(a, b); }
+  static Doubles mul(Doubles a, Doubles b) { return _mm256_mul_pd(a, b); }
+  static Doubles fmadd(Doubles a, Doubles b, Doubles c) { return _mm256_fmadd_pd(a, b, c); }
+  static Doubles fnmadd(Doubles a, Doubles b, Doubles c) { return _mm256_fnmadd_pd(a, b, c); }
+  static Doubles fmsub(Doubles a, Doubles b, Doubles c) { return _mm256_fmsub_pd(a, b, c); }
+  static Doubles magnitude(Doubles a) { return _mm256_andnot_pd(constant(kSignBit), a); }
+  static Doubles flipSigns(Doubles a, Doubles signs) { return _mm256_xor_pd(a, signs); }
+  // The next double towards zero from a magnitude.
+  static Doubles previous(Doubles a) {
+    return _mm256_castsi256_pd(_mm256_sub_epi64(_mm256_castpd_si256(a), _mm256_set1_epi64x(1)));
+  }
+  static Words wordsOf(Doubles a) { return _mm256_castpd_si256(a); }
+  static Words addWords(Words a, Words b) { return _mm256_add_epi64(a, b); }
+  // The lanes whose word is odd; the sign bits of words' second bits.
+  static Lanes oddLanes(Words a) { return _mm256_castsi256_pd(_mm256_slli_epi64(a, 63)); }
+  static Doubles signOfSecondBit(Words a) {
+    return _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_srli_epi64(a, 1), 63));
+  }
+  // b in the lanes chosen, a in the others.
+  static Doubles blend(Lanes lanes, Doubles a, Doubles b) { return _mm256_blendv_pd(a, b, lanes); }
+  static Lanes below(Doubles a, Doubles b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+  static Lanes notBelowOrEqual(Doubles a, Doubles b) { return _mm256_cmp_pd(a, b, _CMP_NLE_UQ); }
+  static Lanes either(Lanes a, Lanes b) { return _mm256_or_pd(a, b); }
+  static Lanes butNot(Lanes a, Lanes b) { return _mm256_andnot_pd(b, a); }
+  static LaneBits bitsOf(Lanes a) { return _mm256_movemask_pd(a); }
+  static LaneBits bitsNotOf(Lanes a) { return ~_mm256_movemask_pd(a) & 0xF; }
+};
 
-// The sine's coefficient in lanes whose sign bit in `cosineLanes` is clear,
-// the cosine's in the others.
-inline __m256d pick(__m256d cosineLanes, const Coefficient& c) {
-  return _mm256_blendv_pd(load(c.sine), load(c.cosine), cosineLanes);
-}
-
-// sin x (quadrantShift 0) or cos x (quadrantShift 1) of kVectors vectors of
-// arguments as hi + lo; returns the lanes (bit 4 j + i for lane i of vector
-// j) whose double-double is not to be used (see doubleDoubleFour in
-// libm_trig.h). Each step is written once for all vectors.
-template <int32_t kVectors>
-inline int32_t evaluateVectors(const __m256d (&x)[kVectors], __m256i quadrantShift,
-                                               __m256d (&hi)[kVectors], __m256d (&lo)[kVectors]) {
-  __m256d k[kVectors], rh[kVectors], rl[kVectors], z[kVectors], zl[kVectors], cosineLanes[kVectors];
-  __m256i quadrant[kVectors];
-  _Pragma("GCC unroll 4")
-  for (int32_t j = 0; j < kVectors; ++j) {
-    const __m256d shifted = _mm256_fmadd_pd(x[j], load(kTwoOverPiSplat), load(kRoundingShiftSplat));
-    k[j] = _mm256_sub_pd(shifted, load(kRoundingShiftSplat));
-    quadrant[j] = _mm256_add_epi64(_mm256_castpd_si256(shifted), quadrantShift);
-  }
-  _Pragma("GCC unroll 4")
-  for (int32_t j = 0; j < kVectors; ++j) {
-    const __m256d exact = _mm256_fnmadd_pd(k[j], load(kHalfPi1Splat), x[j]);
-    const __m256d second = _mm256_mul_pd(k[j], load(kHalfPi2Splat));
-    // |exact| > |second| in every lane that is used (|r| >= 2^-12 there).
-    rh[j] = _mm256_sub_pd(exact, second);
-    rl[j] = _mm256_sub_pd(_mm256_sub_pd(exact, rh[j]), second);
-  }
-  _Pragma("GCC unroll 4")
-  for (int32_t j = 0; j < kVectors; ++j) {
-    // Odd quadrants take the cosine series (the parity bit moved to the
-    // sign bit, which is what blendv looks at).
-    cosineLanes[j] = _mm256_castsi256_pd(_mm256_slli_epi64(quadrant[j], 63));
-    z[j] = _mm256_mul_pd(rh[j], rh[j]);
-    zl[j] = _mm256_fmadd_pd(_mm256_add_pd(rh[j], rh[j]), rl[j], _mm256_fmsub_pd(rh[j], rh[j], z[j]));
-  }
-  __m256d ah[kVectors], al[kVectors];
-  _Pragma("GCC unroll 4")
-  for (int32_t j = 0; j < kVectors; ++j) ah[j] = pick(cosineLanes[j], kTail[kTailTerms - 1]);
-  for (int32_t i = kTailTerms - 2; i >= 0; --i) {
-    _Pragma("GCC unroll 4")
-    for (int32_t j = 0; j < kVectors; ++j) ah[j] = _mm256_fmadd_pd(ah[j], z[j], pick(cosineLanes[j], kTail[i]));
-  }
-  _Pragma("GCC unroll 4")
-  for (int32_t j = 0; j < kVectors; ++j) {
-    // a = c7 + z * a (c6 for the cosine): z times the tail is below 2^-18
-    // of the value, so its rounding does not count.
-    const __m256d ph = _mm256_mul_pd(z[j], ah[j]);
-    const __m256d ch = pick(cosineLanes[j], kLeadHi[2]);
-    const __m256d sh = _mm256_add_pd(ch, ph);
-    al[j] = _mm256_add_pd(_mm256_add_pd(_mm256_sub_pd(ch, sh), ph), pick(cosineLanes[j], kLeadLo[2]));
-    ah[j] = sh;
-  }
-  for (int32_t i = 1; i >= 0; --i) {
-    _Pragma("GCC unroll 4")
-    for (int32_t j = 0; j < kVectors; ++j) {
-      // a = c + z * a; |c| is well above |z * a| for every step.
-      const __m256d ph = _mm256_mul_pd(z[j], ah[j]);
-      const __m256d pl =
-          _mm256_add_pd(_mm256_fmsub_pd(z[j], ah[j], ph), _mm256_fmadd_pd(z[j], al[j], _mm256_mul_pd(zl[j], ah[j])));
-      const __m256d ch = pick(cosineLanes[j], kLeadHi[i]);
-      const __m256d cl = pick(cosineLanes[j], kLeadLo[i]);
-      const __m256d sh = _mm256_add_pd(ch, ph);
-      al[j] = _mm256_add_pd(_mm256_add_pd(_mm256_sub_pd(ch, sh), ph), _mm256_add_pd(cl, pl));
-      ah[j] = sh;
-    }
-  }
-  int32_t unusable = 0;
-  _Pragma("GCC unroll 4")
-  for (int32_t j = 0; j < kVectors; ++j) {
-    // The leading term and the factor before the series: r and r z for the
-    // sine, 1 and z for the cosine.
-    const __m256d lead = _mm256_blendv_pd(rh[j], load(kOne), cosineLanes[j]);
-    const __m256d leadLow = _mm256_blendv_pd(rl[j], _mm256_setzero_pd(), cosineLanes[j]);
-    const __m256d mh = _mm256_mul_pd(lead, z[j]);
-    const __m256d ml =
-        _mm256_fmadd_pd(leadLow, z[j], _mm256_fmadd_pd(lead, zl[j], _mm256_fmsub_pd(lead, z[j], mh)));
-    const __m256d dh = _mm256_mul_pd(mh, ah[j]);
-    const __m256d dl =
-        _mm256_add_pd(_mm256_fmsub_pd(mh, ah[j], dh), _mm256_fmadd_pd(mh, al[j], _mm256_mul_pd(ml, ah[j])));
-
-    const __m256d yh = _mm256_add_pd(lead, dh);
-    const __m256d yl = _mm256_add_pd(_mm256_add_pd(_mm256_sub_pd(lead, yh), dh), _mm256_add_pd(dl, leadLow));
-    const __m256d h = _mm256_add_pd(yh, yl);
-    const __m256d l = _mm256_sub_pd(yl, _mm256_sub_pd(h, yh));
-    // Quadrants 2 and 3 negate.
-    const __m256d negate = _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_srli_epi64(quadrant[j], 1), 63));
-    hi[j] = _mm256_xor_pd(h, negate);
-    lo[j] = _mm256_xor_pd(l, negate);
-
-    const __m256d outside =
-        _mm256_cmp_pd(_mm256_andnot_pd(load(kSignBit), x[j]), load(kLargestArgumentSplat), _CMP_NLE_UQ);
-    const __m256d nearZero =
-        _mm256_cmp_pd(_mm256_andnot_pd(load(kSignBit), rh[j]), load(kSmallestSineArgumentSplat), _CMP_LT_OQ);
-    // Only sign bits count here: cosineLanes clears nearZero's in the
-    // cosine lanes.
-    unusable |= _mm256_movemask_pd(_mm256_or_pd(outside, _mm256_andnot_pd(cosineLanes[j], nearZero))) << (4 * j);
-  }
-  return unusable;
-}
-
-// The lanes whose hi is not surely the nearest double: those
-// evaluateVectors rules out and those where hi + lo, widened by the error
-// bound, is not within kUlpFraction of the spacing between hi and the next
-// double towards zero (the smaller spacing when hi is a power of two).
-template <int32_t kVectors>
-inline int32_t lanesForTheScalar(const __m256d (&x)[kVectors], __m256i quadrantShift,
-                                                  __m256d (&hi)[kVectors]) {
-  __m256d lo[kVectors];
-  int32_t scalar = evaluateVectors<kVectors>(x, quadrantShift, hi, lo);
-  _Pragma("GCC unroll 4")
-  for (int32_t j = 0; j < kVectors; ++j) {
-    const __m256d magnitude = _mm256_andnot_pd(load(kSignBit), hi[j]);
-    const __m256d below =
-        _mm256_castsi256_pd(_mm256_sub_epi64(_mm256_castpd_si256(magnitude), _mm256_set1_epi64x(1)));
-    const __m256d spacing = _mm256_sub_pd(magnitude, below);
-    const __m256d reach =
-        _mm256_fmadd_pd(magnitude, load(kErrorBoundSplat), _mm256_andnot_pd(load(kSignBit), lo[j]));
-    const __m256d safe = _mm256_cmp_pd(reach, _mm256_mul_pd(spacing, load(kUlpFractionSplat)), _CMP_LT_OQ);
-    scalar |= (~_mm256_movemask_pd(safe) & 0xF) << (4 * j);
-  }
-  return scalar;
-}
+#include "raster/libm_trig/libm_trig_series.h"
 
 // The lanes the scalar function takes are not computed as they turn up:
 // which lanes they are follows no pattern, and a branch per lane (or per
@@ -181,7 +95,7 @@ inline void appendLanes(int32_t lanes, int32_t index, int32_t* list, int32_t& le
 // to the scalar function.
 template <int32_t kVectors>
 inline void laneGroup(const double* in, double* out, int32_t index, __m256i quadrantShift,
-                                      int32_t* list, int32_t& length) {
+                      int32_t* list, int32_t& length) {
   __m256d x[kVectors];
   _Pragma("GCC unroll 4")
   for (int32_t j = 0; j < kVectors; ++j) x[j] = _mm256_loadu_pd(in + index + 4 * j);
@@ -241,21 +155,23 @@ void evaluateArray(const double* in, double* out, int32_t count, bool cosine) {
 // not use, go to the scalar function.
 template <int32_t kVectors>
 inline int32_t roundedToFloats(const __m256d (&x)[kVectors], __m256i quadrantShift,
-                                               __m128 (&out)[kVectors]) {
+                               __m128 (&out)[kVectors]) {
   int32_t scalar = 0;
   _Pragma("GCC unroll 4")
   for (int32_t j = 0; j < kVectors; ++j) {
-    const __m256d shifted = _mm256_fmadd_pd(x[j], load(kTwoOverPiSplat), load(kRoundingShiftSplat));
-    const __m256d k = _mm256_sub_pd(shifted, load(kRoundingShiftSplat));
+    const __m256d shifted =
+        _mm256_fmadd_pd(x[j], Width::constant(kTwoOverPiSplat), Width::constant(kRoundingShiftSplat));
+    const __m256d k = _mm256_sub_pd(shifted, Width::constant(kRoundingShiftSplat));
     const __m256i quadrant = _mm256_add_epi64(_mm256_castpd_si256(shifted), quadrantShift);
-    const __m256d r = _mm256_sub_pd(_mm256_fnmadd_pd(k, load(kHalfPi1Splat), x[j]), _mm256_mul_pd(k, load(kHalfPi2Splat)));
+    const __m256d r = _mm256_sub_pd(_mm256_fnmadd_pd(k, Width::constant(kHalfPi1Splat), x[j]),
+                                    _mm256_mul_pd(k, Width::constant(kHalfPi2Splat)));
     const __m256d cosineLanes = _mm256_castsi256_pd(_mm256_slli_epi64(quadrant, 63));
     const __m256d z = _mm256_mul_pd(r, r);
     __m256d a = pick(cosineLanes, kTail[kTailTerms - 1]);
     for (int32_t i = kTailTerms - 2; i >= 0; --i) a = _mm256_fmadd_pd(a, z, pick(cosineLanes, kTail[i]));
     for (int32_t i = 2; i >= 0; --i) a = _mm256_fmadd_pd(a, z, pick(cosineLanes, kLeadHi[i]));
     // r + r z a for the sine, 1 + z a for the cosine.
-    const __m256d lead = _mm256_blendv_pd(r, load(kOne), cosineLanes);
+    const __m256d lead = _mm256_blendv_pd(r, Width::constant(kOne), cosineLanes);
     const __m256d value = _mm256_fmadd_pd(_mm256_mul_pd(lead, z), a, lead);
     const __m256d negate = _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_srli_epi64(quadrant, 1), 63));
     const __m256d y = _mm256_xor_pd(value, negate);
@@ -268,15 +184,15 @@ inline int32_t roundedToFloats(const __m256d (&x)[kVectors], __m256i quadrantShi
     const __m256d halfSpacing =
         _mm256_mul_pd(_mm256_cvtps_pd(_mm_sub_ps(magnitude, below)), _mm256_set1_pd(0.5));
     // Eight double ulps of margin for the series, the double rounding and lo.
-    const __m256d margin = _mm256_mul_pd(_mm256_andnot_pd(load(kSignBit), y), _mm256_set1_pd(0x1p-49));
-    const __m256d distance = _mm256_andnot_pd(load(kSignBit), _mm256_sub_pd(y, nearest));
+    const __m256d margin = _mm256_mul_pd(Width::magnitude(y), _mm256_set1_pd(0x1p-49));
+    const __m256d distance = Width::magnitude(_mm256_sub_pd(y, nearest));
     const __m256d safe = _mm256_cmp_pd(_mm256_add_pd(distance, margin), halfSpacing, _CMP_LT_OQ);
     const __m256d outside =
-        _mm256_cmp_pd(_mm256_andnot_pd(load(kSignBit), x[j]), load(kLargestArgumentSplat), _CMP_NLE_UQ);
+        _mm256_cmp_pd(Width::magnitude(x[j]), Width::constant(kLargestArgumentSplat), _CMP_NLE_UQ);
     // A float needs far less of r than a double-double: only a reduced
     // argument within 2^-40 of zero (whose 2^-86 reduction error could then
     // reach 2^-46 of it) is left to the scalar function.
-    const __m256d nearZero = _mm256_cmp_pd(_mm256_andnot_pd(load(kSignBit), r), _mm256_set1_pd(0x1p-40), _CMP_LT_OQ);
+    const __m256d nearZero = _mm256_cmp_pd(Width::magnitude(r), _mm256_set1_pd(0x1p-40), _CMP_LT_OQ);
     const int32_t ruledOut = _mm256_movemask_pd(_mm256_or_pd(outside, _mm256_andnot_pd(cosineLanes, nearZero)));
     scalar |= (ruledOut | (~_mm256_movemask_pd(safe) & 0xF)) << (4 * j);
   }

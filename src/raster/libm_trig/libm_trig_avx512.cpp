@@ -1,7 +1,6 @@
-// The AVX-512 tier of libm_trig: the double-double of the AVX2 tier, eight
-// lanes per vector. Every step is the very operation of evaluateVectors (so
-// hi and lo, and which lanes go to the scalar function, are the same), with
-// mask registers in place of sign-bit lanes.
+// The AVX-512 tier of libm_trig: the double-double of the AVX2 tier
+// (libm_trig_series.h), eight lanes per vector, with mask registers in
+// place of sign-bit lanes.
 
 #include <cstdint>
 
@@ -16,126 +15,57 @@ namespace libm_trig {
 VELMOR_LEVEL_BEGIN(Avx512)
 namespace {
 
-inline __m512d broadcast(const Splat& constant) { return _mm512_set1_pd(constant.lanes[0]); }
+// Eight lanes per vector; a choice of lanes is a mask register.
+struct Width {
+  using Doubles = __m512d;
+  using Words = __m512i;
+  using Lanes = __mmask8;
+  using LaneBits = uint32_t;
+  static constexpr int32_t kLanes = 8;
+  static Doubles constant(const Splat& value) { return _mm512_set1_pd(value.lanes[0]); }
+  static Doubles zero() { return _mm512_setzero_pd(); }
+  static Doubles add(Doubles a, Doubles b) { return _mm512_add_pd(a, b); }
+  static Doubles sub(Doubles a, Doubles b) { return _mm512_sub_pd(a, b); }
+  static Doubles mul(Doubles a, Doubles b) { return _mm512_mul_pd(a, b); }
+  static Doubles fmadd(Doubles a, Doubles b, Doubles c) { return _mm512_fmadd_pd(a, b, c); }
+  static Doubles fnmadd(Doubles a, Doubles b, Doubles c) { return _mm512_fnmadd_pd(a, b, c); }
+  static Doubles fmsub(Doubles a, Doubles b, Doubles c) { return _mm512_fmsub_pd(a, b, c); }
+  static Doubles magnitude(Doubles a) { return _mm512_andnot_pd(constant(kSignBit), a); }
+  static Doubles flipSigns(Doubles a, Doubles signs) { return _mm512_xor_pd(a, signs); }
+  // The next double towards zero from a magnitude.
+  static Doubles previous(Doubles a) {
+    return _mm512_castsi512_pd(_mm512_sub_epi64(_mm512_castpd_si512(a), _mm512_set1_epi64(1)));
+  }
+  static Words wordsOf(Doubles a) { return _mm512_castpd_si512(a); }
+  static Words addWords(Words a, Words b) { return _mm512_add_epi64(a, b); }
+  // The lanes whose word is odd; the sign bits of words' second bits.
+  static Lanes oddLanes(Words a) { return _mm512_test_epi64_mask(a, _mm512_set1_epi64(1)); }
+  static Doubles signOfSecondBit(Words a) {
+    return _mm512_castsi512_pd(_mm512_slli_epi64(_mm512_srli_epi64(a, 1), 63));
+  }
+  // b in the lanes chosen, a in the others.
+  static Doubles blend(Lanes lanes, Doubles a, Doubles b) { return _mm512_mask_blend_pd(lanes, a, b); }
+  static Lanes below(Doubles a, Doubles b) { return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ); }
+  static Lanes notBelowOrEqual(Doubles a, Doubles b) { return _mm512_cmp_pd_mask(a, b, _CMP_NLE_UQ); }
+  static Lanes either(Lanes a, Lanes b) { return a | b; }
+  static Lanes butNot(Lanes a, Lanes b) { return a & static_cast<Lanes>(~b); }
+  static LaneBits bitsOf(Lanes a) { return a; }
+  static LaneBits bitsNotOf(Lanes a) { return static_cast<Lanes>(~a); }
+};
 
-inline __m512d pick(__mmask8 cosineLanes, const Coefficient& c) {
-  return _mm512_mask_blend_pd(cosineLanes, broadcast(c.sine), broadcast(c.cosine));
-}
-
-inline __m512d magnitudeOf(__m512d value) { return _mm512_andnot_pd(broadcast(kSignBit), value); }
-
-// The AVX2 tier's evaluateVectors on eight lanes per vector; bit 8 j + i
-// stands for lane i of vector j.
-template <int32_t kVectors>
-inline uint32_t evaluateVectors(const __m512d (&x)[kVectors], __m512i quadrantShift,
-                                                   __m512d (&hi)[kVectors], __m512d (&lo)[kVectors]) {
-  __m512d k[kVectors], rh[kVectors], rl[kVectors], z[kVectors], zl[kVectors];
-  __m512i quadrant[kVectors];
-  __mmask8 cosineLanes[kVectors];
-  _Pragma("GCC unroll 4")
-  for (int32_t j = 0; j < kVectors; ++j) {
-    const __m512d shifted = _mm512_fmadd_pd(x[j], broadcast(kTwoOverPiSplat), broadcast(kRoundingShiftSplat));
-    k[j] = _mm512_sub_pd(shifted, broadcast(kRoundingShiftSplat));
-    quadrant[j] = _mm512_add_epi64(_mm512_castpd_si512(shifted), quadrantShift);
-  }
-  _Pragma("GCC unroll 4")
-  for (int32_t j = 0; j < kVectors; ++j) {
-    const __m512d exact = _mm512_fnmadd_pd(k[j], broadcast(kHalfPi1Splat), x[j]);
-    const __m512d second = _mm512_mul_pd(k[j], broadcast(kHalfPi2Splat));
-    rh[j] = _mm512_sub_pd(exact, second);
-    rl[j] = _mm512_sub_pd(_mm512_sub_pd(exact, rh[j]), second);
-  }
-  _Pragma("GCC unroll 4")
-  for (int32_t j = 0; j < kVectors; ++j) {
-    cosineLanes[j] = _mm512_test_epi64_mask(quadrant[j], _mm512_set1_epi64(1));
-    z[j] = _mm512_mul_pd(rh[j], rh[j]);
-    zl[j] = _mm512_fmadd_pd(_mm512_add_pd(rh[j], rh[j]), rl[j], _mm512_fmsub_pd(rh[j], rh[j], z[j]));
-  }
-  __m512d ah[kVectors], al[kVectors];
-  _Pragma("GCC unroll 4")
-  for (int32_t j = 0; j < kVectors; ++j) ah[j] = pick(cosineLanes[j], kTail[kTailTerms - 1]);
-  for (int32_t i = kTailTerms - 2; i >= 0; --i) {
-    _Pragma("GCC unroll 4")
-    for (int32_t j = 0; j < kVectors; ++j) ah[j] = _mm512_fmadd_pd(ah[j], z[j], pick(cosineLanes[j], kTail[i]));
-  }
-  _Pragma("GCC unroll 4")
-  for (int32_t j = 0; j < kVectors; ++j) {
-    const __m512d ph = _mm512_mul_pd(z[j], ah[j]);
-    const __m512d ch = pick(cosineLanes[j], kLeadHi[2]);
-    const __m512d sh = _mm512_add_pd(ch, ph);
-    al[j] = _mm512_add_pd(_mm512_add_pd(_mm512_sub_pd(ch, sh), ph), pick(cosineLanes[j], kLeadLo[2]));
-    ah[j] = sh;
-  }
-  for (int32_t i = 1; i >= 0; --i) {
-    _Pragma("GCC unroll 4")
-    for (int32_t j = 0; j < kVectors; ++j) {
-      const __m512d ph = _mm512_mul_pd(z[j], ah[j]);
-      const __m512d pl =
-          _mm512_add_pd(_mm512_fmsub_pd(z[j], ah[j], ph), _mm512_fmadd_pd(z[j], al[j], _mm512_mul_pd(zl[j], ah[j])));
-      const __m512d ch = pick(cosineLanes[j], kLeadHi[i]);
-      const __m512d cl = pick(cosineLanes[j], kLeadLo[i]);
-      const __m512d sh = _mm512_add_pd(ch, ph);
-      al[j] = _mm512_add_pd(_mm512_add_pd(_mm512_sub_pd(ch, sh), ph), _mm512_add_pd(cl, pl));
-      ah[j] = sh;
-    }
-  }
-  uint32_t unusable = 0;
-  _Pragma("GCC unroll 4")
-  for (int32_t j = 0; j < kVectors; ++j) {
-    const __m512d lead = _mm512_mask_blend_pd(cosineLanes[j], rh[j], broadcast(kOne));
-    const __m512d leadLow = _mm512_mask_blend_pd(cosineLanes[j], rl[j], _mm512_setzero_pd());
-    const __m512d mh = _mm512_mul_pd(lead, z[j]);
-    const __m512d ml =
-        _mm512_fmadd_pd(leadLow, z[j], _mm512_fmadd_pd(lead, zl[j], _mm512_fmsub_pd(lead, z[j], mh)));
-    const __m512d dh = _mm512_mul_pd(mh, ah[j]);
-    const __m512d dl =
-        _mm512_add_pd(_mm512_fmsub_pd(mh, ah[j], dh), _mm512_fmadd_pd(mh, al[j], _mm512_mul_pd(ml, ah[j])));
-    const __m512d yh = _mm512_add_pd(lead, dh);
-    const __m512d yl = _mm512_add_pd(_mm512_add_pd(_mm512_sub_pd(lead, yh), dh), _mm512_add_pd(dl, leadLow));
-    const __m512d h = _mm512_add_pd(yh, yl);
-    const __m512d l = _mm512_sub_pd(yl, _mm512_sub_pd(h, yh));
-    const __m512d negate = _mm512_castsi512_pd(_mm512_slli_epi64(_mm512_srli_epi64(quadrant[j], 1), 63));
-    hi[j] = _mm512_xor_pd(h, negate);
-    lo[j] = _mm512_xor_pd(l, negate);
-    const __mmask8 outside = _mm512_cmp_pd_mask(magnitudeOf(x[j]), broadcast(kLargestArgumentSplat), _CMP_NLE_UQ);
-    const __mmask8 nearZero =
-        _mm512_cmp_pd_mask(magnitudeOf(rh[j]), broadcast(kSmallestSineArgumentSplat), _CMP_LT_OQ);
-    unusable |= static_cast<uint32_t>(outside | (nearZero & static_cast<__mmask8>(~cosineLanes[j]))) << (8 * j);
-  }
-  return unusable;
-}
-
-// The AVX2 tier's lanesForTheScalar on eight lanes per vector.
-template <int32_t kVectors>
-inline uint32_t lanesForTheScalar(const __m512d (&x)[kVectors], __m512i quadrantShift,
-                                                      __m512d (&hi)[kVectors]) {
-  __m512d lo[kVectors];
-  uint32_t scalar = evaluateVectors<kVectors>(x, quadrantShift, hi, lo);
-  _Pragma("GCC unroll 4")
-  for (int32_t j = 0; j < kVectors; ++j) {
-    const __m512d magnitude = magnitudeOf(hi[j]);
-    const __m512d below =
-        _mm512_castsi512_pd(_mm512_sub_epi64(_mm512_castpd_si512(magnitude), _mm512_set1_epi64(1)));
-    const __m512d spacing = _mm512_sub_pd(magnitude, below);
-    const __m512d reach = _mm512_fmadd_pd(magnitude, broadcast(kErrorBoundSplat), magnitudeOf(lo[j]));
-    const __mmask8 safe =
-        _mm512_cmp_pd_mask(reach, _mm512_mul_pd(spacing, broadcast(kUlpFractionSplat)), _CMP_LT_OQ);
-    scalar |= static_cast<uint32_t>(static_cast<__mmask8>(~safe)) << (8 * j);
-  }
-  return scalar;
-}
+#include "raster/libm_trig/libm_trig_series.h"
 
 // Values in[index ... index + 8 kVectors) into out, listing the lanes left
 // to the scalar function; only the lanes of `present` in the last vector
 // are read and written (the others take 1.0, which the fast path takes).
 template <int32_t kVectors>
 inline void laneGroup(const double* in, double* out, int32_t index, __m512i quadrantShift,
-                                         __mmask8 present, int32_t* list, int32_t& length) {
+                      __mmask8 present, int32_t* list, int32_t& length) {
   __m512d x[kVectors];
   _Pragma("GCC unroll 4")
   for (int32_t j = 0; j < kVectors; ++j) {
     const __mmask8 lanes = j == kVectors - 1 ? present : static_cast<__mmask8>(0xFF);
-    x[j] = _mm512_mask_loadu_pd(broadcast(kOne), lanes, in + index + 8 * j);
+    x[j] = _mm512_mask_loadu_pd(Width::constant(kOne), lanes, in + index + 8 * j);
   }
   __m512d hi[kVectors];
   const uint32_t scalar = lanesForTheScalar<kVectors>(x, quadrantShift, hi);
@@ -145,7 +75,8 @@ inline void laneGroup(const double* in, double* out, int32_t index, __m512i quad
     _mm512_mask_storeu_pd(out + index + 8 * j, lanes, hi[j]);
     // The indices of the lanes for the scalar function, packed to the front.
     const __mmask8 listed = static_cast<__mmask8>(scalar >> (8 * j)) & lanes;
-    const __m256i indices = _mm256_add_epi32(_mm256_set1_epi32(index + 8 * j), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i indices =
+        _mm256_add_epi32(_mm256_set1_epi32(index + 8 * j), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(list + length), _mm256_maskz_compress_epi32(listed, indices));
     length += __builtin_popcount(static_cast<uint32_t>(listed));
   }
@@ -190,7 +121,7 @@ void cosinesAvx512(const double* in, double* out, int32_t count) { evaluateArray
 
 int32_t doubleDoubleFourAvx512(const double* x, bool cosine, double* hi, double* lo) {
   const __mmask8 four = 0x0F;
-  const __m512d xs[1] = {_mm512_mask_loadu_pd(broadcast(kOne), four, x)};
+  const __m512d xs[1] = {_mm512_mask_loadu_pd(Width::constant(kOne), four, x)};
   __m512d h[1];
   __m512d l[1];
   const uint32_t unusable = evaluateVectors<1>(xs, _mm512_set1_epi64(cosine ? 1 : 0), h, l);

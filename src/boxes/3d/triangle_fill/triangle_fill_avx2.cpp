@@ -30,9 +30,9 @@ __attribute__((always_inline)) inline __m256i divideLanesAvx2(__m256i n, __m256i
 // texturedSpanPlain sets it up.
 template <int32_t TW>
 __attribute__((always_inline)) inline void texturedSpanAvx2(const uint32_t* texels, uint32_t* pixels,
-                                                                           int64_t row, int32_t s, Fixed16 su,
-                                                                           Fixed16 sv, int32_t l, Fixed16 lu,
-                                                                           Fixed16 lv) {
+                                                            int64_t row, int32_t s, Fixed16 su,
+                                                            Fixed16 sv, int32_t l, Fixed16 lu,
+                                                            Fixed16 lv) {
   const SpanRun run = spanRun(s, su, sv, l, lu, lv);
   if (run.count == 0) return;
   texturedRunAvx2<TW>(texels, pixels + row * kFrameWidth + run.first, run.count, run.u, run.v, run.du, run.dv);
@@ -73,7 +73,7 @@ struct PartRowsAvx2 {
 // The set-ups of rows r .. r + 7 (those up to the part's last row drawn),
 // then the edges eight rows on.
 __attribute__((always_inline)) inline void setUpEightRowsAvx2(PartRowsAvx2& p, EightSpans& b,
-                                                                             int64_t r) {
+                                                              int64_t r) {
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i zero = _mm256_setzero_si256();
   const __m256i one = _mm256_set1_epi32(1);
@@ -122,8 +122,8 @@ __attribute__((always_inline)) inline void setUpEightRowsAvx2(PartRowsAvx2& p, E
 // outside the frame are skipped (the edges move over them as if walked),
 // and the first eight rows set up.
 __attribute__((always_inline)) inline void beginPartAvx2(PartRowsAvx2& p, int64_t first,
-                                                                        int64_t last, TexturedEdge shortEdge,
-                                                                        TexturedEdge longEdge) {
+                                                         int64_t last, TexturedEdge shortEdge,
+                                                         TexturedEdge longEdge) {
   p.top = std::max<int64_t>(first, 0);
   p.bottom = std::min<int64_t>(last, kFrameHeight - 1);
   if (p.top > p.bottom) return;
@@ -176,7 +176,7 @@ struct TriangleRowsAvx2 {
 };
 
 __attribute__((always_inline)) inline void setUpTriangleAvx2(TriangleRowsAvx2& t,
-                                                                            const Corner c[3]) {
+                                                             const Corner c[3]) {
   const TriangleLanes l = triangleLanesAvx2(c);
   t.middle = l.middle;
   t.middleLong = edgeAtAvx2(l.p0, l.longSlopes, l.middle);
@@ -209,7 +209,7 @@ void drawTriangleAvx2(const uint32_t* texels, uint32_t* pixels, TriangleRowsAvx2
 // drawn. Triangles that the rejections drop are set up as empty.
 template <int32_t TW>
 void fillTexturedListAvx2(const uint32_t* texels, uint32_t* pixels,
-                                                          const TexturedCorners* triangles, int32_t count) {
+                          const TexturedCorners* triangles, int32_t count) {
   TriangleRowsAvx2 ready[2];
   const auto setUp = [&](TriangleRowsAvx2& t, const TexturedCorners& k) __attribute__((always_inline)) {
     Corner c[3];

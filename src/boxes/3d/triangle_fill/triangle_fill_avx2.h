@@ -37,8 +37,8 @@ VELMOR_LEVEL_BEGIN(Avx2)
 // texture's last texel.
 template <int32_t TW>
 __attribute__((always_inline)) inline bool windowFetchAvx2(const uint32_t* texels,
-                                                                          uint32_t texelCount, __m256i base,
-                                                                          __m256i offset, __m256i* texelsOut) {
+                                                           uint32_t texelCount, __m256i base,
+                                                           __m256i offset, __m256i* texelsOut) {
   constexpr int kRowBitShift = TW == 512 ? 9 : 8;
   // Offsets are unsigned: a lane left of or above the base shows as a huge
   // one, and fails like a lane too far away.
@@ -63,7 +63,7 @@ __attribute__((always_inline)) inline bool windowFetchAvx2(const uint32_t* texel
 // The texel index of a group's lowest row and column, in every lane.
 template <int32_t TW>
 __attribute__((always_inline)) inline __m256i windowBaseAvx2(__m256i columns, __m256i rows,
-                                                                            __m256i columnLane, __m256i rowLane) {
+                                                             __m256i columnLane, __m256i rowLane) {
   constexpr int kRowShift = TW == 512 ? 9 : 8;
   return _mm256_add_epi32(_mm256_slli_epi32(_mm256_permutevar8x32_epi32(rows, rowLane), kRowShift),
                           _mm256_permutevar8x32_epi32(columns, columnLane));
@@ -74,7 +74,7 @@ __attribute__((always_inline)) inline __m256i windowBaseAvx2(__m256i columns, __
 // inside the texture.
 template <int32_t TW>
 __attribute__((always_inline)) inline __m256i clampedIndexAvx2(__m256i uu, __m256i vv,
-                                                                              __m256i& columns, __m256i& rows) {
+                                                               __m256i& columns, __m256i& rows) {
   constexpr int kRowShift = TW == 512 ? 9 : 8;
   const __m256i zero = _mm256_setzero_si256();
   columns = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(uu, 16), zero), _mm256_set1_epi32(TW - 1));
@@ -89,8 +89,8 @@ __attribute__((always_inline)) inline __m256i clampedIndexAvx2(__m256i uu, __m25
 // reach past the texture, one texel at a time, which beats a gather here.
 template <int32_t TW, bool kTryWindow>
 __attribute__((always_inline)) inline void writeGroupAvx2(const uint32_t* texels, uint32_t* out,
-                                                                         __m256i uu, __m256i vv, __m256i columnLane,
-                                                                         __m256i rowLane) {
+                                                          __m256i uu, __m256i vv, __m256i columnLane,
+                                                          __m256i rowLane) {
   constexpr uint32_t kTexelCount = static_cast<uint32_t>(TW) * 256;
   __m256i columns, rows;
   const __m256i index = clampedIndexAvx2<TW>(uu, vv, columns, rows);
@@ -144,8 +144,8 @@ __attribute__((always_inline)) inline void writeGroupsAvx2(
 // it is written.
 template <int32_t TW>
 __attribute__((always_inline)) inline void texturedRunAvx2(const uint32_t* texels, uint32_t* out,
-                                                                          int32_t count, Fixed16 u, Fixed16 v,
-                                                                          Fixed16 du, Fixed16 dv) {
+                                                           int32_t count, Fixed16 u, Fixed16 v,
+                                                           Fixed16 du, Fixed16 dv) {
   const __m256i duLanes = _mm256_set1_epi32(du);
   const __m256i dvLanes = _mm256_set1_epi32(dv);
   const __m256i uStart = alongLanesAvx2(u, du);
@@ -219,7 +219,7 @@ __attribute__((always_inline)) inline __m128i edgeSlopeLanesAvx2(__m256d a, __m2
 // The edge from corner a with the slopes of `slopes`, placed at `row`, as
 // TexturedEdge::at places it.
 __attribute__((always_inline)) inline TexturedEdge edgeAtAvx2(__m256d a, __m128i slopes,
-                                                                             int64_t row) {
+                                                              int64_t row) {
   const __m256d above = _mm256_sub_pd(_mm256_permute4x64_pd(a, 0x55), _mm256_set1_pd(static_cast<double>(row)));
   const __m128i at = _mm256_cvttpd_epi32(_mm256_sub_pd(_mm256_mul_pd(a, _mm256_set1_pd(65536.0)),
                                                        _mm256_mul_pd(above, _mm256_cvtepi32_pd(slopes))));

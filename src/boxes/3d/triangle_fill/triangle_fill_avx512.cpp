@@ -1,17 +1,18 @@
 // The AVX-512 tier of the textured filler from the wide texture: the AVX2
-// tier's method with sixteen lanes. Sixteen rows of a part are set up together (a part of these small triangles is mostly
-// one such batch; the middle row is the lower part's first), and a span is
-// drawn sixteen pixels per step: the step's texel positions in the lanes
-// of one vector, its texels read through a window of two or four texel
-// rows of sixteen columns (plain loads and two-register permutes) when
-// they all lie in one, one by one otherwise, and its pixels written under
-// a mask of the span's length. The set-up of a batch also places the
-// windows and masks of each span's first two steps, so that drawing a span
-// of up to 32 pixels takes no decision but whether its texels fit the
-// window. A batch of rows whose texels move steeply through the texture
-// rows, which rarely fit a window, is drawn as the AVX2 tier draws it.
-// Measured: a sixteen-texel gather costs about as much as two steps
-// through a window here, and no less than sixteen loads one by one.
+// tier's method with sixteen lanes. Sixteen rows of a part are set up
+// together (a part of these small triangles is mostly one such batch; the
+// middle row is the lower part's first), and a span is drawn sixteen pixels
+// per step: the step's texel positions in the lanes of one vector, its texels
+// read through a window of two or four texel rows of sixteen columns (plain
+// loads and two-register permutes) when they all lie in one, one by one
+// otherwise, and its pixels written under a mask of the span's length. The
+// set-up of a batch also places the windows and masks of each span's first
+// two steps, so that drawing a span of up to 32 pixels takes no decision but
+// whether its texels fit the window. A batch of rows whose texels move
+// steeply through the texture rows, which rarely fit a window, is drawn as
+// the AVX2 tier draws it. Measured: a sixteen-texel gather costs about as
+// much as two steps through a window here, and no less than sixteen loads one
+// by one.
 
 #include <algorithm>
 #include <cstdint>
@@ -72,8 +73,8 @@ inline TexelWindow windowOf(Fixed16 uFirst, Fixed16 vFirst, Fixed16 uLast, Fixed
 // not suit the step (positions that wrap, say) only costs the slower path.
 template <int32_t TW, int32_t kRows = 4>
 __attribute__((always_inline)) inline __m512i fetchStepAvx512(const uint32_t* texels, __m512i uu,
-                                                                        __m512i vv, __mmask16 wanted,
-                                                                        const TexelWindow& window) {
+                                                              __m512i vv, __mmask16 wanted,
+                                                              const TexelWindow& window) {
   static_assert(kRows == 2 || kRows == 4);
   // Offsets are unsigned: a lane above or left of the window shows as a
   // huge one, and fails like a lane too far away. A row offset below kRows
@@ -114,8 +115,8 @@ __attribute__((always_inline)) inline __m512i fetchStepAvx512(const uint32_t* te
 // its first 32.
 template <int32_t TW>
 __attribute__((always_inline)) inline void texturedRunAvx512(const uint32_t* texels, uint32_t* out,
-                                                                       int32_t count, Fixed16 u, Fixed16 v,
-                                                                       Fixed16 du, Fixed16 dv) {
+                                                             int32_t count, Fixed16 u, Fixed16 v,
+                                                             Fixed16 du, Fixed16 dv) {
   const __m512i uLanes = alongLanesAvx512(0, du);
   const __m512i vLanes = alongLanesAvx512(0, dv);
   for (; count > 0; count -= 16, out += 16) {
@@ -181,8 +182,8 @@ inline TexelWindow windowAt(int32_t start) {
 
 template <int32_t TW>
 __attribute__((always_inline)) inline void setUpStepAvx512(SixteenSteps& step, __m512i u, __m512i v,
-                                                                     __m512i du, __m512i dv, __m512i lanes,
-                                                                     __m512i lastWindowRow) {
+                                                           __m512i du, __m512i dv, __m512i lanes,
+                                                           __m512i lastWindowRow) {
   constexpr int kRowShift = TW == 512 ? 9 : 8;
   const __m512i one = _mm512_set1_epi32(1);
   // Steps that draw nothing get a window all the same, inside the texture.
@@ -192,7 +193,8 @@ __attribute__((always_inline)) inline void setUpStepAvx512(SixteenSteps& step, _
                        clampedTexelAvx512<TW - 1>(_mm512_add_epi32(u, _mm512_mullo_epi32(du, last)))),
       _mm512_set1_epi32(TW - 16));
   const __m512i row = _mm512_min_epi32(
-      _mm512_min_epi32(clampedTexelAvx512<255>(v), clampedTexelAvx512<255>(_mm512_add_epi32(v, _mm512_mullo_epi32(dv, last)))),
+      _mm512_min_epi32(clampedTexelAvx512<255>(v),
+                       clampedTexelAvx512<255>(_mm512_add_epi32(v, _mm512_mullo_epi32(dv, last)))),
       lastWindowRow);
   _mm512_store_si512(step.windowStarts, _mm512_add_epi32(_mm512_slli_epi32(row, kRowShift), column));
   _mm512_store_si512(step.us, _mm512_sub_epi32(u, _mm512_slli_epi32(column, 16)));
@@ -232,7 +234,7 @@ struct MiddleRow {
 // `middle`, when given, takes the place of the edges in the first row.
 template <int32_t TW>
 __attribute__((always_inline)) inline void setUpSixteenRowsAvx512(PartRowsAvx512& p, SixteenSpans& b,
-                                                                            const MiddleRow* middle = nullptr) {
+                                                                  const MiddleRow* middle = nullptr) {
   const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const __m512i zero = _mm512_setzero_si512();
   const __m512i one = _mm512_set1_epi32(1);
@@ -312,8 +314,8 @@ __attribute__((always_inline)) inline void setUpSixteenRowsAvx512(PartRowsAvx512
 // `middle`, when given, takes the place of the edges in row `first`.
 template <int32_t TW>
 __attribute__((always_inline)) inline void beginPartAvx512(PartRowsAvx512& p, int64_t first, int64_t last,
-                                                                     TexturedEdge shortEdge, TexturedEdge longEdge,
-                                                                     const MiddleRow* middle = nullptr) {
+                                                           TexturedEdge shortEdge, TexturedEdge longEdge,
+                                                           const MiddleRow* middle = nullptr) {
   p.top = std::max<int64_t>(first, 0);
   p.bottom = std::min<int64_t>(last, kFrameHeight - 1);
   if (p.top > p.bottom) return;
@@ -332,8 +334,8 @@ __attribute__((always_inline)) inline void beginPartAvx512(PartRowsAvx512& p, in
 // One step of span j of a batch.
 template <int32_t TW, int32_t kRows>
 __attribute__((always_inline)) inline void drawStepAvx512(const uint32_t* texels, uint32_t* out,
-                                                                    const SixteenSteps& step, int j, __m512i uLanes,
-                                                                    __m512i vLanes) {
+                                                          const SixteenSteps& step, int j, __m512i uLanes,
+                                                          __m512i vLanes) {
   const __mmask16 wanted = _cvtu32_mask16(step.masks[j]);
   const __m512i uu = _mm512_add_epi32(uLanes, _mm512_set1_epi32(step.us[j]));
   const __m512i vv = _mm512_add_epi32(vLanes, _mm512_set1_epi32(step.vs[j]));
@@ -344,7 +346,7 @@ __attribute__((always_inline)) inline void drawStepAvx512(const uint32_t* texels
 // The spans of a batch, its windows kRows texel rows high.
 template <int32_t TW, int32_t kRows>
 __attribute__((always_inline)) inline void drawSpansAvx512(const uint32_t* texels, uint32_t* pixels,
-                                                                     const SixteenSpans& b) {
+                                                           const SixteenSpans& b) {
   const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   uint32_t drawn = b.drawn;
   while (drawn != 0) {
@@ -432,7 +434,7 @@ void drawTriangleAvx512(const uint32_t* texels, uint32_t* pixels, TriangleRowsAv
 // fillTexturedListAvx2 with the sixteen-lane parts.
 template <int32_t TW>
 void fillTexturedListAvx512(const uint32_t* texels, uint32_t* pixels, const TexturedCorners* triangles,
-                                       int32_t count) {
+                            int32_t count) {
   TriangleRowsAvx512 ready[2];
   const auto setUp = [&](TriangleRowsAvx512& t, const TexturedCorners& k)
                          __attribute__((always_inline)) {

@@ -48,7 +48,7 @@ void flatRows(uint32_t* pixels, int64_t first, int64_t last, Fixed16 shortX, Fix
 // texel position. A span whose ends fall on the same column is not drawn.
 template <int32_t TW>
 inline void texturedSpanPlain(const uint32_t* texels, uint32_t* row, int32_t s, Fixed16 su, Fixed16 sv, int32_t l,
-                         Fixed16 lu, Fixed16 lv) {
+                              Fixed16 lu, Fixed16 lv) {
   if (s == l) return;
   const SpanEnds ends = leftEndFirst(s, su, sv, l, lu, lv);
   const int32_t left = ends.left, right = ends.right;

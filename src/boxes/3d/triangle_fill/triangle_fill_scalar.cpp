@@ -56,8 +56,8 @@ inline bool staysWithin(Fixed16 start, Fixed16 step, int32_t count, int64_t limi
 // shares memory with the frame reads what the plain filler reads.
 template <int32_t TW>
 __attribute__((always_inline)) inline void texturedSpanScalar(const uint32_t* texels, uint32_t* row, int32_t s,
-                                                            Fixed16 su, Fixed16 sv, int32_t l, Fixed16 lu,
-                                                            Fixed16 lv) {
+                                                              Fixed16 su, Fixed16 sv, int32_t l, Fixed16 lu,
+                                                              Fixed16 lv) {
   const SpanRun run = spanRun(s, su, sv, l, lu, lv);
   if (run.count == 0) return;
   const int32_t count = run.count;
@@ -85,7 +85,7 @@ __attribute__((always_inline)) inline void texturedSpanScalar(const uint32_t* te
 
 template <int32_t TW>
 void texturedRowsScalar(const uint32_t* texels, uint32_t* pixels, int64_t first, int64_t last, TexturedEdge shortEdge,
-                      TexturedEdge longEdge) {
+                        TexturedEdge longEdge) {
   const int64_t top = std::max<int64_t>(first, 0);
   const int64_t bottom = std::min<int64_t>(last, kFrameHeight - 1);
   if (top > bottom) return;

@@ -144,7 +144,7 @@ __attribute__((always_inline)) inline bool texturedSurfacesUsable(const VLM_Surf
 // Both sets of rejections.
 template <int32_t TW>
 __attribute__((always_inline)) inline bool texturedTriangleDrawable(const VLM_Surface& texture, const VLM_Surface& dst,
-                                                                     Corner c[3]) {
+                                                                    Corner c[3]) {
   return texturedSurfacesUsable<TW>(texture, dst) && texturedCornersKept(c);
 }
 
