@@ -37,9 +37,6 @@ __attribute__((always_inline)) inline __m512i alongLanesAvx512(Fixed16 start, Fi
                           _mm512_mullo_epi32(_mm512_set1_epi32(slope),
                                              _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)));
 }
-__attribute__((always_inline)) inline __m512i sixteenStepsAvx512(Fixed16 slope) {
-  return _mm512_set1_epi32(wrapMul(slope, 16));
-}
 
 // The texel window a step of sixteen pixels tries first: the texel index
 // of its top left texel, and that texel's row and column in 16.16.
