@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "raster/libm_trig.h"
+#include "raster/libm_trig/libm_trig.h"
 
 namespace {
 

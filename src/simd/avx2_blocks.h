@@ -1,9 +1,8 @@
 #pragma once
 // Small AVX2 building blocks shared by the level code of several kernels:
-// avx2_blocks::transpose8 and so on, called from inside a level region
-// (simd/level_code.h). They are compiled for the AVX2 level in its
-// namespace; AVX-512 code, whose level includes AVX2, reaches the same
-// blocks by the same name.
+// avx2_blocks::transpose8 and so on, called from inside an Avx2 or Avx512
+// level region (simd/level_code.h; the AVX-512 level includes AVX2). They
+// are compiled for the AVX2 level, in its namespace.
 
 #include <cstdint>
 
@@ -90,13 +89,12 @@ __attribute__((always_inline)) inline __m256i fetchByIndex8(const uint32_t* sour
 
 VELMOR_LEVEL_END(Avx2)
 
-namespace avx512 {
+// The one name, from any namespace (a kernel's level code may sit in a
+// namespace of its own).
 namespace avx2_blocks = ::avx2::avx2_blocks;
-}
 
-// Until every fast loop sits in a level file: the name and the target
-// spelling that code outside the level regions still uses.
-namespace avx2_blocks = ::avx2::avx2_blocks;
+// Until every fast loop sits in a level file: the target spelling that
+// code outside the level regions still uses.
 #define VELMOR_AVX2 __attribute__((target("avx2,fma")))
 
 #endif

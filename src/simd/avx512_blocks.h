@@ -37,9 +37,12 @@ inline void storeFour(uint32_t* p0, uint32_t* p1, uint32_t* p2, uint32_t* p3, __
 
 VELMOR_LEVEL_END(Avx512)
 
-// Until every fast loop sits in a level file: the name and the spellings
-// that code outside the level regions still uses.
+// The one name, from any namespace (a kernel's level code may sit in a
+// namespace of its own).
 namespace avx512_blocks = ::avx512::avx512_blocks;
+
+// Until every fast loop sits in a level file: the spellings that code
+// outside the level regions still uses.
 #define VELMOR_AVX512 __attribute__((target("avx2,fma,avx512f,avx512bw,avx512dq,avx512vl")))
 // GCC 12 warns that the placeholder operands inside its own AVX-512
 // intrinsics may be used uninitialised once they are inlined; they are

@@ -1,4 +1,4 @@
-#include "raster/libm_trig.h"
+#include "raster/libm_trig/libm_trig.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,7 @@
 
 #include "boxes/procedural/VLM_BoxFDVoxel.h"
 #include "boxes/procedural/camera_basis.h"
-#include "simd/cpu_features.h"
-#include "support/instruction_levels.h"
+#include "support/kernel_tiers.h"
 
 namespace {
 
@@ -127,11 +126,11 @@ std::vector<double> edgeArguments() {
   return values;
 }
 
-// Runs the arguments through sines / cosines in chunks of varied lengths
-// (every tail length, and more than one block of the fast path's) and
-// describes the first values that differ in any bit from the scalar
-// function's.
-std::string differencesFromTheScalar(const std::vector<double>& args, bool cosine) {
+// Runs the arguments through a tier of sines / cosines in chunks of varied
+// lengths (every tail length, and more than one block of the vector
+// tiers') and describes the first values that differ in any bit from the
+// scalar function's.
+std::string differencesFromTheScalar(const std::vector<double>& args, bool cosine, libm_trig::ValuesEntry tier) {
   std::vector<double> expected(args.size());
   if (cosine) {
     libm_trig::cosinesPlain(args.data(), expected.data(), static_cast<int32_t>(args.size()));
@@ -144,11 +143,7 @@ std::string differencesFromTheScalar(const std::vector<double>& args, bool cosin
   for (size_t c = 0; start < args.size(); ++c) {
     const int32_t length =
         static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(chunks[c % std::size(chunks)]), args.size() - start));
-    if (cosine) {
-      libm_trig::cosines(args.data() + start, got.data() + start, length);
-    } else {
-      libm_trig::sines(args.data() + start, got.data() + start, length);
-    }
+    tier(args.data() + start, got.data() + start, length);
     start += static_cast<size_t>(length);
   }
   std::ostringstream out;
@@ -175,13 +170,17 @@ TEST(LibmTrig, SinesAndCosinesAreTheScalarFunctionsToTheBit) {
       {"the wall's arguments", wallArguments(0.8f)},
       {"zeros, subnormals, edges of the range, huge, infinite, NaN", edgeArguments()},
   };
-  onEveryLevel([&sets](const char* level) {
-    for (const auto& set : sets) {
-      for (const bool cosine : {false, true}) {
-        EXPECT_EQ(differencesFromTheScalar(set.args, cosine), "") << set.name << ", " << level;
+  std::string skips;  // the same tiers for sines and cosines
+  for (const bool cosine : {false, true}) {
+    const auto& tiers = cosine ? libm_trig::cosinesTiers() : libm_trig::sinesTiers();
+    const TierSkips skipped = forEveryTier(tiers, [&](libm_trig::ValuesEntry tier, const char* name) {
+      for (const auto& set : sets) {
+        EXPECT_EQ(differencesFromTheScalar(set.args, cosine, tier), "") << set.name << ", " << name;
       }
-    }
-  });
+    });
+    if (!skipped.names.empty()) skips = skipped.message();
+  }
+  if (!skips.empty()) GTEST_SKIP() << skips;
 }
 
 namespace {
@@ -207,22 +206,16 @@ __float128 quadReference(double x, bool cosine) {
 }
 #endif
 
-}  // namespace
-
-TEST(LibmTrig, DoubleDoublesAreFarMoreAccurateThanTheBoundTheyAreRoundedWith) {
-  if (!cpu_features::hasAvx2() || !cpu_features::hasFma()) GTEST_SKIP() << "no AVX2 and FMA here";
-  std::vector<double> args = logUniform(200000, -20, 19, 2);
-  const std::vector<double> near = nearMultiplesOfQuarterPi();
-  args.insert(args.end(), near.begin(), near.end());
-  const std::vector<double> wall = wallArguments(10.0f);
-  args.insert(args.end(), wall.begin(), wall.end());
-  args.resize(args.size() / 4 * 4);
+// The largest relative error of a tier's double-doubles against the
+// quadruple-precision reference (one group of four in four), over the
+// lanes the tier would use.
+long double worstRelativeError(const std::vector<double>& args, libm_trig::DoubleDoubleEntry tier) {
   long double worstQuad = 0.0L;
   for (const bool cosine : {false, true}) {
     for (size_t i = 0; i < args.size(); i += 4) {
       double hi[4];
       double lo[4];
-      const int32_t unusable = libm_trig::doubleDoubleFour(args.data() + i, cosine, hi, lo);
+      const int32_t unusable = tier(args.data() + i, cosine, hi, lo);
       for (int32_t lane = 0; lane < 4; ++lane) {
         if ((unusable >> lane) & 1) continue;
         const double x = args[i + lane];
@@ -237,13 +230,31 @@ TEST(LibmTrig, DoubleDoublesAreFarMoreAccurateThanTheBoundTheyAreRoundedWith) {
       }
     }
   }
-  // Measured: 2^-69.1 against the quadruple-precision reference.
-  EXPECT_LT(worstQuad, libm_trig::kErrorBound / 4) << std::log2(worstQuad);
+  return worstQuad;
+}
+
+}  // namespace
+
+TEST(LibmTrig, DoubleDoublesAreFarMoreAccurateThanTheBoundTheyAreRoundedWith) {
+  std::vector<double> args = logUniform(200000, -20, 19, 2);
+  const std::vector<double> near = nearMultiplesOfQuarterPi();
+  args.insert(args.end(), near.begin(), near.end());
+  const std::vector<double> wall = wallArguments(10.0f);
+  args.insert(args.end(), wall.begin(), wall.end());
+  args.resize(args.size() / 4 * 4);
+  const TierSkips skipped = forEveryTier(libm_trig::doubleDoubleTiers(), [&](libm_trig::DoubleDoubleEntry tier,
+                                                                             const char* name) {
+    const long double worstQuad = worstRelativeError(args, tier);
+    // Measured: 2^-69.1 against the quadruple-precision reference.
+    EXPECT_LT(worstQuad, libm_trig::kErrorBound / 4) << std::log2(worstQuad) << ", " << name;
+  });
+  if (!skipped.names.empty()) GTEST_SKIP() << skipped.message();
 }
 
 namespace {
 
-std::string floatDifferencesFromTheScalar(const std::vector<double>& args, bool cosine) {
+std::string floatDifferencesFromTheScalar(const std::vector<double>& args, bool cosine,
+                                          libm_trig::FloatsEntry tier) {
   const auto count = static_cast<int32_t>(args.size());
   std::vector<float> expected(args.size());
   std::vector<float> got(args.size());
@@ -255,11 +266,7 @@ std::string floatDifferencesFromTheScalar(const std::vector<double>& args, bool 
   // Chunks of every length up to 17, so that each tail is taken.
   for (int32_t start = 0, length = 1; start < count; start += length, length = length % 17 + 1) {
     const int32_t n = std::min(length, count - start);
-    if (cosine) {
-      libm_trig::cosinesToFloats(args.data() + start, got.data() + start, n);
-    } else {
-      libm_trig::sinesToFloats(args.data() + start, got.data() + start, n);
-    }
+    tier(args.data() + start, got.data() + start, n);
   }
   std::ostringstream out;
   int32_t shown = 0;
@@ -304,11 +311,15 @@ TEST(LibmTrig, FloatsAreTheScalarFunctionsDoublesRounded) {
       {"sines near float midpoints", nearFloatMidpoints()},
       {"zeros, subnormals, edges of the range, huge, infinite, NaN", edgeArguments()},
   };
-  onEveryLevel([&sets](const char* level) {
-    for (const auto& set : sets) {
-      for (const bool cosine : {false, true}) {
-        EXPECT_EQ(floatDifferencesFromTheScalar(set.args, cosine), "") << set.name << ", " << level;
+  std::string skips;  // the same tiers for sines and cosines
+  for (const bool cosine : {false, true}) {
+    const auto& tiers = cosine ? libm_trig::cosinesToFloatsTiers() : libm_trig::sinesToFloatsTiers();
+    const TierSkips skipped = forEveryTier(tiers, [&](libm_trig::FloatsEntry tier, const char* name) {
+      for (const auto& set : sets) {
+        EXPECT_EQ(floatDifferencesFromTheScalar(set.args, cosine, tier), "") << set.name << ", " << name;
       }
-    }
-  });
+    });
+    if (!skipped.names.empty()) skips = skipped.message();
+  }
+  if (!skips.empty()) GTEST_SKIP() << skips;
 }

@@ -8,7 +8,7 @@
 #include "base/messages.h"
 #include "boxes/3d/glow_line.h"
 #include "boxes/3d/lwo2_loader.h"
-#include "boxes/3d/triangle_fill.h"
+#include "boxes/3d/triangle_fill/triangle_fill.h"
 #include "raster/VLM_Surface.h"
 #include "raster/fixed_point.h"
 #include "script/TextReader.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "boxes/3d/Mesh3D.h"
-#include "boxes/3d/triangle_fill.h"
+#include "boxes/3d/triangle_fill/triangle_fill.h"
 #include "script/box_contract.h"
 
 // Shows an LWO2 object seen from a camera that flies around it: glowing

@@ -3,20 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define VELMOR_EXPLOSION_AVX2 1
-#endif
-
-#include "boxes/3d/triangle_fill.h"
+#include "boxes/3d/piece_turning/piece_turning.h"
+#include "boxes/3d/triangle_fill/triangle_fill.h"
 #include "raster/VLM_Surface.h"
 #include "raster/correctly_rounded.h"
-#include "simd/cpu_features.h"
 #include "raster/fixed_point.h"
-#include "raster/libm_trig.h"
+#include "raster/libm_trig/libm_trig.h"
 #include "script/box_contract.h"
 #include "script/shared_state.h"
 
@@ -25,81 +17,8 @@ namespace {
 constexpr float kOneThird = 0.33333334f;
 // 6 / 32767 in single precision: spreads a random draw over 0 .. 6.
 constexpr float kSixOverRandomRange = 0.00018311106f;
-// Pieces nearer than this to the eye are no longer drawn.
-constexpr float kNearestDepth = 10.0f;
-
-// Corners must lie strictly inside this band around the frame.
-constexpr float kGuardTopLeft = -150.0f;
-constexpr float kGuardRight = 662.0f;
-constexpr float kGuardBottom = 406.0f;
-
-inline bool insideGuardBand(float x, float y) {
-  return x > kGuardTopLeft && x < kGuardRight && y > kGuardTopLeft && y < kGuardBottom;
-}
-
-#if defined(VELMOR_EXPLOSION_AVX2)
-constexpr int32_t kPieceCount = VLM_Box_Explosion::kPieces;
-static_assert(kPieceCount % 8 == 0);
-
-// The turning loop of placePieces for eight pieces at a time: the same
-// products and sums in the same order, lane by lane; then projectPiece's
-// projection and tests of the turned corners, still in the lanes.
-__attribute__((target("avx2"))) void turnPiecesAvx2(const float* cosines, const float* sines, const float* whole,
-                                                    const float* positions, float* screen, uint8_t* drawable) {
-  const __m256 sign = _mm256_set1_ps(-0.0f);
-  for (int32_t p = 0; p < kPieceCount; p += 8) {
-    const __m256 ca = _mm256_loadu_ps(cosines + p);
-    const __m256 sa = _mm256_loadu_ps(sines + p);
-    const __m256 cb = _mm256_loadu_ps(cosines + kPieceCount + p);
-    const __m256 sb = _mm256_loadu_ps(sines + kPieceCount + p);
-    const __m256 cg = _mm256_loadu_ps(cosines + 2 * kPieceCount + p);
-    const __m256 sg = _mm256_loadu_ps(sines + 2 * kPieceCount + p);
-    const __m256 cgsb = _mm256_mul_ps(cg, sb);
-    const __m256 sgsb = _mm256_mul_ps(sg, sb);
-    const __m256 m[3][3] = {
-        {_mm256_mul_ps(cg, cb), _mm256_mul_ps(_mm256_xor_ps(sg, sign), cb), sb},
-        {_mm256_sub_ps(_mm256_mul_ps(sg, ca), _mm256_mul_ps(cgsb, sa)),
-         _mm256_add_ps(_mm256_mul_ps(sgsb, sa), _mm256_mul_ps(cg, ca)), _mm256_mul_ps(_mm256_xor_ps(cb, sign), sa)},
-        {_mm256_add_ps(_mm256_mul_ps(cgsb, ca), _mm256_mul_ps(sg, sa)),
-         _mm256_sub_ps(_mm256_mul_ps(cg, sa), _mm256_mul_ps(sgsb, ca)), _mm256_mul_ps(cb, ca)},
-    };
-    const __m256 position[3] = {_mm256_loadu_ps(positions + p), _mm256_loadu_ps(positions + kPieceCount + p),
-                                _mm256_loadu_ps(positions + 2 * kPieceCount + p)};
-    __m256 drawn = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
-    for (int32_t k = 0; k < 3; ++k) {
-      const __m256 x = _mm256_loadu_ps(whole + (3 * k) * kPieceCount + p);
-      const __m256 y = _mm256_loadu_ps(whole + (3 * k + 1) * kPieceCount + p);
-      const __m256 z = _mm256_loadu_ps(whole + (3 * k + 2) * kPieceCount + p);
-      __m256 turned[3];
-      for (int32_t row = 0; row < 3; ++row) {
-        turned[row] = _mm256_add_ps(
-            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m[row][0], x), _mm256_mul_ps(m[row][1], y)),
-                          _mm256_mul_ps(m[row][2], z)),
-            position[row]);
-      }
-      // Screen y grows downward with world y here, unlike the object box.
-      const __m256 scale = _mm256_set1_ps(256.0f);
-      const __m256 screenX =
-          _mm256_add_ps(_mm256_div_ps(_mm256_mul_ps(turned[0], scale), turned[2]), _mm256_set1_ps(256.0f));
-      const __m256 screenY =
-          _mm256_add_ps(_mm256_div_ps(_mm256_mul_ps(turned[1], scale), turned[2]), _mm256_set1_ps(128.0f));
-      _mm256_storeu_ps(screen + (2 * k) * kPieceCount + p, screenX);
-      _mm256_storeu_ps(screen + (2 * k + 1) * kPieceCount + p, screenY);
-      // Ordered comparisons: a corner that is not a number fails them, as
-      // in projectPiece.
-      const __m256 nearest = _mm256_cmp_ps(turned[2], _mm256_set1_ps(kNearestDepth), _CMP_GT_OQ);
-      const __m256 inside = _mm256_and_ps(
-          _mm256_and_ps(_mm256_cmp_ps(screenX, _mm256_set1_ps(kGuardTopLeft), _CMP_GT_OQ),
-                        _mm256_cmp_ps(screenX, _mm256_set1_ps(kGuardRight), _CMP_LT_OQ)),
-          _mm256_and_ps(_mm256_cmp_ps(screenY, _mm256_set1_ps(kGuardTopLeft), _CMP_GT_OQ),
-                        _mm256_cmp_ps(screenY, _mm256_set1_ps(kGuardBottom), _CMP_LT_OQ)));
-      drawn = _mm256_and_ps(drawn, _mm256_and_ps(nearest, inside));
-    }
-    const int lanes = _mm256_movemask_ps(drawn);
-    for (int32_t j = 0; j < 8; ++j) drawable[p + j] = static_cast<uint8_t>((lanes >> j) & 1);
-  }
-}
-#endif
+// piece_turning takes the pieces eight at a time.
+static_assert(VLM_Box_Explosion::kPieces % 8 == 0);
 
 }  // namespace
 
@@ -113,16 +32,10 @@ void VLM_Box_Explosion::process(VLM_Surface& out, const FunctionArgs& functions,
   if (!takeOrderByAcceleration()) sortKeysWithOrder(depthKeys_.data(), order_.data(), kPieces);
   // Painter's order: farthest first.
   int32_t visible = 0;
-  if (projected_) {
-    for (int32_t k = kPieces - 1; k >= 0; --k) {
-      if (takeProjectedPiece(order_[k], visible_[visible])) ++visible;
-    }
-  } else {
-    for (int32_t k = kPieces - 1; k >= 0; --k) {
-      if (projectPiece(order_[k], visible_[visible])) ++visible;
-    }
+  for (int32_t k = kPieces - 1; k >= 0; --k) {
+    if (takeProjectedPiece(order_[k], visible_[visible])) ++visible;
   }
-  fillTexturedTriangles512(image, out, visible_.data(), visible);
+  fillTexturedTrianglesWide(image, out, visible_.data(), visible);
 }
 
 void VLM_Box_Explosion::blast(const VLM_Surface& image, float clock) {
@@ -135,7 +48,6 @@ void VLM_Box_Explosion::blast(const VLM_Surface& image, float clock) {
   positionLanes_.assign(kPieces * 3, 0.0f);
   spin_.assign(kPieces, Vec3{});
   acceleration_.assign(kPieces, Vec3{});
-  corners_.assign(kPieces * 3, Vec3{});
   screenLanes_.assign(kPieces * 6, 0.0f);
   drawable_.assign(kPieces, 0);
   angleValues_.assign(kPieces * 3, 0.0);
@@ -247,86 +159,12 @@ void VLM_Box_Explosion::placePieces(float tau) {
   // pieces.
   libm_trig::cosinesToFloats(angleValues_.data(), angleCosines_.data(), kPieces * 3);
   libm_trig::sinesToFloats(angleValues_.data(), angleSines_.data(), kPieces * 3);
-#if defined(VELMOR_EXPLOSION_AVX2)
-  projected_ = false;
-  if (cpu_features::hasAvx2()) {
-    turnPiecesAvx2(angleCosines_.data(), angleSines_.data(), wholeLanes_.data(), positionLanes_.data(),
-                   screenLanes_.data(), drawable_.data());
-    projected_ = true;
-    return;
-  }
-#endif
-  for (int32_t p = 0; p < kPieces; ++p) {
-    const float ca = angleCosines_[p];
-    const float sa = angleSines_[p];
-    const float cb = angleCosines_[kPieces + p];
-    const float sb = angleSines_[kPieces + p];
-    const float cg = angleCosines_[2 * kPieces + p];
-    const float sg = angleSines_[2 * kPieces + p];
-    // Used exactly as written, although the rows are not orthogonal: the
-    // pieces shear a little as they turn.
-    const float m[3][3] = {
-        {cg * cb, -sg * cb, sb},
-        {sg * ca - cg * sb * sa, sg * sb * sa + cg * ca, -cb * sa},
-        {cg * sb * ca + sg * sa, cg * sa - sg * sb * ca, cb * ca},
-    };
-    const Vec3 pos{positionLanes_[p], positionLanes_[kPieces + p], positionLanes_[2 * kPieces + p]};
-    for (int32_t k = 0; k < 3; ++k) {
-      const float x = wholeLanes_[(3 * k) * kPieces + p];
-      const float y = wholeLanes_[(3 * k + 1) * kPieces + p];
-      const float z = wholeLanes_[(3 * k + 2) * kPieces + p];
-      corners_[p * 3 + k] = {m[0][0] * x + m[0][1] * y + m[0][2] * z + pos.x,
-                             m[1][0] * x + m[1][1] * y + m[1][2] * z + pos.y,
-                             m[2][0] * x + m[2][1] * y + m[2][2] * z + pos.z};
-    }
-  }
+  piece_turning::turnPieces(angleCosines_.data(), angleSines_.data(), wholeLanes_.data(), positionLanes_.data(),
+                            kPieces, screenLanes_.data(), drawable_.data());
 }
 
 // The piece's screen corners and texel coordinates, or false when it is
 // not drawn (a corner within 10 units of the eye or outside the guard band).
-bool VLM_Box_Explosion::projectPiece(int32_t piece, TexturedCorners& triangle) const {
-  const Vec3* c = &corners_[piece * 3];
-  if (!(c[0].z > kNearestDepth) || !(c[1].z > kNearestDepth) || !(c[2].z > kNearestDepth)) return false;
-  float sx[3];
-  float sy[3];
-#if defined(__SSE2__)
-  // The three corners side by side (a fourth lane of no use, inside the
-  // band): the same products, quotients and sums as one corner at a time.
-  const __m128 x = _mm_setr_ps(c[0].x, c[1].x, c[2].x, 0.0f);
-  const __m128 y = _mm_setr_ps(c[0].y, c[1].y, c[2].y, 0.0f);
-  const __m128 z = _mm_setr_ps(c[0].z, c[1].z, c[2].z, 1.0f);
-  const __m128 scale = _mm_set1_ps(256.0f);
-  // Screen y grows downward with world y here, unlike the object box.
-  const __m128 screenX = _mm_add_ps(_mm_div_ps(_mm_mul_ps(x, scale), z), _mm_set1_ps(256.0f));
-  const __m128 screenY = _mm_add_ps(_mm_div_ps(_mm_mul_ps(y, scale), z), _mm_set1_ps(128.0f));
-  const __m128 inside = _mm_and_ps(
-      _mm_and_ps(_mm_cmpgt_ps(screenX, _mm_set1_ps(kGuardTopLeft)), _mm_cmplt_ps(screenX, _mm_set1_ps(kGuardRight))),
-      _mm_and_ps(_mm_cmpgt_ps(screenY, _mm_set1_ps(kGuardTopLeft)), _mm_cmplt_ps(screenY, _mm_set1_ps(kGuardBottom))));
-  if (_mm_movemask_ps(inside) != 0xF) return false;
-  alignas(16) float xs[4];
-  alignas(16) float ys[4];
-  _mm_store_ps(xs, screenX);
-  _mm_store_ps(ys, screenY);
-  for (int32_t k = 0; k < 3; ++k) {
-    sx[k] = xs[k];
-    sy[k] = ys[k];
-  }
-#else
-  for (int32_t k = 0; k < 3; ++k) {
-    // Screen y grows downward with world y here, unlike the object box.
-    sx[k] = c[k].x * 256.0f / c[k].z + 256.0f;
-    sy[k] = c[k].y * 256.0f / c[k].z + 128.0f;
-  }
-  for (int32_t k = 0; k < 3; ++k) {
-    if (!insideGuardBand(sx[k], sy[k])) return false;
-  }
-#endif
-  const ImageCorner* t = &imageCorners_[piece * 3];
-  triangle = {sx[0], sy[0], sx[1], sy[1], sx[2], sy[2], t[0].u, t[0].v, t[1].u, t[1].v, t[2].u, t[2].v};
-  return true;
-}
-
-// projectPiece's answer for a piece projected as it was turned.
 bool VLM_Box_Explosion::takeProjectedPiece(int32_t piece, TexturedCorners& triangle) const {
   if (drawable_[piece] == 0) return false;
   const float* screen = screenLanes_.data() + piece;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "boxes/3d/Mesh3D.h"
-#include "boxes/3d/triangle_fill.h"
+#include "boxes/3d/triangle_fill/triangle_fill.h"
 #include "script/box_contract.h"
 
 // Shatters its input image into 400 textured triangles that fly toward the
@@ -46,7 +46,6 @@ class VLM_Box_Explosion : public VLM_Box {
   void blast(const VLM_Surface& image, float clock);
   void placePieces(float tau);
   bool takeOrderByAcceleration();
-  bool projectPiece(int32_t piece, TexturedCorners& triangle) const;
   bool takeProjectedPiece(int32_t piece, TexturedCorners& triangle) const;
 
   bool started_ = false;
@@ -59,18 +58,14 @@ class VLM_Box_Explosion : public VLM_Box {
   std::vector<Vec3> localCorners_;
   std::vector<Vec3> spin_;
   std::vector<Vec3> acceleration_;
-  std::vector<Vec3> corners_;
-  // Where the AVX2 loop turns the pieces, it projects their corners too,
-  // eight pieces at a time, and leaves corners_ alone: each corner's screen
-  // position, entry [(2 * corner + axis) * kPieces + piece], and whether
-  // the piece is drawn.
-  bool projected_ = false;
+  // The turned corners' screen positions, entry [(2 * corner + axis) *
+  // kPieces + piece], and whether the piece is drawn.
   std::vector<float> screenLanes_;
   std::vector<uint8_t> drawable_;
   // The local corners cut to whole pixels, as every frame turns them, and
   // the frame's positions, one array per corner and axis (entry
   // [(3 * corner + axis) * kPieces + piece], resp. [axis * kPieces +
-  // piece]), so that eight pieces can be turned at a time.
+  // piece]), as piece_turning takes them.
   std::vector<float> wholeLanes_;
   std::vector<float> positionLanes_;
   // The frame's three angles of every piece as doubles, and their cosines

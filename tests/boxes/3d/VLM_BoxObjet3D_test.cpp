@@ -9,7 +9,7 @@
 
 #include "boxes/3d/glow_line.h"
 #include "boxes/3d/lwo2_builder.h"
-#include "boxes/3d/triangle_fill.h"
+#include "boxes/3d/triangle_fill/triangle_fill.h"
 #include "raster/VLM_Surface.h"
 #include "script/shared_state.h"
 #include "support/busy_pictures.h"
@@ -117,8 +117,10 @@ void referenceSolidFaces(const Mesh3D& frameMesh, int32_t mode, const Vec3& eye,
       fillFlatTriangle(out, x[t.a], y[t.a], x[t.b], y[t.b], x[t.c], y[t.c],
                        (static_cast<uint32_t>(face) * 7000u) & 0xFFFFFFu);
     } else {
-      fillTexturedTrianglePlain(texture, out, x[t.a], y[t.a], x[t.b], y[t.b], x[t.c], y[t.c], mesh.mapU[t.a],
-                                mesh.mapV[t.a], mesh.mapU[t.b], mesh.mapV[t.b], mesh.mapU[t.c], mesh.mapV[t.c]);
+      const TexturedCorners corners{x[t.a],         y[t.a],         x[t.b],         y[t.b],
+                                    x[t.c],         y[t.c],         mesh.mapU[t.a], mesh.mapV[t.a],
+                                    mesh.mapU[t.b], mesh.mapV[t.b], mesh.mapU[t.c], mesh.mapV[t.c]};
+      triangle_fill::fillTexturedTrianglesPlain(texture, out, &corners, 1);
     }
   }
 }

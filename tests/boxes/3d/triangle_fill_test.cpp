@@ -1,4 +1,4 @@
-#include "boxes/3d/triangle_fill.h"
+#include "boxes/3d/triangle_fill/triangle_fill.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,14 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "boxes/3d/glow_line.h"
+#include "boxes/3d/triangle_fill/triangle_fill_setup.h"
 #include "raster/VLM_Surface.h"
-#include "simd/cpu_features.h"
-#include "support/instruction_levels.h"
+#include "support/busy_pictures.h"
+#include "support/kernel_tiers.h"
 
 namespace {
 
@@ -41,6 +43,15 @@ int32_t rowsTouched(const VLM_Surface& s, int32_t& first, int32_t& last) {
 }
 
 uint8_t grey(const VLM_Surface& s, int32_t x, int32_t y) { return static_cast<uint8_t>(s.at(x, y)); }
+
+// One triangle through the entry point for a texture of 256 (or 512) texels
+// a row.
+void fillOne(const VLM_Surface& texture, VLM_Surface& dst, const TexturedCorners& corners) {
+  fillTexturedTriangles(texture, dst, &corners, 1);
+}
+void fillOneWide(const VLM_Surface& texture, VLM_Surface& dst, const TexturedCorners& corners) {
+  fillTexturedTrianglesWide(texture, dst, &corners, 1);
+}
 
 }  // namespace
 
@@ -95,7 +106,7 @@ TEST(TexturedTriangle, OneColumnSpansAreNotDrawn) {
   VLM_Surface textured(512, 256);
   // Both edges round to column 10 on every row.
   fillFlatTriangle(flat, 10, 10, 10.2f, 20, 10, 30, kInk);
-  fillTexturedTriangle(texture, textured, 10, 10, 10.2f, 20, 10, 30, 0, 0, 10, 10, 20, 20);
+  fillOne(texture, textured, {10, 10, 10.2f, 20, 10, 30, 0, 0, 10, 10, 20, 20});
   int32_t first = 0, last = 0;
   EXPECT_EQ(rowsTouched(textured, first, last), 0);
   EXPECT_EQ(rowsTouched(flat, first, last), 19);
@@ -116,9 +127,9 @@ TEST(TexturedTriangle, CoordinatesBeyondTheTextureRepeatItsEdge) {
   for (const Case& c : cases) {
     VLM_Surface out(512, 256);
     if (c.wideTexture) {
-      fillTexturedTriangle512(wide, out, 100, 100, 200, 120, 120, 200, c.u, 5, c.u, 5, c.u, 5);
+      fillOneWide(wide, out, {100, 100, 200, 120, 120, 200, c.u, 5, c.u, 5, c.u, 5});
     } else {
-      fillTexturedTriangle(narrow, out, 100, 100, 200, 120, 120, 200, c.u, 5, c.u, 5, c.u, 5);
+      fillOne(narrow, out, {100, 100, 200, 120, 120, 200, c.u, 5, c.u, 5, c.u, 5});
     }
     const uint32_t stride = c.wideTexture ? 512u : 256u;
     EXPECT_EQ(out.at(140, 130), 5u * stride + c.expectedColumn) << c.u;
@@ -130,8 +141,7 @@ TEST(TexturedTriangle, MapsTexelsAlongTheSpan) {
   for (int64_t i = 0; i < wide.pixelCount(); ++i) wide.pixels[i] = static_cast<uint32_t>(i);
   VLM_Surface out(512, 256);
   // Screen and texture coordinates agree: every pixel shows its own texel.
-  fillTexturedTriangle512(wide, out, 40.5f, 20.5f, 300.5f, 20.5f, 40.5f, 200.5f, 40.5f, 20.5f, 300.5f, 20.5f, 40.5f,
-                          200.5f);
+  fillOneWide(wide, out, {40.5f, 20.5f, 300.5f, 20.5f, 40.5f, 200.5f, 40.5f, 20.5f, 300.5f, 20.5f, 40.5f, 200.5f});
   for (const auto& [x, y] : {std::pair{50, 30}, std::pair{150, 100}, std::pair{45, 190}}) {
     EXPECT_EQ(out.at(x, y), static_cast<uint32_t>(y * 512 + x)) << x << "," << y;
   }
@@ -143,11 +153,12 @@ TEST(TexturedTriangle, RefusesSmallTexturesAndOtherFrames) {
   for (int64_t i = 0; i < texture.pixelCount(); ++i) texture.pixels[i] = 0xFFFFFFu;
   VLM_Surface out(512, 256);
   int32_t first = 0, last = 0;
-  fillTexturedTriangle(small, out, 10, 10, 200, 30, 50, 200, 0, 0, 255, 0, 0, 255);
-  fillTexturedTriangle512(texture, out, 10, 10, 200, 30, 50, 200, 0, 0, 255, 0, 0, 255);
+  const TexturedCorners corners{10, 10, 200, 30, 50, 200, 0, 0, 255, 0, 0, 255};
+  fillOne(small, out, corners);
+  fillOneWide(texture, out, corners);
   EXPECT_EQ(rowsTouched(out, first, last), 0);
   VLM_Surface other(256, 256);
-  fillTexturedTriangle(texture, other, 10, 10, 200, 30, 50, 200, 0, 0, 255, 0, 0, 255);
+  fillOne(texture, other, corners);
   EXPECT_EQ(rowsTouched(other, first, last), 0);
 }
 
@@ -171,22 +182,23 @@ struct TriangleCase {
   bool nearTopOrBottom = false;
 };
 
-class Noise {
- public:
-  explicit Noise(uint32_t seed) : state_(seed) {}
-  uint32_t next() {
-    state_ = state_ * 1664525u + 1013904223u;
-    return state_;
-  }
+struct Noise : TestRandom {
+  using TestRandom::TestRandom;
   float between(float low, float high) { return low + (high - low) * static_cast<float>(next() >> 8) / 16777216.0f; }
-
- private:
-  uint32_t state_;
 };
 
-// The fast side draws each triangle by itself, or (asList) every four as
-// one list.
-void expectFastFillerMatchesPlain(const TriangleCase& c, int32_t textureWidth, const char* path, bool asList) {
+using triangle_fill::TexturedTrianglesEntry;
+
+// The tiers of the filler for a texture of this width.
+const simd::KernelTable<TexturedTrianglesEntry>& tiersFor(int32_t textureWidth) {
+  return textureWidth == 512 ? triangle_fill::wideTexturedTrianglesTiers() : triangle_fill::texturedTrianglesTiers();
+}
+
+// The tier draws each triangle by itself, or (asList) every four as one
+// list; the plain tier draws each by itself.
+void expectTierMatchesPlain(const TriangleCase& c, int32_t textureWidth, TexturedTrianglesEntry tier,
+                            const char* tierName, bool asList) {
+  const TexturedTrianglesEntry plainTier = tiersFor(textureWidth).plain;
   Noise noise(2024u + static_cast<uint32_t>(textureWidth));
   VLM_Surface plain(512, 256);
   VLM_Surface fast(512, 256);
@@ -235,28 +247,16 @@ void expectFastFillerMatchesPlain(const TriangleCase& c, int32_t textureWidth, c
         y[k] = static_cast<float>(static_cast<int32_t>(y[k])) + 0.5f;
       }
     }
-    if (textureWidth == 512) {
-      fillTexturedTriangle512Plain(plainSource, plain, x[0], y[0], x[1], y[1], x[2], y[2], u[0], v[0], u[1], v[1],
-                                   u[2], v[2]);
-    } else {
-      fillTexturedTrianglePlain(plainSource, plain, x[0], y[0], x[1], y[1], x[2], y[2], u[0], v[0], u[1], v[1],
-                                u[2], v[2]);
-    }
+    const TexturedCorners corners{x[0], y[0], x[1], y[1], x[2], y[2], u[0], v[0], u[1], v[1], u[2], v[2]};
+    plainTier(plainSource, plain, &corners, 1);
     if (asList) {
-      list.push_back({x[0], y[0], x[1], y[1], x[2], y[2], u[0], v[0], u[1], v[1], u[2], v[2]});
+      list.push_back(corners);
       if (triangle % 4 == 3) {
-        if (textureWidth == 512) {
-          fillTexturedTriangles512(fastSource, fast, list.data(), static_cast<int32_t>(list.size()));
-        } else {
-          fillTexturedTriangles(fastSource, fast, list.data(), static_cast<int32_t>(list.size()));
-        }
+        tier(fastSource, fast, list.data(), static_cast<int32_t>(list.size()));
         list.clear();
       }
-    } else if (textureWidth == 512) {
-      fillTexturedTriangle512(fastSource, fast, x[0], y[0], x[1], y[1], x[2], y[2], u[0], v[0], u[1], v[1], u[2],
-                              v[2]);
     } else {
-      fillTexturedTriangle(fastSource, fast, x[0], y[0], x[1], y[1], x[2], y[2], u[0], v[0], u[1], v[1], u[2], v[2]);
+      tier(fastSource, fast, &corners, 1);
     }
     // Checked after every few triangles, before later ones paint over a
     // wrong pixel.
@@ -264,7 +264,7 @@ void expectFastFillerMatchesPlain(const TriangleCase& c, int32_t textureWidth, c
         std::memcmp(plain.pixels, fast.pixels, static_cast<size_t>(plain.pixelCount()) * sizeof(uint32_t)) != 0) {
       int64_t k = 0;
       while (plain.pixels[k] == fast.pixels[k]) ++k;
-      FAIL() << c.name << ", texture width " << textureWidth << ", " << path << (asList ? ", as a list" : "")
+      FAIL() << c.name << ", texture width " << textureWidth << ", " << tierName << (asList ? ", as a list" : "")
              << ": triangle " << triangle
              << ", first different pixel (" << k % 512 << ", " << k / 512 << ")";
     }
@@ -273,7 +273,7 @@ void expectFastFillerMatchesPlain(const TriangleCase& c, int32_t textureWidth, c
 
 }  // namespace
 
-TEST(TexturedTriangle, FastFillerGivesThePlainPixels) {
+TEST(TexturedTriangle, EveryTierGivesThePlainPixels) {
   const TriangleCase cases[] = {
       // Inside the frame and the texture: the unclamped runs.
       {"inside", 0.0f, 0.5f, 511.5f, 0.0f, false},
@@ -310,14 +310,16 @@ TEST(TexturedTriangle, FastFillerGivesThePlainPixels) {
       // columns, or many rows.
       {"shrunk and turned", 20.0f, 0.0f, 0.0f, 60.0f, false, 1.6f, 0.6f},
   };
-  onEveryLevel([&](const char* level) {
-    for (const TriangleCase& c : cases) {
-      for (const bool asList : {false, true}) {
-        expectFastFillerMatchesPlain(c, 256, level, asList);
-        expectFastFillerMatchesPlain(c, 512, level, asList);
+  std::string skips;
+  for (const int32_t width : {256, 512}) {
+    const TierSkips skipped = forEveryTier(tiersFor(width), [&](TexturedTrianglesEntry tier, const char* name) {
+      for (const TriangleCase& c : cases) {
+        for (const bool asList : {false, true}) expectTierMatchesPlain(c, width, tier, name, asList);
       }
-    }
-  });
+    });
+    if (!skipped.names.empty()) skips += "texture width " + std::to_string(width) + ": " + skipped.message() + ". ";
+  }
+  if (!skips.empty()) GTEST_SKIP() << skips;
 }
 
 TEST(TexturedTriangle, RunEndingOnTheTexturesRightEdgeIsClamped) {
@@ -325,29 +327,26 @@ TEST(TexturedTriangle, RunEndingOnTheTexturesRightEdgeIsClamped) {
   // pixel lands exactly on u = TW, one texel past the last column, which
   // only the clamp keeps in the row. Texel (column, row) holds row * 1000 +
   // column + 1.
-  onEveryLevel([&](const char* level) {
-    for (const int32_t width : {256, 512}) {
-      VLM_Surface texture(width, 256);
-      for (int32_t v = 0; v < 256; ++v) {
-        for (int32_t u = 0; u < width; ++u) texture.at(u, v) = static_cast<uint32_t>(v * 1000 + u + 1);
-      }
-      const float uRight = static_cast<float>(width) - 0.5f;
-      VLM_Surface plain(512, 256);
-      VLM_Surface fast(512, 256);
-      if (width == 512) {
-        fillTexturedTriangle512Plain(texture, plain, 100.5f, 40.5f, 356.5f, 50.2f, 100.5f, 60.5f, 0, 10, uRight, 10, 0,
-                                     10);
-        fillTexturedTriangle512(texture, fast, 100.5f, 40.5f, 356.5f, 50.2f, 100.5f, 60.5f, 0, 10, uRight, 10, 0, 10);
-      } else {
-        fillTexturedTrianglePlain(texture, plain, 100.5f, 40.5f, 356.5f, 50.2f, 100.5f, 60.5f, 0, 10, uRight, 10, 0,
-                                  10);
-        fillTexturedTriangle(texture, fast, 100.5f, 40.5f, 356.5f, 50.2f, 100.5f, 60.5f, 0, 10, uRight, 10, 0, 10);
-      }
-      EXPECT_EQ(plain.at(357, 50), static_cast<uint32_t>(10 * 1000 + width)) << width;
-      EXPECT_TRUE(std::equal(plain.pixels, plain.pixels + plain.pixelCount(), fast.pixels))
-          << "texture width " << width << ", " << level;
+  std::string skips;
+  for (const int32_t width : {256, 512}) {
+    VLM_Surface texture(width, 256);
+    for (int32_t v = 0; v < 256; ++v) {
+      for (int32_t u = 0; u < width; ++u) texture.at(u, v) = static_cast<uint32_t>(v * 1000 + u + 1);
     }
-  });
+    const float uRight = static_cast<float>(width) - 0.5f;
+    const TexturedCorners corners{100.5f, 40.5f, 356.5f, 50.2f, 100.5f, 60.5f, 0, 10, uRight, 10, 0, 10};
+    VLM_Surface plain(512, 256);
+    tiersFor(width).plain(texture, plain, &corners, 1);
+    EXPECT_EQ(plain.at(357, 50), static_cast<uint32_t>(10 * 1000 + width)) << width;
+    const TierSkips skipped = forEveryTier(tiersFor(width), [&](TexturedTrianglesEntry tier, const char* name) {
+      VLM_Surface drawn(512, 256);
+      tier(texture, drawn, &corners, 1);
+      EXPECT_TRUE(std::equal(plain.pixels, plain.pixels + plain.pixelCount(), drawn.pixels))
+          << "texture width " << width << ", " << name;
+    });
+    if (!skipped.names.empty()) skips += "texture width " + std::to_string(width) + ": " + skipped.message() + ". ";
+  }
+  if (!skips.empty()) GTEST_SKIP() << skips;
 }
 
 TEST(TexturedTriangle, SpanStepDivisionTruncatesLikeTheIntegerDivision) {
@@ -363,43 +362,53 @@ TEST(TexturedTriangle, SpanStepDivisionTruncatesLikeTheIntegerDivision) {
       }
     }
     for (int32_t r = 0; r < 20; ++r) numerators.push_back(static_cast<int32_t>(noise.next()));
-    for (const int32_t n : numerators) ASSERT_EQ(divideBySpanWidth(n, w), n / w) << n << " / " << w;
+    for (const int32_t n : numerators) ASSERT_EQ(triangle_fill::divideByReciprocal(n, w), n / w) << n << " / " << w;
   }
   for (const int32_t w : {2048, 65535}) {
-    for (const int32_t n : {INT32_MIN, -65536, 65535, INT32_MAX}) EXPECT_EQ(divideBySpanWidth(n, w), n / w) << n;
+    for (const int32_t n : {INT32_MIN, -65536, 65535, INT32_MAX}) {
+      EXPECT_EQ(triangle_fill::divideByReciprocal(n, w), n / w) << n;
+    }
   }
 }
 
-TEST(TexturedTriangle, EightSpanDivisionsTruncateLikeTheIntegerDivision) {
-  // The eight-row set-ups divide through doubles. Widths over the whole
-  // range a span can have, each with the extreme numerators, exact
-  // multiples of the width and their neighbours, and noise.
+TEST(TexturedTriangle, SpanStepDivisionsInLanesTruncateLikeTheIntegerDivision) {
+  // The vector set-ups divide through doubles. Widths over the whole range
+  // a span can have, each with the extreme numerators, exact multiples of
+  // the width and their neighbours, and noise.
+  using triangle_fill::kSpanStepLanes;
   Noise noise(77u);
   std::vector<int32_t> widths;
   for (int32_t w = 1; w <= 1100; ++w) widths.push_back(w);
   for (const int32_t w : {2047, 2048, 4095, 30000, 32767, 32768, 65534, 65535}) widths.push_back(w);
   for (int32_t r = 0; r < 200; ++r) widths.push_back(1 + static_cast<int32_t>(noise.next() % 65535u));
-  onEveryLevel([&](const char* level) {
-    for (const int32_t w : widths) {
-      std::vector<int32_t> numerators = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX, INT32_MAX - 1};
-      for (const int64_t k : {int64_t{1}, int64_t{7}, int64_t{65535}, int64_t{2000000}, int64_t{INT32_MAX / w}}) {
-        const int64_t multiple = k * w;
-        for (const int64_t n : {multiple - 1, multiple, multiple + 1, -multiple - 1, -multiple, -multiple + 1}) {
-          if (n >= INT32_MIN && n <= INT32_MAX) numerators.push_back(static_cast<int32_t>(n));
-        }
-      }
-      while (numerators.size() % 8 != 0) numerators.push_back(static_cast<int32_t>(noise.next()));
-      for (size_t first = 0; first < numerators.size(); first += 8) {
-        const int32_t ws[8] = {w, w, w, w, w, w, w, w};
-        int32_t quotients[8];
-        divideBySpanWidthsInLanes(&numerators[first], ws, quotients);
-        for (size_t k = 0; k < 8; ++k) {
-          ASSERT_EQ(quotients[k], numerators[first + k] / w)
-              << numerators[first + k] << " / " << w << ", " << level;
-        }
+  std::vector<std::vector<int32_t>> numeratorsOf;
+  for (const int32_t w : widths) {
+    std::vector<int32_t> numerators = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX, INT32_MAX - 1};
+    for (const int64_t k : {int64_t{1}, int64_t{7}, int64_t{65535}, int64_t{2000000}, int64_t{INT32_MAX / w}}) {
+      const int64_t multiple = k * w;
+      for (const int64_t n : {multiple - 1, multiple, multiple + 1, -multiple - 1, -multiple, -multiple + 1}) {
+        if (n >= INT32_MIN && n <= INT32_MAX) numerators.push_back(static_cast<int32_t>(n));
       }
     }
-  });
+    while (numerators.size() % kSpanStepLanes != 0) numerators.push_back(static_cast<int32_t>(noise.next()));
+    numeratorsOf.push_back(numerators);
+  }
+  const TierSkips skipped =
+      forEveryTier(triangle_fill::spanStepDivisionTiers(), [&](triangle_fill::SpanStepsEntry tier, const char* name) {
+        for (size_t i = 0; i < widths.size(); ++i) {
+          const int32_t w = widths[i];
+          const std::vector<int32_t>& numerators = numeratorsOf[i];
+          std::vector<int32_t> ws(kSpanStepLanes, w);
+          for (size_t first = 0; first < numerators.size(); first += kSpanStepLanes) {
+            int32_t quotients[kSpanStepLanes];
+            tier(&numerators[first], ws.data(), quotients);
+            for (size_t k = 0; k < kSpanStepLanes; ++k) {
+              ASSERT_EQ(quotients[k], numerators[first + k] / w) << numerators[first + k] << " / " << w << ", " << name;
+            }
+          }
+        }
+      });
+  if (!skipped.names.empty()) GTEST_SKIP() << skipped.message();
 }
 
 TEST(GlowLine, HorizontalProfileLiesHalfAPixelBelow) {

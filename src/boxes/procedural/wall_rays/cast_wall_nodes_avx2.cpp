@@ -1,7 +1,7 @@
 #include "boxes/procedural/node_rays/node_rays.h"
 #include "boxes/procedural/wall_rays/cast_wall_nodes.h"
 #include "boxes/procedural/wall_rays/cast_wall_nodes_setup.h"
-#include "raster/libm_trig.h"
+#include "raster/libm_trig/libm_trig.h"
 #include "simd/level_code.h"
 
 #if defined(VELMOR_X86)
