@@ -93,8 +93,4 @@ VELMOR_LEVEL_END(Avx2)
 // namespace of its own).
 namespace avx2_blocks = ::avx2::avx2_blocks;
 
-// Until every fast loop sits in a level file: the target spelling that
-// code outside the level regions still uses.
-#define VELMOR_AVX2 __attribute__((target("avx2,fma")))
-
 #endif

@@ -41,15 +41,4 @@ VELMOR_LEVEL_END(Avx512)
 // namespace of its own).
 namespace avx512_blocks = ::avx512::avx512_blocks;
 
-// Until every fast loop sits in a level file: the spellings that code
-// outside the level regions still uses.
-#define VELMOR_AVX512 __attribute__((target("avx2,fma,avx512f,avx512bw,avx512dq,avx512vl")))
-// GCC 12 warns that the placeholder operands inside its own AVX-512
-// intrinsics may be used uninitialised once they are inlined; they are
-// not. Code using the intrinsics sits between these two.
-#define VELMOR_AVX512_CODE_BEGIN                                                             \
-  _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wmaybe-uninitialized\"") \
-      _Pragma("GCC diagnostic ignored \"-Wuninitialized\"")
-#define VELMOR_AVX512_CODE_END _Pragma("GCC diagnostic pop")
-
 #endif
