@@ -14,10 +14,19 @@
 // The caption of the engine's stop for the library's errors.
 constexpr const char* kJpegLibraryCaption = "JPEG library";
 
+// A damaged file can keep the library warning for a long time: past the
+// end of the file it makes up two bytes per read, with a warning each, so a
+// few hundred bytes that claim a 64 KiB marker cost 32 000 reads, and more
+// such markers more again. Beyond this many warnings the file is refused
+// as undecodable; a sound file gives none.
+constexpr long kMostJpegWarnings = 1000;
+
 struct JpegErrorTrap {
   jpeg_error_mgr manager{};
   std::jmp_buf jump{};
   char message[JMSG_LENGTH_MAX] = {};
+  // The library's own emit_message, which the trap's counts and calls.
+  void (*libraryEmit)(j_common_ptr, int) = nullptr;
 };
 
 // Attaches the trap as the decoder's error manager. The reader then calls

@@ -103,6 +103,28 @@ TEST(JpegReader, DecodesColourAndGreyAndStopsOnBadData) {
   EXPECT_EXIT(VLM_Surface().loadJpeg(dir.file("broken.jpg")), ::testing::ExitedWithCode(1), "JPEG");
 }
 
+// Past the end of a file libjpeg makes up two bytes per read, with a
+// warning each: a comment marker claiming 64 KiB in a file of a few bytes
+// would cost 32 000 of them. The reader refuses the file after a bounded
+// number of warnings, with the library's warning as the message.
+TEST(JpegReader, EndlessWarningsAreRefusedAsUndecodable) {
+  TempDir dir;
+  const std::string commentPastTheEnd = {'\xFF', '\xD8', '\xFF', '\xFE', '\xFF', '\xFF', 'x', 'y'};
+  dir.write("short-comment.jpg", commentPastTheEnd);
+  setExitHandler([](const EngineStop& stop) { throw stop; });
+  EngineStop stop;
+  try {
+    VLM_Surface().loadJpeg(dir.file("short-comment.jpg"));
+  } catch (const EngineStop& thrown) {
+    stop = thrown;
+  }
+  setExitHandler(nullptr);
+  EXPECT_EQ(stop.exitCode, 1);
+  // Without the bound the library would read on to the end of the comment
+  // and stop on what follows instead.
+  EXPECT_EQ(stop.message, "Premature end of JPEG file");
+}
+
 TEST(ImageReaders, ClaimedSizesAreJudgedBeforeAnythingIsDecoded) {
   TempDir dir;
   dir.write("bomb.jpg", progressiveJpegBomb(60000, 60000, false));
