@@ -10,6 +10,7 @@
 #include "raster/VLM_Surface.h"
 #include "raster/correctly_rounded.h"
 #include "raster/fixed_point.h"
+#include "raster/libm_trig/libm_trig.h"
 #include "script/TextReader.h"
 #include "script/box_contract.h"
 
@@ -178,9 +179,11 @@ VLM_BoxVoxelTwist::FrameShape VLM_BoxVoxelTwist::frameShape(float t) {
   return shape;
 }
 
-double VLM_BoxVoxelTwist::rowWidth(const FrameShape& shape, int32_t i) {
-  // A slow vertical wave makes the column bulge.
-  return static_cast<float>((correctly_rounded::sin((0.3 * i + shape.p80) * 0.05) * 0.3 + 1.0) * shape.s);
+// A slow vertical wave makes the column bulge.
+double VLM_BoxVoxelTwist::rowWaveAngle(const FrameShape& shape, int32_t i) { return (0.3 * i + shape.p80) * 0.05; }
+
+double VLM_BoxVoxelTwist::rowWidth(const FrameShape& shape, double waveSine) {
+  return static_cast<float>((waveSine * 0.3 + 1.0) * shape.s);
 }
 
 int32_t VLM_BoxVoxelTwist::rowTexture(const FrameShape& shape, int32_t i) {
@@ -190,7 +193,7 @@ int32_t VLM_BoxVoxelTwist::rowTexture(const FrameShape& shape, int32_t i) {
 void VLM_BoxVoxelTwist::renderPlain(VLM_Surface& out, const uint32_t* texture, float t) const {
   const FrameShape shape = frameShape(t);
   for (int32_t i = 0; i < 256; ++i) {
-    const double g = rowWidth(shape, i);
+    const double g = rowWidth(shape, correctly_rounded::sin(rowWaveAngle(shape, i)));
     const int32_t ro = rowTexture(shape, i);
     for (const std::vector<SweepAngle>* sweep : {&left_, &right_}) {
       Sample a = sampleColumn((*sweep)[0], i, g, ro, shape.scroll);
@@ -229,10 +232,15 @@ void VLM_BoxVoxelTwist::render(VLM_Surface& out, const uint32_t* texture, float 
       angles.column[k] = angles.u[k] & 255;
     }
   }
+  // The rows' sines in one call: the same doubles, through the vector path.
+  double waveAngles[256];
+  double waveSines[256];
+  for (int32_t i = 0; i < 256; ++i) waveAngles[i] = rowWaveAngle(shape, i);
+  libm_trig::sines(waveAngles, waveSines, 256);
   double widths[256];
   int32_t textureRows[256];
   for (int32_t i = 0; i < 256; ++i) {
-    widths[i] = rowWidth(shape, i);
+    widths[i] = rowWidth(shape, waveSines[i]);
     textureRows[i] = rowTexture(shape, i);
   }
   const TwistTables tables{height_.data(), normals_.data()};

@@ -89,8 +89,10 @@ class VLM_BoxVoxelTwist : public VLM_Box {
     int32_t scroll = 0;
   };
   static FrameShape frameShape(float t);
-  // Row i's width factor g and texture row ro.
-  static double rowWidth(const FrameShape& shape, int32_t i);
+  // Row i's width factor g, from the sine of its wave angle, and its
+  // texture row ro.
+  static double rowWaveAngle(const FrameShape& shape, int32_t i);
+  static double rowWidth(const FrameShape& shape, double waveSine);
   static int32_t rowTexture(const FrameShape& shape, int32_t i);
 
   std::vector<float> cosine_;
