@@ -9,6 +9,7 @@
 #include "boxes/procedural/height_map.h"
 #include "raster/correctly_rounded.h"
 #include "raster/fixed_point.h"
+#include "raster/libm_trig/libm_trig.h"
 #include "raster/pixel.h"
 #include "script/TextReader.h"
 #include "script/box_contract.h"
@@ -122,9 +123,15 @@ void VLM_BoxVoxelTunnel::prepareRows(float t) {
   const float freq = static_cast<float>(correctly_rounded::sin(static_cast<double>(t)) * 0.05 + 0.06);
   const float amp = static_cast<float>(correctly_rounded::sin(0.53 * t) * 10.0);
   const int32_t scroll = wrapMul(truncateToInt32(200.0 * t), kMapSize);
+  // The rows' cosines in one call: the same doubles, through the vector path.
+  constexpr int32_t kRows = kLastRow - kFirstRow + 1;
+  double angles[kRows];
+  double cosines[kRows];
+  for (int32_t r = 0; r < kRows; ++r) angles[r] = (kFirstRow + r) * static_cast<double>(freq);
+  libm_trig::cosines(angles, cosines, kRows);
   for (int32_t i = kFirstRow; i <= kLastRow; ++i) {
-    wobble_[static_cast<size_t>(i)] = static_cast<int8_t>(
-        truncateToInt32(static_cast<double>(amp) * correctly_rounded::cos(i * static_cast<double>(freq))));
+    wobble_[static_cast<size_t>(i)] =
+        static_cast<int8_t>(truncateToInt32(static_cast<double>(amp) * cosines[i - kFirstRow]));
     rowOffset_[static_cast<size_t>(i)] =
         wrapAdd(wrapAdd(wobble_[static_cast<size_t>(i)], depth_[static_cast<size_t>(i)]), scroll);
   }
