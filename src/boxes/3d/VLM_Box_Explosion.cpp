@@ -155,8 +155,8 @@ void VLM_Box_Explosion::placePieces(float tau) {
     depthKeys_[p] = positionLanes_[2 * kPieces + p];
     order_[p] = p;
   }
-  // The library's double cosines and sines rounded to floats, for all
-  // pieces.
+  // The correctly rounded double cosines and sines, rounded to floats, for
+  // all pieces.
   libm_trig::cosinesToFloats(angleValues_.data(), angleCosines_.data(), kPieces * 3);
   libm_trig::sinesToFloats(angleValues_.data(), angleSines_.data(), kPieces * 3);
   piece_turning::turnPieces(angleCosines_.data(), angleSines_.data(), wholeLanes_.data(), positionLanes_.data(),
