@@ -9,7 +9,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev dpkg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool xauth libx11-dev
-  libmpfr-dev qemu-user clang libclang-rt-14-dev
+  libmpfr-dev qemu-user clang libclang-rt-14-dev ccache
 )
 
 missing=()
