@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "boxes/procedural/node_blocks/draw_node_grid.h"
-#include "raster/correctly_rounded.h"
+#include "math/correctly_rounded.h"
 #include "script/box_contract.h"
 
 namespace {

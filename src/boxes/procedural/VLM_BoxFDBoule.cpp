@@ -5,7 +5,7 @@
 #include "boxes/procedural/ball_rays/cast_ball_nodes.h"
 #include "boxes/procedural/ball_rays/cast_ball_nodes_setup.h"
 #include "boxes/procedural/node_blocks/draw_node_grid.h"
-#include "raster/correctly_rounded.h"
+#include "math/correctly_rounded.h"
 #include "script/box_contract.h"
 #include "script/class_state.h"
 

@@ -4,7 +4,7 @@
 
 #include "boxes/procedural/node_blocks/draw_node_grid.h"
 #include "boxes/procedural/tunnel_rays/cast_tunnel_nodes.h"
-#include "raster/correctly_rounded.h"
+#include "math/correctly_rounded.h"
 #include "script/box_contract.h"
 #include "script/class_state.h"
 

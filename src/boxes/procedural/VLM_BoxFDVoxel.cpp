@@ -5,7 +5,7 @@
 #include "boxes/procedural/node_blocks/draw_node_grid.h"
 #include "boxes/procedural/wall_rays/cast_wall_nodes.h"
 #include "boxes/procedural/wall_rays/cast_wall_nodes_setup.h"
-#include "raster/correctly_rounded.h"
+#include "math/correctly_rounded.h"
 #include "script/box_contract.h"
 #include "script/class_state.h"
 

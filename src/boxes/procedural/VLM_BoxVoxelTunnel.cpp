@@ -7,9 +7,9 @@
 
 #include "base/messages.h"
 #include "boxes/procedural/height_map.h"
-#include "raster/correctly_rounded.h"
-#include "raster/fixed_point.h"
-#include "raster/libm_trig/libm_trig.h"
+#include "math/correctly_rounded.h"
+#include "math/fixed_point.h"
+#include "math/vector_trig/vector_trig.h"
 #include "raster/pixel.h"
 #include "script/TextReader.h"
 #include "script/box_contract.h"
@@ -128,7 +128,7 @@ void VLM_BoxVoxelTunnel::prepareRows(float t) {
   double angles[kRows];
   double cosines[kRows];
   for (int32_t r = 0; r < kRows; ++r) angles[r] = (kFirstRow + r) * static_cast<double>(freq);
-  libm_trig::cosines(angles, cosines, kRows);
+  vector_trig::cosines(angles, cosines, kRows);
   for (int32_t i = kFirstRow; i <= kLastRow; ++i) {
     wobble_[static_cast<size_t>(i)] =
         static_cast<int8_t>(truncateToInt32(static_cast<double>(amp) * cosines[i - kFirstRow]));

@@ -7,10 +7,10 @@
 #include "base/messages.h"
 #include "boxes/procedural/height_map.h"
 #include "boxes/procedural/twist_spans/twist_spans_setup.h"
+#include "math/correctly_rounded.h"
+#include "math/fixed_point.h"
+#include "math/vector_trig/vector_trig.h"
 #include "raster/VLM_Surface.h"
-#include "raster/correctly_rounded.h"
-#include "raster/fixed_point.h"
-#include "raster/libm_trig/libm_trig.h"
 #include "script/TextReader.h"
 #include "script/box_contract.h"
 
@@ -236,7 +236,7 @@ void VLM_BoxVoxelTwist::render(VLM_Surface& out, const uint32_t* texture, float 
   double waveAngles[256];
   double waveSines[256];
   for (int32_t i = 0; i < 256; ++i) waveAngles[i] = rowWaveAngle(shape, i);
-  libm_trig::sines(waveAngles, waveSines, 256);
+  vector_trig::sines(waveAngles, waveSines, 256);
   double widths[256];
   int32_t textureRows[256];
   for (int32_t i = 0; i < 256; ++i) {

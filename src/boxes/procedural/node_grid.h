@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "raster/fixed_point.h"
+#include "math/fixed_point.h"
 #include "raster/pixel.h"
 
 struct NodeGrid {

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "boxes/procedural/node_grid.h"
+#include "math/fixed_point.h"
 #include "raster/VLM_Surface.h"
-#include "raster/fixed_point.h"
 
 namespace node_blocks {
 

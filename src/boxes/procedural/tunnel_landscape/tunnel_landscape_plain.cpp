@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "boxes/procedural/VLM_BoxVoxelTunnel.h"
-#include "raster/fixed_point.h"
+#include "math/fixed_point.h"
 #include "raster/pixel.h"
 #include "simd/level_code.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "boxes/procedural/VLM_BoxVoxelTunnel.h"
-#include "raster/fixed_point.h"
+#include "math/fixed_point.h"
 #include "raster/pixel.h"
 
 namespace tunnel_landscape {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "boxes/procedural/twist_spans/twist_spans.h"
-#include "raster/fixed_point.h"
+#include "math/fixed_point.h"
 
 namespace twist_spans {
 

@@ -6,7 +6,7 @@
 // Exactness: the vector tiers form each ray and each hit with the same
 // double operations in the same order as the plain loop (no fused
 // multiply-adds), take the height field's sines and cosines from
-// libm_trig, which gives the library's very doubles, and redo one lane at a
+// vector_trig, which gives correctly_rounded's very doubles, and redo one lane at a
 // time the truncations whose 32-bit conversion does not fit.
 
 #include "boxes/procedural/camera_basis.h"

@@ -1,7 +1,7 @@
 #include "boxes/procedural/node_rays/node_rays.h"
 #include "boxes/procedural/wall_rays/cast_wall_nodes.h"
 #include "boxes/procedural/wall_rays/cast_wall_nodes_setup.h"
-#include "raster/libm_trig/libm_trig.h"
+#include "math/vector_trig/vector_trig.h"
 #include "simd/level_code.h"
 
 #if defined(VELMOR_X86)
@@ -33,7 +33,7 @@ void storeLowWordsOfTruncation(__m256d values, int32_t* out) {
 
 // castWallRay four rays at a time, the same operations in the same order.
 // The height field's sines and cosines are taken for the whole grid at once
-// (libm_trig gives the library's very doubles, and long arrays keep its
+// (vector_trig gives correctly_rounded's very doubles, and long arrays keep its
 // fast path busiest), so each pass runs over every row before the next.
 // Lanes whose samples do not matter, rays parallel to the planes (which end
 // white) and the padding beyond the last column, take the argument 1.0
@@ -86,8 +86,8 @@ void castWallNodesAvx2(const CameraAxes& axes, const Vec3f& cam, NodeGrid& grid)
       _mm256_store_pd(cosineArg + at, _mm256_blendv_pd(_mm256_add_pd(_mm256_mul_pd(wave, hx), phase), one, skip));
     }
   }
-  libm_trig::sines(sineArg, sine, kLanes);
-  libm_trig::cosines(cosineArg, cosine, kLanes);
+  vector_trig::sines(sineArg, sine, kLanes);
+  vector_trig::cosines(cosineArg, cosine, kLanes);
   // The point moved the fraction r towards the camera.
   for (int32_t at = 0; at < kLanes; at += 4) {
     const __m256d skip = _mm256_castsi256_pd(
@@ -107,8 +107,8 @@ void castWallNodesAvx2(const CameraAxes& axes, const Vec3f& cam, NodeGrid& grid)
                     _mm256_blendv_pd(_mm256_add_pd(_mm256_mul_pd(wave, _mm256_add_pd(hz, _mm256_mul_pd(ez, r))), phase),
                                      one, skip));
   }
-  libm_trig::cosines(cosineArg, cosine, kLanes);
-  libm_trig::sines(sineArg, sine, kLanes);
+  vector_trig::cosines(cosineArg, cosine, kLanes);
+  vector_trig::sines(sineArg, sine, kLanes);
   // The secant step, the texture coordinates and the distance lift.
   for (int32_t row = 0; row < NodeGrid::kRows; ++row) {
     for (int32_t lane = 0; lane < kNodeRowLanes; lane += 4) {

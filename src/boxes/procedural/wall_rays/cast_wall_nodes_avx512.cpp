@@ -1,6 +1,6 @@
 #include "boxes/procedural/wall_rays/cast_wall_nodes.h"
 #include "boxes/procedural/wall_rays/cast_wall_nodes_setup.h"
-#include "raster/libm_trig/libm_trig.h"
+#include "math/vector_trig/vector_trig.h"
 #include "simd/level_code.h"
 
 #if defined(VELMOR_X86)
@@ -98,8 +98,8 @@ void castWallNodesAvx512(const CameraAxes& axes, const Vec3f& cam, NodeGrid& gri
     row = _mm256_mask_sub_epi32(row, wrap, row, _mm256_set1_epi32(NodeGrid::kRows));
     col = _mm256_mask_add_epi32(col, wrap, col, _mm256_set1_epi32(1));
   }
-  libm_trig::sines(sineArg, sine, NodeGrid::kNodes);
-  libm_trig::cosines(cosineArg, cosine, NodeGrid::kNodes);
+  vector_trig::sines(sineArg, sine, NodeGrid::kNodes);
+  vector_trig::cosines(cosineArg, cosine, NodeGrid::kNodes);
   // The point moved the fraction r towards the camera.
   for (int32_t vector = 0; vector < kWallVectors; ++vector) {
     const int32_t at = vector * 8;
@@ -119,8 +119,8 @@ void castWallNodesAvx512(const CameraAxes& axes, const Vec3f& cam, NodeGrid& gri
                     _mm512_mask_blend_pd(
                         skip, _mm512_add_pd(_mm512_mul_pd(wave, _mm512_add_pd(hz, _mm512_mul_pd(ez, r))), phase), one));
   }
-  libm_trig::cosines(cosineArg, cosine, NodeGrid::kNodes);
-  libm_trig::sines(sineArg, sine, NodeGrid::kNodes);
+  vector_trig::cosines(cosineArg, cosine, NodeGrid::kNodes);
+  vector_trig::sines(sineArg, sine, NodeGrid::kNodes);
   // The secant step, the texture coordinates and the distance lift.
   for (int32_t vector = 0; vector < kWallVectors; ++vector) {
     const int32_t at = vector * 8;

@@ -10,17 +10,17 @@
 // outside the range the vector reduction handles exactly) is handed to the
 // scalar function.
 //
-// Tiers: Plain (libm_trig_plain.cpp, the scalar function value by value),
-// Avx2 (libm_trig_avx2.cpp: AVX2 with FMA, four lanes per vector) and, for
-// the doubles, Avx512 (libm_trig_avx512.cpp: eight lanes per vector, the
+// Tiers: Plain (vector_trig_plain.cpp, the scalar function value by value),
+// Avx2 (vector_trig_avx2.cpp: AVX2 with FMA, four lanes per vector) and, for
+// the doubles, Avx512 (vector_trig_avx512.cpp: eight lanes per vector, the
 // very same operations); how the double-double is formed is said in
-// libm_trig_setup.h.
+// vector_trig_setup.h.
 
 #include <cstdint>
 
 #include "simd/kernel_table.h"
 
-namespace libm_trig {
+namespace vector_trig {
 
 // out[i] = correctly_rounded::sin(in[i]) (::cos) for i < count; in and out
 // must not overlap.
@@ -76,4 +76,4 @@ int32_t doubleDoubleFourAvx512(const double* x, bool cosine, double* hi, double*
 }
 const simd::KernelTable<DoubleDoubleEntry>& doubleDoubleTiers();
 
-}  // namespace libm_trig
+}  // namespace vector_trig

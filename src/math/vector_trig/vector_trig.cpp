@@ -1,9 +1,9 @@
-#include "raster/libm_trig/libm_trig.h"
+#include "math/vector_trig/vector_trig.h"
 
 #include "simd/kernel_table.h"
 #include "simd/level_code.h"
 
-namespace libm_trig {
+namespace vector_trig {
 
 #if defined(VELMOR_X86)
 #define VELMOR_TRIG_TIERS(name) avx2::name##Avx2, avx512::name##Avx512
@@ -48,4 +48,4 @@ void cosinesToFloats(const double* in, float* out, int32_t count) {
   simd::pick(cosinesToFloatsTiers())(in, out, count);
 }
 
-}  // namespace libm_trig
+}  // namespace vector_trig

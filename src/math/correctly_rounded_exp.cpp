@@ -24,10 +24,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "raster/correctly_rounded.h"
-#include "raster/double_double.h"
-#include "raster/mpfr_rounding.h"
-#include "raster/sine_series.h"
+#include "math/correctly_rounded.h"
+#include "math/double_double.h"
+#include "math/mpfr_rounding.h"
+#include "math/sine_series.h"
 
 namespace correctly_rounded {
 namespace {

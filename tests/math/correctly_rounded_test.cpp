@@ -1,4 +1,4 @@
-#include "raster/correctly_rounded.h"
+#include "math/correctly_rounded.h"
 
 #include <gtest/gtest.h>
 #include <mpfr.h>

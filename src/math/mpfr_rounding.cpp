@@ -1,6 +1,6 @@
-#include "raster/mpfr_rounding.h"
+#include "math/mpfr_rounding.h"
 
-#include "raster/correctly_rounded.h"
+#include "math/correctly_rounded.h"
 
 namespace correctly_rounded {
 namespace {

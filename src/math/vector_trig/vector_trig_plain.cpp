@@ -1,11 +1,11 @@
-// The plain tier of libm_trig: the scalar function, value by value.
+// The plain tier of vector_trig: the scalar function, value by value.
 
 #include <cstdint>
 
-#include "raster/correctly_rounded.h"
-#include "raster/libm_trig/libm_trig.h"
+#include "math/correctly_rounded.h"
+#include "math/vector_trig/vector_trig.h"
 
-namespace libm_trig {
+namespace vector_trig {
 
 void sinesPlain(const double* in, double* out, int32_t count) {
   for (int32_t i = 0; i < count; ++i) out[i] = correctly_rounded::sin(in[i]);
@@ -23,4 +23,4 @@ void cosinesToFloatsPlain(const double* in, float* out, int32_t count) {
   for (int32_t i = 0; i < count; ++i) out[i] = static_cast<float>(correctly_rounded::cos(in[i]));
 }
 
-}  // namespace libm_trig
+}  // namespace vector_trig

@@ -1,7 +1,7 @@
 #pragma once
 // The Taylor series of sin r and cos r for |r| <= pi/4 (plus a hair) that
 // both the scalar correctly rounded sine and cosine and their vector forms
-// (libm_trig) evaluate as double-doubles, and the three-part pi/2 their
+// (vector_trig) evaluate as double-doubles, and the three-part pi/2 their
 // reduction subtracts.
 //
 // sin r = r + r z (c3 + z (c5 + z (c7 + z T(z)))) and

@@ -1,15 +1,15 @@
-// The AVX2 + FMA tier of libm_trig: four lanes per vector.
+// The AVX2 + FMA tier of vector_trig: four lanes per vector.
 
 #include <cstdint>
 
-#include "raster/correctly_rounded.h"
-#include "raster/libm_trig/libm_trig.h"
-#include "raster/libm_trig/libm_trig_setup.h"
+#include "math/correctly_rounded.h"
+#include "math/vector_trig/vector_trig.h"
+#include "math/vector_trig/vector_trig_setup.h"
 #include "simd/level_code.h"
 
 #if defined(VELMOR_X86)
 
-namespace libm_trig {
+namespace vector_trig {
 VELMOR_LEVEL_BEGIN(Avx2)
 namespace {
 
@@ -52,7 +52,7 @@ struct Width {
   static LaneBits bitsNotOf(Lanes a) { return ~_mm256_movemask_pd(a) & 0xF; }
 };
 
-#include "raster/libm_trig/libm_trig_series.h"
+#include "math/vector_trig/vector_trig_series.h"
 
 // The lanes the scalar function takes are not computed as they turn up:
 // which lanes they are follows no pattern, and a branch per lane (or per
@@ -248,6 +248,6 @@ int32_t doubleDoubleFourAvx2(const double* x, bool cosine, double* hi, double* l
 }
 
 VELMOR_LEVEL_END(Avx2)
-}  // namespace libm_trig
+}  // namespace vector_trig
 
 #endif

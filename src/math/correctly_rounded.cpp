@@ -1,11 +1,11 @@
-#include "raster/correctly_rounded.h"
+#include "math/correctly_rounded.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "raster/double_double.h"
-#include "raster/mpfr_rounding.h"
-#include "raster/sine_series.h"
+#include "math/double_double.h"
+#include "math/mpfr_rounding.h"
+#include "math/sine_series.h"
 
 namespace correctly_rounded {
 namespace {
@@ -28,7 +28,7 @@ constexpr double kSmallestReducedSine = 0x1p-30;
 
 // sin x (quadrantShift 0) or cos x (quadrantShift 1) as hi + lo. x = k pi/2
 // + r with |r| <= pi/4 (plus a hair); the quadrant k mod 4 picks +-sin r or
-// +-cos r. The steps are those of libm_trig's vector form, with Dekker's
+// +-cos r. The steps are those of vector_trig's vector form, with Dekker's
 // products where it fuses.
 bool sineOrCosine(double x, int32_t quadrantShift, double& hi, double& lo) {
   if (!(std::fabs(x) <= kLargestArgument)) return false;

@@ -1,4 +1,4 @@
-#include "raster/libm_trig/libm_trig.h"
+#include "math/vector_trig/vector_trig.h"
 
 #include <gtest/gtest.h>
 
@@ -130,12 +130,12 @@ std::vector<double> edgeArguments() {
 // lengths (every tail length, and more than one block of the vector
 // tiers') and describes the first values that differ in any bit from the
 // scalar function's.
-std::string differencesFromTheScalar(const std::vector<double>& args, bool cosine, libm_trig::ValuesEntry tier) {
+std::string differencesFromTheScalar(const std::vector<double>& args, bool cosine, vector_trig::ValuesEntry tier) {
   std::vector<double> expected(args.size());
   if (cosine) {
-    libm_trig::cosinesPlain(args.data(), expected.data(), static_cast<int32_t>(args.size()));
+    vector_trig::cosinesPlain(args.data(), expected.data(), static_cast<int32_t>(args.size()));
   } else {
-    libm_trig::sinesPlain(args.data(), expected.data(), static_cast<int32_t>(args.size()));
+    vector_trig::sinesPlain(args.data(), expected.data(), static_cast<int32_t>(args.size()));
   }
   std::vector<double> got(args.size());
   const int32_t chunks[] = {68, 1, 7, 2, 13, 3, 64, 5, 9, 4, 11, 6, 8, 10, 12, 15, 17, 24, 29, 31, 90, 200, 1000};
@@ -172,8 +172,8 @@ TEST(LibmTrig, SinesAndCosinesAreTheScalarFunctionsToTheBit) {
   };
   std::string skips;  // the same tiers for sines and cosines
   for (const bool cosine : {false, true}) {
-    const auto& tiers = cosine ? libm_trig::cosinesTiers() : libm_trig::sinesTiers();
-    const TierSkips skipped = forEveryTier(tiers, [&](libm_trig::ValuesEntry tier, const char* name) {
+    const auto& tiers = cosine ? vector_trig::cosinesTiers() : vector_trig::sinesTiers();
+    const TierSkips skipped = forEveryTier(tiers, [&](vector_trig::ValuesEntry tier, const char* name) {
       for (const auto& set : sets) {
         EXPECT_EQ(differencesFromTheScalar(set.args, cosine, tier), "") << set.name << ", " << name;
       }
@@ -209,7 +209,7 @@ __float128 quadReference(double x, bool cosine) {
 // The largest relative error of a tier's double-doubles against the
 // quadruple-precision reference (one group of four in four), over the
 // lanes the tier would use.
-long double worstRelativeError(const std::vector<double>& args, libm_trig::DoubleDoubleEntry tier) {
+long double worstRelativeError(const std::vector<double>& args, vector_trig::DoubleDoubleEntry tier) {
   long double worstQuad = 0.0L;
   for (const bool cosine : {false, true}) {
     for (size_t i = 0; i < args.size(); i += 4) {
@@ -242,11 +242,11 @@ TEST(LibmTrig, DoubleDoublesAreFarMoreAccurateThanTheBoundTheyAreRoundedWith) {
   const std::vector<double> wall = wallArguments(10.0f);
   args.insert(args.end(), wall.begin(), wall.end());
   args.resize(args.size() / 4 * 4);
-  const TierSkips skipped = forEveryTier(libm_trig::doubleDoubleTiers(), [&](libm_trig::DoubleDoubleEntry tier,
+  const TierSkips skipped = forEveryTier(vector_trig::doubleDoubleTiers(), [&](vector_trig::DoubleDoubleEntry tier,
                                                                              const char* name) {
     const long double worstQuad = worstRelativeError(args, tier);
     // Measured: 2^-69.1 against the quadruple-precision reference.
-    EXPECT_LT(worstQuad, libm_trig::kErrorBound / 4) << std::log2(worstQuad) << ", " << name;
+    EXPECT_LT(worstQuad, vector_trig::kErrorBound / 4) << std::log2(worstQuad) << ", " << name;
   });
   if (!skipped.names.empty()) GTEST_SKIP() << skipped.message();
 }
@@ -254,14 +254,14 @@ TEST(LibmTrig, DoubleDoublesAreFarMoreAccurateThanTheBoundTheyAreRoundedWith) {
 namespace {
 
 std::string floatDifferencesFromTheScalar(const std::vector<double>& args, bool cosine,
-                                          libm_trig::FloatsEntry tier) {
+                                          vector_trig::FloatsEntry tier) {
   const auto count = static_cast<int32_t>(args.size());
   std::vector<float> expected(args.size());
   std::vector<float> got(args.size());
   if (cosine) {
-    libm_trig::cosinesToFloatsPlain(args.data(), expected.data(), count);
+    vector_trig::cosinesToFloatsPlain(args.data(), expected.data(), count);
   } else {
-    libm_trig::sinesToFloatsPlain(args.data(), expected.data(), count);
+    vector_trig::sinesToFloatsPlain(args.data(), expected.data(), count);
   }
   // Chunks of every length up to 17, so that each tail is taken.
   for (int32_t start = 0, length = 1; start < count; start += length, length = length % 17 + 1) {
@@ -313,8 +313,8 @@ TEST(LibmTrig, FloatsAreTheScalarFunctionsDoublesRounded) {
   };
   std::string skips;  // the same tiers for sines and cosines
   for (const bool cosine : {false, true}) {
-    const auto& tiers = cosine ? libm_trig::cosinesToFloatsTiers() : libm_trig::sinesToFloatsTiers();
-    const TierSkips skipped = forEveryTier(tiers, [&](libm_trig::FloatsEntry tier, const char* name) {
+    const auto& tiers = cosine ? vector_trig::cosinesToFloatsTiers() : vector_trig::sinesToFloatsTiers();
+    const TierSkips skipped = forEveryTier(tiers, [&](vector_trig::FloatsEntry tier, const char* name) {
       for (const auto& set : sets) {
         EXPECT_EQ(floatDifferencesFromTheScalar(set.args, cosine, tier), "") << set.name << ", " << name;
       }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "raster/correctly_rounded.h"
+#include "math/correctly_rounded.h"
 
 namespace {
 

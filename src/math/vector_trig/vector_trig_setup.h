@@ -1,14 +1,14 @@
 #pragma once
-// The constants both vector tiers of libm_trig share, and how they form
+// The constants both vector tiers of vector_trig share, and how they form
 // their double-double. Compiled for no particular level; the level files
 // include it before their level region.
 
 #include <cstdint>
 
-#include "raster/libm_trig/libm_trig.h"
-#include "raster/sine_series.h"
+#include "math/sine_series.h"
+#include "math/vector_trig/vector_trig.h"
 
-namespace libm_trig {
+namespace vector_trig {
 
 using namespace sine_series;
 
@@ -89,4 +89,4 @@ constexpr Coefficient kLeadLo[3] = {coefficient(kSineLeadLo[0], kCosineLeadLo[0]
                                     coefficient(kSineLeadLo[1], kCosineLeadLo[1]),
                                     coefficient(kSineLeadLo[2], kCosineLeadLo[2])};
 
-}  // namespace libm_trig
+}  // namespace vector_trig

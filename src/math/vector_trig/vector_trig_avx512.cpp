@@ -1,17 +1,17 @@
-// The AVX-512 tier of libm_trig: the double-double of the AVX2 tier
-// (libm_trig_series.h), eight lanes per vector, with mask registers in
+// The AVX-512 tier of vector_trig: the double-double of the AVX2 tier
+// (vector_trig_series.h), eight lanes per vector, with mask registers in
 // place of sign-bit lanes.
 
 #include <cstdint>
 
-#include "raster/correctly_rounded.h"
-#include "raster/libm_trig/libm_trig.h"
-#include "raster/libm_trig/libm_trig_setup.h"
+#include "math/correctly_rounded.h"
+#include "math/vector_trig/vector_trig.h"
+#include "math/vector_trig/vector_trig_setup.h"
 #include "simd/level_code.h"
 
 #if defined(VELMOR_X86)
 
-namespace libm_trig {
+namespace vector_trig {
 VELMOR_LEVEL_BEGIN(Avx512)
 namespace {
 
@@ -53,7 +53,7 @@ struct Width {
   static LaneBits bitsNotOf(Lanes a) { return static_cast<Lanes>(~a); }
 };
 
-#include "raster/libm_trig/libm_trig_series.h"
+#include "math/vector_trig/vector_trig_series.h"
 
 // Values in[index ... index + 8 kVectors) into out, listing the lanes left
 // to the scalar function; only the lanes of `present` in the last vector
@@ -131,6 +131,6 @@ int32_t doubleDoubleFourAvx512(const double* x, bool cosine, double* hi, double*
 }
 
 VELMOR_LEVEL_END(Avx512)
-}  // namespace libm_trig
+}  // namespace vector_trig
 
 #endif

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "raster/double_double.h"
+#include "math/double_double.h"
 
 namespace correctly_rounded {
 

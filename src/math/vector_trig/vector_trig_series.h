@@ -18,7 +18,7 @@ inline Width::Doubles pick(Width::Lanes cosineLanes, const Coefficient& c) {
 // sin x (quadrantShift 0) or cos x (quadrantShift 1) of kVectors vectors of
 // arguments as hi + lo; returns the lanes (bit Width::kLanes * j + i for
 // lane i of vector j) whose double-double is not to be used (see
-// doubleDoubleFour in libm_trig.h). Each step is written once for all
+// doubleDoubleFour in vector_trig.h). Each step is written once for all
 // vectors.
 template <int32_t kVectors>
 inline Width::LaneBits evaluateVectors(const Width::Doubles (&x)[kVectors], Width::Words quadrantShift,
