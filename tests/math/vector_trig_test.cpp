@@ -160,7 +160,7 @@ std::string differencesFromTheScalar(const std::vector<double>& args, bool cosin
 
 }  // namespace
 
-TEST(LibmTrig, SinesAndCosinesAreTheScalarFunctionsToTheBit) {
+TEST(VectorTrig, SinesAndCosinesAreTheScalarFunctionsToTheBit) {
   const struct {
     const char* name;
     std::vector<double> args;
@@ -235,7 +235,7 @@ long double worstRelativeError(const std::vector<double>& args, vector_trig::Dou
 
 }  // namespace
 
-TEST(LibmTrig, DoubleDoublesAreFarMoreAccurateThanTheBoundTheyAreRoundedWith) {
+TEST(VectorTrig, DoubleDoublesAreFarMoreAccurateThanTheBoundTheyAreRoundedWith) {
   std::vector<double> args = logUniform(200000, -20, 19, 2);
   const std::vector<double> near = nearMultiplesOfQuarterPi();
   args.insert(args.end(), near.begin(), near.end());
@@ -299,7 +299,7 @@ std::vector<double> nearFloatMidpoints() {
 
 }  // namespace
 
-TEST(LibmTrig, FloatsAreTheScalarFunctionsDoublesRounded) {
+TEST(VectorTrig, FloatsAreTheScalarFunctionsDoublesRounded) {
   // Angles as small as the turning pieces' (a float times a small spin)
   // and the sets of the double test.
   const struct {

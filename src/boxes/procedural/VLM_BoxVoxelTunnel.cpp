@@ -81,11 +81,11 @@ void VLM_BoxVoxelTunnel::advanceState(VLM_Surface& out, const FunctionArgs& func
   if (!contractMet(kContract, out, functions, inputs)) return;
   if (polar_.empty()) return;
   prepareRows(valueOf(functions, 0));
-  drawTunnelLandscape(work_.data(), height_.data(), inputs[0]->pixels, rowOffset_.data());
+  tunnel_landscape::drawTunnelLandscape(work_.data(), height_.data(), inputs[0]->pixels, rowOffset_.data());
 }
 
 void VLM_BoxVoxelTunnel::render(VLM_Surface& out, const uint32_t* texture, float t,
-                                DrawTunnelLandscapeEntry landscape) {
+                                tunnel_landscape::DrawTunnelLandscapeEntry landscape) {
   prepareRows(t);
   landscape(work_.data(), height_.data(), texture, rowOffset_.data());
   wrapAroundCentre(out);
@@ -93,7 +93,7 @@ void VLM_BoxVoxelTunnel::render(VLM_Surface& out, const uint32_t* texture, float
 
 void VLM_BoxVoxelTunnel::renderPlain(VLM_Surface& out, const uint32_t* texture, float t) {
   prepareRows(t);
-  drawTunnelLandscapePlain(work_.data(), height_.data(), texture, rowOffset_.data());
+  tunnel_landscape::drawTunnelLandscapePlain(work_.data(), height_.data(), texture, rowOffset_.data());
   wrapAroundCentre(out);
 }
 

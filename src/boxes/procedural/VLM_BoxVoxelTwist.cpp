@@ -146,18 +146,8 @@ void VLM_BoxVoxelTwist::drawSpan(VLM_Surface& out, const uint32_t* texture, int3
   if (a.x == b.x) return;
   const Sample& left = a.x < b.x ? a : b;
   const Sample& right = a.x < b.x ? b : a;
-  const int32_t n = right.x - left.x;
-  // 8.8 fixed point; the steps truncate toward zero.
-  int32_t uf = wrapShiftLeft(left.u, 8);
-  int32_t lf = wrapShiftLeft(left.light, 8);
-  const int32_t du = wrapShiftLeft(wrapSub(right.u, left.u), 8) / n;
-  const int32_t dl = wrapShiftLeft(wrapSub(right.light, left.light), 8) / n;
-  uint32_t* pixel = &out.at(left.x, i);
-  for (int32_t column = left.x; column < right.x; ++column, ++pixel) {
-    *pixel = litTexel(texture[((arithmeticShiftRight(uf, 8) & 255) + a.rowBase) & 0xFFFF], lf);
-    uf = wrapAdd(uf, du);
-    lf = wrapAdd(lf, dl);
-  }
+  twist_spans::drawSpanPlain(&out.at(0, i), texture, a.rowBase, left.x, left.u, left.light, right.x, right.u,
+                             right.light);
 }
 
 void VLM_BoxVoxelTwist::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
@@ -206,10 +196,10 @@ void VLM_BoxVoxelTwist::renderPlain(VLM_Surface& out, const uint32_t* texture, f
   }
 }
 
-void VLM_BoxVoxelTwist::render(VLM_Surface& out, const uint32_t* texture, float t, DrawTwistRowsEntry rows) const {
+void VLM_BoxVoxelTwist::render(VLM_Surface& out, const uint32_t* texture, float t, twist_spans::DrawTwistRowsEntry rows) const {
   // Spans are placed four at a time, reading up to three samples past the
   // last.
-  if (left_.size() + right_.size() + 3 > static_cast<size_t>(kMaxSamples)) {
+  if (left_.size() + right_.size() + 3 > static_cast<size_t>(twist_spans::kMaxSamples)) {
     renderPlain(out, texture, t);  // sweeps longer than the fast frame holds
     return;
   }
@@ -220,7 +210,7 @@ void VLM_BoxVoxelTwist::render(VLM_Surface& out, const uint32_t* texture, float 
     return;
   }
   const FrameShape shape = frameShape(t);
-  FrameAngles angles;
+  twist_spans::FrameAngles angles;
   for (const std::vector<SweepAngle>* sweep : {&left_, &right_}) {
     if (sweep == &right_) angles.rightStart = angles.count;
     for (const SweepAngle& angle : *sweep) {
@@ -243,6 +233,6 @@ void VLM_BoxVoxelTwist::render(VLM_Surface& out, const uint32_t* texture, float 
     widths[i] = rowWidth(shape, waveSines[i]);
     textureRows[i] = rowTexture(shape, i);
   }
-  const TwistTables tables{height_.data(), normals_.data()};
+  const twist_spans::TwistTables tables{height_.data(), normals_.data()};
   rows(tables, angles, widths, textureRows, out.pixels, texture);
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "boxes/procedural/VLM_BoxVoxelTunnel.h"
+#include "boxes/procedural/tunnel_landscape/tunnel_landscape.h"
 #include "math/fixed_point.h"
 #include "raster/pixel.h"
 

@@ -1,11 +1,14 @@
-#include "boxes/procedural/tunnel_rays/cast_tunnel_nodes.h"
+// The plain tier of tunnel_rays: one node at a time.
 
 #include <cfloat>
 #include <cmath>
 
-#include "simd/level_code.h"
+#include "boxes/procedural/tunnel_rays/tunnel_rays.h"
+#include "boxes/procedural/tunnel_rays/tunnel_rays_setup.h"
 
-void castTunnelNodesPlain(const VLM_BoxFDTunnel::Camera& camera, NodeGrid& grid) {
+namespace tunnel_rays {
+
+void castTunnelNodesPlain(const Camera& camera, NodeGrid& grid) {
   const Vec3f& rt = camera.right;
   const Vec3f& up = camera.up;
   const Vec3f& f = camera.forward;
@@ -49,7 +52,7 @@ void castTunnelNodesPlain(const VLM_BoxFDTunnel::Camera& camera, NodeGrid& grid)
         hz = hit * nz;
         dist = std::fabs(axis == 0 ? hx : (axis == 1 ? hy : hz));
       }
-      const int32_t b = VLM_BoxFDTunnel::brightnessForDistance(dist);
+      const int32_t b = brightnessForDistance(dist);
       const Fixed16 u = wrapShiftLeft(lowWordOfTruncation(0.1 * (hz + hx)), 16);
       const Fixed16 v = wrapShiftLeft(lowWordOfTruncation(0.1 * (hz + hy)), 16);
       grid.set(gx / 8, row, u, v, wrapShiftLeft(b, 8));
@@ -57,15 +60,4 @@ void castTunnelNodesPlain(const VLM_BoxFDTunnel::Camera& camera, NodeGrid& grid)
   }
 }
 
-simd::KernelTable<CastTunnelNodesEntry> castTunnelNodesTiers() {
-#if defined(VELMOR_X86)
-  return {.plain = castTunnelNodesPlain, .avx2 = avx2::castTunnelNodesAvx2};
-#else
-  return {.plain = castTunnelNodesPlain};
-#endif
-}
-
-void castTunnelNodes(const VLM_BoxFDTunnel::Camera& camera, NodeGrid& grid) {
-  static const simd::KernelTable<CastTunnelNodesEntry> tiers = castTunnelNodesTiers();
-  simd::pick(tiers)(camera, grid);
-}
+}  // namespace tunnel_rays

@@ -1,17 +1,21 @@
 #include <cfloat>
 
 #include "boxes/procedural/node_rays/node_rays.h"
-#include "boxes/procedural/tunnel_rays/cast_tunnel_nodes.h"
+#include "boxes/procedural/tunnel_rays/tunnel_rays.h"
+#include "boxes/procedural/tunnel_rays/tunnel_rays_setup.h"
 #include "simd/level_code.h"
 
 #if defined(VELMOR_X86)
 
+namespace tunnel_rays {
 VELMOR_LEVEL_BEGIN(Avx2)
+
+using node_rays::kNodeRowLanes;
 
 // castTunnelNodesPlain four rays at a time, the same double operations in the same
 // order. A miss takes the hit point of the node cast before it, so the
 // coordinates are settled one node at a time afterwards, in casting order.
-void castTunnelNodesAvx2(const VLM_BoxFDTunnel::Camera& camera, NodeGrid& grid) {
+void castTunnelNodesAvx2(const Camera& camera, NodeGrid& grid) {
   const Vec3f& rt = camera.right;
   const Vec3f& up = camera.up;
   const Vec3f& f = camera.forward;
@@ -79,7 +83,7 @@ void castTunnelNodesAvx2(const VLM_BoxFDTunnel::Camera& camera, NodeGrid& grid) 
         lastU = uArg[col];
         lastV = vArg[col];
       }
-      const int32_t b = VLM_BoxFDTunnel::brightnessForDistance(dist[col]);
+      const int32_t b = brightnessForDistance(dist[col]);
       grid.set(col, row, wrapShiftLeft(lowWordOfTruncation(lastU), 16), wrapShiftLeft(lowWordOfTruncation(lastV), 16),
                wrapShiftLeft(b, 8));
     }
@@ -87,5 +91,6 @@ void castTunnelNodesAvx2(const VLM_BoxFDTunnel::Camera& camera, NodeGrid& grid) 
 }
 
 VELMOR_LEVEL_END(Avx2)
+}  // namespace tunnel_rays
 
 #endif

@@ -9,20 +9,35 @@
 // and settles the coordinates one node at a time afterwards, in casting
 // order, so that a miss takes the very hit before it.
 
-#include "boxes/procedural/VLM_BoxFDTunnel.h"
+#include "boxes/procedural/camera_basis.h"
 #include "boxes/procedural/node_grid.h"
 #include "simd/kernel_table.h"
+#include "simd/level_code.h"
 
-using CastTunnelNodesEntry = void (*)(const VLM_BoxFDTunnel::Camera& camera, NodeGrid& grid);
+namespace tunnel_rays {
+
+// The camera of a frame: the screen's right and up vectors and the forward
+// vector, its length the zoom.
+struct Camera {
+  Vec3f right;
+  Vec3f up;
+  Vec3f forward;
+};
+
+using CastTunnelNodesEntry = void (*)(const Camera& camera, NodeGrid& grid);
 
 // The entry point: the tier the level in effect allows.
-void castTunnelNodes(const VLM_BoxFDTunnel::Camera& camera, NodeGrid& grid);
+void castTunnelNodes(const Camera& camera, NodeGrid& grid);
 
 // One node at a time: the reference.
-void castTunnelNodesPlain(const VLM_BoxFDTunnel::Camera& camera, NodeGrid& grid);
+void castTunnelNodesPlain(const Camera& camera, NodeGrid& grid);
+#if defined(VELMOR_X86)
 namespace avx2 {
 // Node rows four rays at a time.
-void castTunnelNodesAvx2(const VLM_BoxFDTunnel::Camera& camera, NodeGrid& grid);
+void castTunnelNodesAvx2(const Camera& camera, NodeGrid& grid);
 }  // namespace avx2
+#endif
 
-simd::KernelTable<CastTunnelNodesEntry> castTunnelNodesTiers();
+const simd::KernelTable<CastTunnelNodesEntry>& castTunnelNodesTable();
+
+}  // namespace tunnel_rays

@@ -1,15 +1,16 @@
 #include "boxes/procedural/node_rays/node_rays.h"
-#include "boxes/procedural/wall_rays/cast_wall_nodes.h"
-#include "boxes/procedural/wall_rays/cast_wall_nodes_setup.h"
+#include "boxes/procedural/wall_rays/wall_rays.h"
+#include "boxes/procedural/wall_rays/wall_rays_setup.h"
 #include "math/vector_trig/vector_trig.h"
 #include "simd/level_code.h"
 
 #if defined(VELMOR_X86)
 
+namespace wall_rays {
 VELMOR_LEVEL_BEGIN(Avx2)
 
-using wall_rays::kPhase;
-using wall_rays::kWave;
+using node_rays::kNodeRowLanes;
+using node_rays::NodeRayRow;
 
 namespace {
 
@@ -66,7 +67,7 @@ void castWallNodesAvx2(const CameraAxes& axes, const Vec3f& cam, NodeGrid& grid)
   int32_t unused[kLanes / 4];
   // First hit on the planes.
   for (int32_t row = 0; row < NodeGrid::kRows; ++row) {
-    nodeRayRow(axes, row * 8, rays);
+    node_rays::avx2::nodeRayRowAvx2(axes, row * 8, rays);
     for (int32_t lane = 0; lane < kNodeRowLanes; lane += 4) {
       const int32_t at = row * kNodeRowLanes + lane;
       const __m256d ny = _mm256_load_pd(rays.y + lane);
@@ -153,5 +154,6 @@ void castWallNodesAvx2(const CameraAxes& axes, const Vec3f& cam, NodeGrid& grid)
 }
 
 VELMOR_LEVEL_END(Avx2)
+}  // namespace wall_rays
 
 #endif

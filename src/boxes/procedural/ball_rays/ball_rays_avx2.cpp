@@ -1,13 +1,15 @@
-#include "boxes/procedural/ball_rays/cast_ball_nodes.h"
-#include "boxes/procedural/ball_rays/cast_ball_nodes_setup.h"
+#include "boxes/procedural/ball_rays/ball_rays.h"
+#include "boxes/procedural/ball_rays/ball_rays_setup.h"
 #include "boxes/procedural/node_rays/node_rays.h"
 #include "simd/level_code.h"
 
 #if defined(VELMOR_X86)
 
+namespace ball_rays {
 VELMOR_LEVEL_BEGIN(Avx2)
 
-using ball_rays::kRadius;
+using node_rays::kNodeRowLanes;
+using node_rays::NodeRayRow;
 
 // castSphereRay four rays at a time, the same operations in the same order;
 // only the azimuth's arc tangent is taken one hit at a time.
@@ -25,7 +27,7 @@ void castBallNodesAvx2(const CameraAxes& axes, const Vec3f& cam, NodeGrid& grid)
   alignas(32) int32_t rowV[kNodeRowLanes];
   int32_t hits[kNodeRowLanes / 4];
   for (int32_t row = 0; row < NodeGrid::kRows; ++row) {
-    nodeRayRow(axes, row * 8, rays);
+    node_rays::avx2::nodeRayRowAvx2(axes, row * 8, rays);
     for (int32_t lane = 0; lane < kNodeRowLanes; lane += 4) {
       const __m256d nx = _mm256_load_pd(rays.x + lane);
       const __m256d ny = _mm256_load_pd(rays.y + lane);
@@ -58,11 +60,12 @@ void castBallNodesAvx2(const CameraAxes& axes, const Vec3f& cam, NodeGrid& grid)
         grid.set(col, row, 0x7F000000, 0x7F000000, 256);
         continue;
       }
-      grid.set(col, row, ball_rays::azimuthColumn(hitX[col], hitY[col]), rowV[col], 0);
+      grid.set(col, row, azimuthColumn(hitX[col], hitY[col]), rowV[col], 0);
     }
   }
 }
 
 VELMOR_LEVEL_END(Avx2)
+}  // namespace ball_rays
 
 #endif

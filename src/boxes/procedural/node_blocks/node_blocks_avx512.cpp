@@ -1,10 +1,11 @@
-#include "boxes/procedural/node_blocks/draw_node_grid.h"
-#include "boxes/procedural/node_blocks/draw_node_grid_setup.h"
+#include "boxes/procedural/node_blocks/node_blocks.h"
+#include "boxes/procedural/node_blocks/node_blocks_setup.h"
 #include "raster/VLM_Surface.h"
 #include "simd/level_code.h"
 
 #if defined(VELMOR_X86)
 
+namespace node_blocks {
 VELMOR_LEVEL_BEGIN(Avx512)
 
 // Two blocks side by side at once, column by column as in the AVX2 loop:
@@ -16,7 +17,7 @@ VELMOR_LEVEL_BEGIN(Avx512)
 
 namespace {
 
-#include "boxes/procedural/node_blocks/block_side.h"
+#include "boxes/procedural/node_blocks/node_blocks_block_side.h"
 
 // The sides of every block of one block row: for node column c, its eight
 // values per plane down the block (blockSide), so that the sides of columns
@@ -157,7 +158,7 @@ void drawNodeGridAvx512(const NodeGrid& grid, const uint32_t* texture, VLM_Surfa
             _mm512_test_epi32_mask(spare, _mm512_set1_epi32(static_cast<int32_t>(0xFF000000u)));
         for (int32_t half = 0; half < 2; ++half) {
           if (((spareLanes >> (8 * half)) & 0xFFu) == 0) continue;
-          node_blocks::drawBlockPlain<Shading>(grid, texture, out, bx + half, by);
+          drawBlockPlain<Shading>(grid, texture, out, bx + half, by);
         }
       }
     }
@@ -169,5 +170,6 @@ void drawNodeGridAvx512(const NodeGrid& grid, const uint32_t* texture, VLM_Surfa
 VELMOR_NODE_GRID_RULES(VELMOR_DEFINE_DRAW_NODE_GRID)
 
 VELMOR_LEVEL_END(Avx512)
+}  // namespace node_blocks
 
 #endif

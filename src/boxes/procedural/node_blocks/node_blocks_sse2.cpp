@@ -1,15 +1,14 @@
-#include "boxes/procedural/node_blocks/draw_node_grid.h"
-#include "boxes/procedural/node_blocks/draw_node_grid_setup.h"
+#include "boxes/procedural/node_blocks/node_blocks.h"
+#include "boxes/procedural/node_blocks/node_blocks_setup.h"
 #include "raster/VLM_Surface.h"
 #include "simd/level_code.h"
 
 #if defined(VELMOR_X86)
 
+namespace node_blocks {
 VELMOR_LEVEL_BEGIN(Sse2)
 
 namespace {
-
-using node_blocks::PlaneWalk;
 
 // The values of one plane at pixels 0..3 and 4..7 of a block row; the
 // additions wrap like the scalar ones.
@@ -65,7 +64,7 @@ void shadeRow(uint32_t* row, const uint32_t* texture, const PlaneWalk& u, const 
     // byte set is left to the plain loop.
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(_mm_or_si128(texelsLow, texelsHigh), 24),
                                           _mm_setzero_si128())) != 0xFFFF) {
-      node_blocks::shadeRowPlain<Shading>(row, texture, u, v, b);
+      shadeRowPlain<Shading>(row, texture, u, v, b);
       return;
     }
   }
@@ -81,7 +80,7 @@ void shadeRow(uint32_t* row, const uint32_t* texture, const PlaneWalk& u, const 
 
 template <class Shading>
 void drawNodeGridSse2(const NodeGrid& grid, const uint32_t* texture, VLM_Surface& out) {
-  node_blocks::forEachBlockRow(grid, out,
+  forEachBlockRow(grid, out,
                                [texture](uint32_t* row, const PlaneWalk& u, const PlaneWalk& v, const PlaneWalk& b) {
                                  shadeRow<Shading>(row, texture, u, v, b);
                                });
@@ -92,5 +91,6 @@ void drawNodeGridSse2(const NodeGrid& grid, const uint32_t* texture, VLM_Surface
 VELMOR_NODE_GRID_RULES(VELMOR_DEFINE_DRAW_NODE_GRID)
 
 VELMOR_LEVEL_END(Sse2)
+}  // namespace node_blocks
 
 #endif

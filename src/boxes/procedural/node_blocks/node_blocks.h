@@ -14,8 +14,11 @@
 
 #include "boxes/procedural/node_grid.h"
 #include "simd/kernel_table.h"
+#include "simd/level_code.h"
 
 class VLM_Surface;
+
+namespace node_blocks {
 
 using DrawNodeGridEntry = void (*)(const NodeGrid& grid, const uint32_t* texture, VLM_Surface& out);
 
@@ -28,6 +31,7 @@ void drawNodeGrid(const NodeGrid& grid, const uint32_t* texture, VLM_Surface& ou
 // One pixel at a time: the reference.
 template <class Shading>
 void drawNodeGridPlain(const NodeGrid& grid, const uint32_t* texture, VLM_Surface& out);
+#if defined(VELMOR_X86)
 namespace sse2 {
 // Four pixels of a block row at once.
 template <class Shading>
@@ -43,15 +47,18 @@ namespace avx512 {
 template <class Shading>
 void drawNodeGridAvx512(const NodeGrid& grid, const uint32_t* texture, VLM_Surface& out);
 }  // namespace avx512
+#endif
 
 template <class Shading>
-simd::KernelTable<DrawNodeGridEntry> drawNodeGridTiers();
+const simd::KernelTable<DrawNodeGridEntry>& drawNodeGridTable();
 
 // Each tier exists for the three rules below.
 #define VELMOR_NODE_GRID_RULES(X) X(SignedShading) X(SaturatingShading) X(WideTextureShading)
 #define VELMOR_DECLARE_DRAW_NODE_GRID(Rule)                                                                 \
   extern template void drawNodeGrid<Rule>(const NodeGrid&, const uint32_t*, VLM_Surface&);                \
   extern template void drawNodeGridPlain<Rule>(const NodeGrid&, const uint32_t*, VLM_Surface&);           \
-  extern template simd::KernelTable<DrawNodeGridEntry> drawNodeGridTiers<Rule>();
+  extern template const simd::KernelTable<DrawNodeGridEntry>& drawNodeGridTable<Rule>();
 VELMOR_NODE_GRID_RULES(VELMOR_DECLARE_DRAW_NODE_GRID)
 #undef VELMOR_DECLARE_DRAW_NODE_GRID
+
+}  // namespace node_blocks

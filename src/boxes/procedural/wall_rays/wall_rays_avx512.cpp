@@ -1,14 +1,12 @@
-#include "boxes/procedural/wall_rays/cast_wall_nodes.h"
-#include "boxes/procedural/wall_rays/cast_wall_nodes_setup.h"
+#include "boxes/procedural/wall_rays/wall_rays.h"
+#include "boxes/procedural/wall_rays/wall_rays_setup.h"
 #include "math/vector_trig/vector_trig.h"
 #include "simd/level_code.h"
 
 #if defined(VELMOR_X86)
 
+namespace wall_rays {
 VELMOR_LEVEL_BEGIN(Avx512)
-
-using wall_rays::kPhase;
-using wall_rays::kWave;
 
 // castWallRay eight rays at a time where the processor has AVX-512 (whose
 // divisions and square roots take eight lanes in the time of four). The
@@ -160,5 +158,6 @@ void castWallNodesAvx512(const CameraAxes& axes, const Vec3f& cam, NodeGrid& gri
 }
 
 VELMOR_LEVEL_END(Avx512)
+}  // namespace wall_rays
 
 #endif

@@ -1,11 +1,12 @@
-#include "boxes/procedural/node_blocks/draw_node_grid.h"
-#include "boxes/procedural/node_blocks/draw_node_grid_setup.h"
+#include "boxes/procedural/node_blocks/node_blocks.h"
+#include "boxes/procedural/node_blocks/node_blocks_setup.h"
 #include "raster/VLM_Surface.h"
 #include "simd/avx2_blocks.h"
 #include "simd/level_code.h"
 
 #if defined(VELMOR_X86)
 
+namespace node_blocks {
 VELMOR_LEVEL_BEGIN(Avx2)
 
 // A whole block at once, column by column: lane y of a vector holds pixel
@@ -14,7 +15,7 @@ VELMOR_LEVEL_BEGIN(Avx2)
 
 namespace {
 
-#include "boxes/procedural/node_blocks/block_side.h"
+#include "boxes/procedural/node_blocks/node_blocks_block_side.h"
 
 template <class Shading>
 inline __m256i texelIndices(__m256i u, __m256i v) {
@@ -114,7 +115,7 @@ void drawNodeGridAvx2(const NodeGrid& grid, const uint32_t* texture, VLM_Surface
         // The signed rule takes red from the whole word: a block with a
         // texel whose spare byte is set is left to the plain loop.
         if (!_mm256_testz_si256(spare, _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u)))) {
-          node_blocks::drawBlockPlain<Shading>(grid, texture, out, bx, by);
+          drawBlockPlain<Shading>(grid, texture, out, bx, by);
           continue;
         }
       }
@@ -132,5 +133,6 @@ void drawNodeGridAvx2(const NodeGrid& grid, const uint32_t* texture, VLM_Surface
 VELMOR_NODE_GRID_RULES(VELMOR_DEFINE_DRAW_NODE_GRID)
 
 VELMOR_LEVEL_END(Avx2)
+}  // namespace node_blocks
 
 #endif

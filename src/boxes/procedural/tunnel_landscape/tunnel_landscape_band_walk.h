@@ -35,17 +35,15 @@ inline void sampleBand(const uint8_t* height, const uint32_t* texture, int32_t f
 template <class Fill>
 [[gnu::always_inline]] inline void drawBands(uint32_t* work, const uint8_t* height, const uint32_t* texture,
                                                const int32_t* rowOffset) {
-  constexpr int32_t kHeight = VLM_BoxVoxelTunnel::kHeight;
-  constexpr int32_t kFirstRow = VLM_BoxVoxelTunnel::kFirstRow;
-  constexpr int32_t kMapWords = VLM_BoxVoxelTunnel::kMapSize * VLM_BoxVoxelTunnel::kMapSize;
-  for (int32_t x0 = 0; x0 < VLM_BoxVoxelTunnel::kWidth; x0 += kBand) {
+  constexpr int32_t kMapWords = kMapSize * kMapSize;
+  for (int32_t x0 = 0; x0 < kWidth; x0 += kBand) {
     uint32_t* band = work + x0 * kHeight;
     for (int32_t b = 0; b < kBand; ++b) {
-      std::fill(band + b * kHeight, band + b * kHeight + VLM_BoxVoxelTunnel::kClearedRows, 0u);
+      std::fill(band + b * kHeight, band + b * kHeight + kClearedRows, 0u);
     }
     int32_t prev[kBand];
     std::fill(prev, prev + kBand, kFirstRow);
-    for (int32_t i = kFirstRow; i <= VLM_BoxVoxelTunnel::kLastRow; ++i) {
+    for (int32_t i = kFirstRow; i <= kLastRow; ++i) {
       const RowLight light(i);
       const int32_t first = wrapAdd(rowOffset[i], x0) & 0x3FFFF;
       alignas(16) int32_t h[kBand];
