@@ -172,7 +172,7 @@ TEST(VectorTrig, SinesAndCosinesAreTheScalarFunctionsToTheBit) {
   };
   std::string skips;  // the same tiers for sines and cosines
   for (const bool cosine : {false, true}) {
-    const auto& tiers = cosine ? vector_trig::cosinesTiers() : vector_trig::sinesTiers();
+    const auto& tiers = cosine ? vector_trig::cosinesTable() : vector_trig::sinesTable();
     const TierSkips skipped = forEveryTier(tiers, [&](vector_trig::ValuesEntry tier, const char* name) {
       for (const auto& set : sets) {
         EXPECT_EQ(differencesFromTheScalar(set.args, cosine, tier), "") << set.name << ", " << name;
@@ -242,12 +242,41 @@ TEST(VectorTrig, DoubleDoublesAreFarMoreAccurateThanTheBoundTheyAreRoundedWith) 
   const std::vector<double> wall = wallArguments(10.0f);
   args.insert(args.end(), wall.begin(), wall.end());
   args.resize(args.size() / 4 * 4);
-  const TierSkips skipped = forEveryTier(vector_trig::doubleDoubleTiers(), [&](vector_trig::DoubleDoubleEntry tier,
+  const TierSkips skipped = forEveryTier(vector_trig::doubleDoubleTable(), [&](vector_trig::DoubleDoubleEntry tier,
                                                                              const char* name) {
     const long double worstQuad = worstRelativeError(args, tier);
     // Measured: 2^-69.1 against the quadruple-precision reference.
     EXPECT_LT(worstQuad, vector_trig::kErrorBound / 4) << std::log2(worstQuad) << ", " << name;
   });
+  if (!skipped.names.empty()) GTEST_SKIP() << skipped.message();
+}
+
+// The vector tiers take the plain tier's steps, so their double-doubles and
+// the lanes they give up are the plain ones to the bit.
+TEST(VectorTrig, DoubleDoublesOfEveryTierAreThePlainOnes) {
+  std::vector<double> args = logUniform(20000, -20, 19, 3);
+  const std::vector<double> near = nearMultiplesOfQuarterPi();
+  args.insert(args.end(), near.begin(), near.end());
+  args.insert(args.end(), {0.0, -0.0, 1e300, -1e300, INFINITY, NAN});
+  args.resize(args.size() / 4 * 4);
+  const TierSkips skipped =
+      forEveryTier(vector_trig::doubleDoubleTable(), [&](vector_trig::DoubleDoubleEntry tier, const char* name) {
+        for (const bool cosine : {false, true}) {
+          for (size_t i = 0; i < args.size(); i += 4) {
+            double plainHi[4], plainLo[4], tierHi[4], tierLo[4];
+            const int32_t plainUnused = vector_trig::doubleDoubleFourPlain(&args[i], cosine, plainHi, plainLo);
+            const int32_t tierUnused = tier(&args[i], cosine, tierHi, tierLo);
+            ASSERT_EQ(tierUnused, plainUnused) << std::hexfloat << args[i] << ", " << name;
+            for (int32_t lane = 0; lane < 4; ++lane) {
+              if ((plainUnused >> lane) & 1) continue;  // NaN or out of range: never used
+              ASSERT_EQ(std::bit_cast<uint64_t>(tierHi[lane]), std::bit_cast<uint64_t>(plainHi[lane]))
+                  << std::hexfloat << args[i + lane] << (cosine ? " cos, " : " sin, ") << name;
+              ASSERT_EQ(std::bit_cast<uint64_t>(tierLo[lane]), std::bit_cast<uint64_t>(plainLo[lane]))
+                  << std::hexfloat << args[i + lane] << (cosine ? " cos, " : " sin, ") << name;
+            }
+          }
+        }
+      });
   if (!skipped.names.empty()) GTEST_SKIP() << skipped.message();
 }
 
@@ -313,7 +342,7 @@ TEST(VectorTrig, FloatsAreTheScalarFunctionsDoublesRounded) {
   };
   std::string skips;  // the same tiers for sines and cosines
   for (const bool cosine : {false, true}) {
-    const auto& tiers = cosine ? vector_trig::cosinesToFloatsTiers() : vector_trig::sinesToFloatsTiers();
+    const auto& tiers = cosine ? vector_trig::cosinesToFloatsTable() : vector_trig::sinesToFloatsTable();
     const TierSkips skipped = forEveryTier(tiers, [&](vector_trig::FloatsEntry tier, const char* name) {
       for (const auto& set : sets) {
         EXPECT_EQ(floatDifferencesFromTheScalar(set.args, cosine, tier), "") << set.name << ", " << name;

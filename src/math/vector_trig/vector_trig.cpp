@@ -1,51 +1,65 @@
 #include "math/vector_trig/vector_trig.h"
 
-#include "simd/kernel_table.h"
-#include "simd/level_code.h"
-
 namespace vector_trig {
 
+const simd::KernelTable<ValuesEntry>& sinesTable() {
+  static const simd::KernelTable<ValuesEntry> table{
+      .plain = sinesPlain,
 #if defined(VELMOR_X86)
-#define VELMOR_TRIG_TIERS(name) avx2::name##Avx2, avx512::name##Avx512
-#define VELMOR_TRIG_AVX2_TIER(name) avx2::name##Avx2, nullptr
-#else
-#define VELMOR_TRIG_TIERS(name) nullptr, nullptr
-#define VELMOR_TRIG_AVX2_TIER(name) nullptr, nullptr
+      .avx2 = avx2::sinesAvx2,
+      .avx512 = avx512::sinesAvx512,
 #endif
-
-const simd::KernelTable<ValuesEntry>& sinesTiers() {
-  static const simd::KernelTable<ValuesEntry> table{sinesPlain, nullptr, nullptr, VELMOR_TRIG_TIERS(sines)};
+  };
   return table;
 }
 
-const simd::KernelTable<ValuesEntry>& cosinesTiers() {
-  static const simd::KernelTable<ValuesEntry> table{cosinesPlain, nullptr, nullptr, VELMOR_TRIG_TIERS(cosines)};
+const simd::KernelTable<ValuesEntry>& cosinesTable() {
+  static const simd::KernelTable<ValuesEntry> table{
+      .plain = cosinesPlain,
+#if defined(VELMOR_X86)
+      .avx2 = avx2::cosinesAvx2,
+      .avx512 = avx512::cosinesAvx512,
+#endif
+  };
   return table;
 }
 
-const simd::KernelTable<FloatsEntry>& sinesToFloatsTiers() {
-  static const simd::KernelTable<FloatsEntry> table{sinesToFloatsPlain, nullptr, nullptr,
-                                                    VELMOR_TRIG_AVX2_TIER(sinesToFloats)};
+const simd::KernelTable<FloatsEntry>& sinesToFloatsTable() {
+  static const simd::KernelTable<FloatsEntry> table{
+      .plain = sinesToFloatsPlain,
+#if defined(VELMOR_X86)
+      .avx2 = avx2::sinesToFloatsAvx2,
+#endif
+  };
   return table;
 }
 
-const simd::KernelTable<FloatsEntry>& cosinesToFloatsTiers() {
-  static const simd::KernelTable<FloatsEntry> table{cosinesToFloatsPlain, nullptr, nullptr,
-                                                    VELMOR_TRIG_AVX2_TIER(cosinesToFloats)};
+const simd::KernelTable<FloatsEntry>& cosinesToFloatsTable() {
+  static const simd::KernelTable<FloatsEntry> table{
+      .plain = cosinesToFloatsPlain,
+#if defined(VELMOR_X86)
+      .avx2 = avx2::cosinesToFloatsAvx2,
+#endif
+  };
   return table;
 }
 
-const simd::KernelTable<DoubleDoubleEntry>& doubleDoubleTiers() {
-  static const simd::KernelTable<DoubleDoubleEntry> table{nullptr, nullptr, nullptr,
-                                                          VELMOR_TRIG_TIERS(doubleDoubleFour)};
+const simd::KernelTable<DoubleDoubleEntry>& doubleDoubleTable() {
+  static const simd::KernelTable<DoubleDoubleEntry> table{
+      .plain = doubleDoubleFourPlain,
+#if defined(VELMOR_X86)
+      .avx2 = avx2::doubleDoubleFourAvx2,
+      .avx512 = avx512::doubleDoubleFourAvx512,
+#endif
+  };
   return table;
 }
 
-void sines(const double* in, double* out, int32_t count) { simd::pick(sinesTiers())(in, out, count); }
-void cosines(const double* in, double* out, int32_t count) { simd::pick(cosinesTiers())(in, out, count); }
-void sinesToFloats(const double* in, float* out, int32_t count) { simd::pick(sinesToFloatsTiers())(in, out, count); }
+void sines(const double* in, double* out, int32_t count) { simd::pick(sinesTable())(in, out, count); }
+void cosines(const double* in, double* out, int32_t count) { simd::pick(cosinesTable())(in, out, count); }
+void sinesToFloats(const double* in, float* out, int32_t count) { simd::pick(sinesToFloatsTable())(in, out, count); }
 void cosinesToFloats(const double* in, float* out, int32_t count) {
-  simd::pick(cosinesToFloatsTiers())(in, out, count);
+  simd::pick(cosinesToFloatsTable())(in, out, count);
 }
 
 }  // namespace vector_trig

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "simd/kernel_table.h"
+#include "simd/level_code.h"
 
 namespace vector_trig {
 
@@ -47,6 +48,7 @@ void sinesPlain(const double* in, double* out, int32_t count);
 void cosinesPlain(const double* in, double* out, int32_t count);
 void sinesToFloatsPlain(const double* in, float* out, int32_t count);
 void cosinesToFloatsPlain(const double* in, float* out, int32_t count);
+#if defined(VELMOR_X86)
 namespace avx2 {
 void sinesAvx2(const double* in, double* out, int32_t count);
 void cosinesAvx2(const double* in, double* out, int32_t count);
@@ -57,23 +59,29 @@ namespace avx512 {
 void sinesAvx512(const double* in, double* out, int32_t count);
 void cosinesAvx512(const double* in, double* out, int32_t count);
 }  // namespace avx512
-const simd::KernelTable<ValuesEntry>& sinesTiers();
-const simd::KernelTable<ValuesEntry>& cosinesTiers();
-const simd::KernelTable<FloatsEntry>& sinesToFloatsTiers();
-const simd::KernelTable<FloatsEntry>& cosinesToFloatsTiers();
+#endif
+const simd::KernelTable<ValuesEntry>& sinesTable();
+const simd::KernelTable<ValuesEntry>& cosinesTable();
+const simd::KernelTable<FloatsEntry>& sinesToFloatsTable();
+const simd::KernelTable<FloatsEntry>& cosinesToFloatsTable();
 
 // For tests: the double-double a vector tier rounds, for four arguments
 // (sine, or cosine when `cosine`). Returns a bit per lane (bit i for x[i])
 // that the tier never uses, whatever lo is: arguments outside its
 // reduction's range, non-finite ones, and those so near a zero of the
 // function that the double-double is not accurate relative to the value.
+// The plain tier takes the very same steps one lane at a time, its fused
+// multiply-adds through std::fma.
 using DoubleDoubleEntry = int32_t (*)(const double* x, bool cosine, double* hi, double* lo);
+int32_t doubleDoubleFourPlain(const double* x, bool cosine, double* hi, double* lo);
+#if defined(VELMOR_X86)
 namespace avx2 {
 int32_t doubleDoubleFourAvx2(const double* x, bool cosine, double* hi, double* lo);
 }
 namespace avx512 {
 int32_t doubleDoubleFourAvx512(const double* x, bool cosine, double* hi, double* lo);
 }
-const simd::KernelTable<DoubleDoubleEntry>& doubleDoubleTiers();
+#endif
+const simd::KernelTable<DoubleDoubleEntry>& doubleDoubleTable();
 
 }  // namespace vector_trig

@@ -1,8 +1,9 @@
-// The double-double series of the vector tiers, written once for both
-// widths. Included inside a level region, after that level's `Width`: the
+// The double-double series of the vector tiers, written once for every
+// width. Included inside a level region, after that level's `Width`: the
 // vector types and the operations on them, each one intrinsic, so that the
 // two levels run the very same operations four or eight lanes at a time
-// (and hi, lo and the lanes left to the scalar function agree).
+// (and hi, lo and the lanes left to the scalar function agree); the plain
+// tier includes it after a one-lane `Width` of plain doubles and std::fma.
 //
 // Width::Doubles, Width::Words   vectors of doubles and of 64-bit words;
 // Width::Lanes                   a choice of lanes (sign bits or a mask);
