@@ -17,7 +17,7 @@
 #include "boxes/procedural/VLM_BoxFDVoxel.h"
 #include "boxes/procedural/VLM_BoxVoxelTunnel.h"
 #include "boxes/procedural/VLM_BoxVoxelTwist.h"
-#include "boxes/procedural/node_blocks/draw_node_grid.h"
+#include "boxes/procedural/node_blocks/node_blocks.h"
 #include "raster/VLM_Surface.h"
 #include "raster/jpeg_writer.h"
 #include "script/VLM_Fonction.h"
@@ -159,7 +159,7 @@ void runBlocks(benchmark::State& state, const NodeGrid& grid, int32_t textureWid
   fillBenchPattern(texture);
   VLM_Surface out(512, 256);
   for (auto _ : state) {
-    drawNodeGrid<Shading>(grid, texture.pixels, out);
+    node_blocks::drawNodeGrid<Shading>(grid, texture.pixels, out);
     benchmark::DoNotOptimize(out.pixels);
     benchmark::ClobberMemory();
   }

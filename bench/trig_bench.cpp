@@ -1,4 +1,4 @@
-// Sines and cosines of whole arrays: libm_trig's fast path (its four-lane
+// Sines and cosines of whole arrays: vector_trig's fast path (its four-lane
 // form with VELMOR_ISA=avx2) against the C library value by value, in
 // batches of 68 values (a node row) over 33 rows of arguments like the
 // wall's (a few hundred radians at most). Both report ns per value. Each
@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "raster/libm_trig/libm_trig.h"
+#include "math/vector_trig/vector_trig.h"
 
 namespace {
 
@@ -48,10 +48,10 @@ void runBatches(benchmark::State& state) {
                          benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_TrigSines(benchmark::State& state) { runBatches<libm_trig::sines>(state); }
-void BM_TrigSinesLibrary(benchmark::State& state) { runBatches<libm_trig::sinesPlain>(state); }
-void BM_TrigCosines(benchmark::State& state) { runBatches<libm_trig::cosines>(state); }
-void BM_TrigCosinesLibrary(benchmark::State& state) { runBatches<libm_trig::cosinesPlain>(state); }
+void BM_TrigSines(benchmark::State& state) { runBatches<vector_trig::sines>(state); }
+void BM_TrigSinesLibrary(benchmark::State& state) { runBatches<vector_trig::sinesPlain>(state); }
+void BM_TrigCosines(benchmark::State& state) { runBatches<vector_trig::cosines>(state); }
+void BM_TrigCosinesLibrary(benchmark::State& state) { runBatches<vector_trig::cosinesPlain>(state); }
 
 }  // namespace
 

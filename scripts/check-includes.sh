@@ -13,6 +13,7 @@
 layers='
 base
 simd
+math
 raster
 timing
 script

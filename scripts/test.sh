@@ -5,8 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
-# The folders' include rules first: a second, no build needed.
+# The folders' include rules and the kernels' shape first: a second, no build
+# needed.
 scripts/check-includes.sh
+scripts/check-kernels.sh
 
 scripts/build.sh build
 (cd build && ctest --output-on-failure -j "$(nproc)")

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "functions/number_fields.h"
-#include "raster/correctly_rounded.h"
+#include "math/correctly_rounded.h"
 
 int32_t VLM_FnctSin::init(const std::string& params) {
   const int read = std::sscanf(params.c_str(), "%f %f %f %f", &frequency_, &phase_, &amplitude_, &offset_);

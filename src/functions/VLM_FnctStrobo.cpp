@@ -4,7 +4,7 @@
 
 #include "functions/number_fields.h"
 
-#include "raster/fixed_point.h"
+#include "math/fixed_point.h"
 #include "script/shared_state.h"
 
 int32_t VLM_FnctStrobo::init(const std::string& params) {

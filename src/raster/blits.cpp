@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
+#include "math/fixed_point.h"
 #include "raster/VLM_Surface.h"
-#include "raster/fixed_point.h"
 #include "raster/pixel.h"
 
 namespace {

@@ -2,16 +2,32 @@
 // A kernel's entries, one per tier it has, and the choice among them.
 //
 // Tiers, in the words used everywhere:
-//   Plain   the reference loop that states the arithmetic; always there.
+//   Plain   the reference loop that states the arithmetic; every table has
+//           it (scripts/check-kernels.sh fails on a table without one).
 //   Scalar  the same results, optimised without vectors.
 //   Sse2, Avx2, Avx512  the same results with that instruction set.
-// The dispatcher of a kernel carries the bare name (fillTextured); its
-// entries carry the tier (fillTexturedPlain, fillTexturedAvx2, ...).
+// The entry point of a kernel carries the bare name (dispersion::disperse);
+// its tiers carry the tier (dispersePlain, sse2::disperseSse2, ...).
 //
-// A kernel keeps one KernelTable per entry signature; its dispatcher calls
-// pick(table), which returns the highest tier the level in effect allows
-// (cpu_features::level(): the processor's best, capped once by
-// VELMOR_ISA). Tiers a kernel does not have are left null.
+// A kernel keeps one KernelTable per entry signature, in its NAME.cpp: a
+// function that returns a reference to one static table, written with
+// designated initialisers, the level tiers under VELMOR_X86:
+//
+//   const simd::KernelTable<DisperseEntry>& disperseTable() {
+//     static const simd::KernelTable<DisperseEntry> table{
+//         .plain = dispersePlain,
+//         .scalar = disperseScalar,
+//   #if defined(VELMOR_X86)
+//         .sse2 = sse2::disperseSse2,
+//         .avx2 = avx2::disperseAvx2,
+//   #endif
+//     };
+//     return table;
+//   }
+//
+// Its entry point calls pick(table), which returns the highest tier the
+// level in effect allows (cpu_features::level(): the processor's best,
+// capped once by VELMOR_ISA). Tiers a kernel does not have are left null.
 
 #include "simd/cpu_features.h"
 

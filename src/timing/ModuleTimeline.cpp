@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "raster/fixed_point.h"
+#include "math/fixed_point.h"
 #include "timing/music_clock.h"
 
 void ModuleTimeline::addBlock(int32_t frames, int32_t order, int32_t row, int32_t speed, int32_t tempo) {

@@ -1,6 +1,6 @@
 #include "timing/music_position.h"
 
-#include "raster/fixed_point.h"
+#include "math/fixed_point.h"
 
 MusicPosition modulePositionFromPacked(uint32_t packed) {
   MusicPosition position;

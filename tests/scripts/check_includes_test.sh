@@ -6,7 +6,6 @@ set -uo pipefail
 check="$1"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
 
 # A tree that keeps every rule: each folder includes only lower layers, a
 # header next to its source file by its bare name, and system headers.
@@ -35,24 +34,5 @@ cases=(
   "a new folder needs a layer|src/extra/tool.cpp|#include \"raster/surface.h\"\n|1|src/extra/: a folder with no layer; add it to the list in scripts/check-includes.sh"
 )
 
-for row in "${cases[@]}"; do
-  IFS='|' read -r name file text expected line <<< "$row"
-  make_tree
-  if [ -n "$file" ]; then
-    mkdir -p "$(dirname "$work/tree/$file")"
-    printf "$text" > "$work/tree/$file"
-  fi
-  output=$("$check" "$work/tree" 2>&1)
-  status=$?
-  if [ "$status" -ne "$expected" ]; then
-    echo "FAIL $name: exit $status, expected $expected"; echo "$output"; failures=$((failures + 1)); continue
-  fi
-  if [ -n "$line" ] && ! grep -qxF -- "$line" <<< "$output"; then
-    echo "FAIL $name: no line \"$line\" in"; echo "$output"; failures=$((failures + 1)); continue
-  fi
-  if [ "$expected" -eq 0 ] && [ -n "$output" ]; then
-    echo "FAIL $name: a passing tree printed"; echo "$output"; failures=$((failures + 1)); continue
-  fi
-  echo "ok   $name"
-done
+. "$(dirname "$0")/script_cases.sh"
 [ "$failures" -eq 0 ]

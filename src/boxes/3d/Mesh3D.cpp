@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "raster/correctly_rounded.h"
-#include "raster/fixed_point.h"
+#include "math/correctly_rounded.h"
+#include "math/fixed_point.h"
 
 namespace {
 

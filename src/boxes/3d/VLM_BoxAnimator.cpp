@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "math/fixed_point.h"
 #include "raster/VLM_Surface.h"
-#include "raster/fixed_point.h"
 #include "script/TextReader.h"
 #include "script/box_contract.h"
 

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "boxes/3d/particle_count.h"
+#include "math/correctly_rounded.h"
+#include "math/fixed_point.h"
 #include "raster/VLM_Surface.h"
-#include "raster/correctly_rounded.h"
-#include "raster/fixed_point.h"
 #include "script/box_contract.h"
 #include "script/shared_state.h"
 

@@ -5,10 +5,10 @@
 
 #include "boxes/3d/piece_turning/piece_turning.h"
 #include "boxes/3d/triangle_fill/triangle_fill.h"
+#include "math/correctly_rounded.h"
+#include "math/fixed_point.h"
+#include "math/vector_trig/vector_trig.h"
 #include "raster/VLM_Surface.h"
-#include "raster/correctly_rounded.h"
-#include "raster/fixed_point.h"
-#include "raster/libm_trig/libm_trig.h"
 #include "script/box_contract.h"
 #include "script/shared_state.h"
 
@@ -157,8 +157,8 @@ void VLM_Box_Explosion::placePieces(float tau) {
   }
   // The correctly rounded double cosines and sines, rounded to floats, for
   // all pieces.
-  libm_trig::cosinesToFloats(angleValues_.data(), angleCosines_.data(), kPieces * 3);
-  libm_trig::sinesToFloats(angleValues_.data(), angleSines_.data(), kPieces * 3);
+  vector_trig::cosinesToFloats(angleValues_.data(), angleCosines_.data(), kPieces * 3);
+  vector_trig::sinesToFloats(angleValues_.data(), angleSines_.data(), kPieces * 3);
   piece_turning::turnPieces(angleCosines_.data(), angleSines_.data(), wholeLanes_.data(), positionLanes_.data(),
                             kPieces, screenLanes_.data(), drawable_.data());
 }

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "math/fixed_point.h"
 #include "raster/VLM_Surface.h"
-#include "raster/fixed_point.h"
 
 namespace {
 

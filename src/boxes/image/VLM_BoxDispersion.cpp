@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "boxes/image/dispersion/dispersion.h"
-#include "raster/fixed_point.h"
+#include "math/fixed_point.h"
 #include "script/box_contract.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/messages.h"
-#include "raster/fixed_point.h"
+#include "math/fixed_point.h"
 #include "script/TextReader.h"
 #include "script/box_contract.h"
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "raster/correctly_rounded.h"
-#include "raster/fixed_point.h"
+#include "math/correctly_rounded.h"
+#include "math/fixed_point.h"
 #include "script/box_contract.h"
 
 int32_t VLM_BoxParasitize::rowOffset(int32_t y, int32_t height, float amount) {

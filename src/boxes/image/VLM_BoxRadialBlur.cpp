@@ -1,6 +1,6 @@
 #include "boxes/image/VLM_BoxRadialBlur.h"
 
-#include "raster/fixed_point.h"
+#include "math/fixed_point.h"
 #include "script/box_contract.h"
 
 void VLM_BoxRadialBlur::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {

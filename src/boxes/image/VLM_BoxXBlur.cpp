@@ -1,7 +1,7 @@
 #include "boxes/image/VLM_BoxXBlur.h"
 
 #include "boxes/image/blur_loops/blur_loops.h"
-#include "raster/fixed_point.h"
+#include "math/fixed_point.h"
 #include "script/box_contract.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "base/messages.h"
 #include "boxes/image/blur_loops/blur_loops.h"
-#include "raster/fixed_point.h"
+#include "math/fixed_point.h"
 #include "script/TextReader.h"
 #include "script/box_contract.h"
 

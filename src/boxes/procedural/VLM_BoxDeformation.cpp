@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "boxes/procedural/node_blocks/draw_node_grid.h"
-#include "raster/correctly_rounded.h"
+#include "boxes/procedural/node_blocks/node_blocks.h"
+#include "math/correctly_rounded.h"
 #include "script/box_contract.h"
 
 namespace {
@@ -83,5 +83,5 @@ void VLM_BoxDeformation::process(VLM_Surface& out, const FunctionArgs& functions
   const float amt = valueOf(functions, 1);
   const float phase = valueOf(functions, 0);
   computeRipple(phase, amt, scale);
-  drawNodeGrid<WideTextureShading>(grid_, inputs[0]->pixels, out);
+  node_blocks::drawNodeGrid<WideTextureShading>(grid_, inputs[0]->pixels, out);
 }

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "math/fixed_point.h"
 #include "raster/VLM_Surface.h"
-#include "raster/fixed_point.h"
 #include "raster/pixel.h"
 #include "script/box_contract.h"
 #include "script/class_state.h"

@@ -25,11 +25,9 @@ class VLM_BoxFDBoule : public VLM_Box {
   static Vec3f cameraPosition(float t);
   // Forward direction towards the target of phase t.
   static Vec3f forwardAt(float t);
-  // The ray from cam along the unit direction n against the sphere.
-  static NodeValue castSphereRay(const Vec3f& n, const Vec3f& cam);
   // Fills this box's grid for phase t; updates the type's camera basis.
-  // castRaysPlain casts one node at a time (castBallNodesPlain); castRays
-  // takes the fastest tier of the same nodes (castBallNodes).
+  // castRaysPlain casts one node at a time (ball_rays::castBallNodesPlain);
+  // castRays takes the fastest tier of the same nodes (ball_rays).
   void castRaysPlain(float t);
   void castRays(float t);
   const NodeGrid& grid() const { return grid_; }

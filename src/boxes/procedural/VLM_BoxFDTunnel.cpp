@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "boxes/procedural/node_blocks/draw_node_grid.h"
-#include "boxes/procedural/tunnel_rays/cast_tunnel_nodes.h"
-#include "raster/correctly_rounded.h"
+#include "boxes/procedural/node_blocks/node_blocks.h"
+#include "boxes/procedural/tunnel_rays/tunnel_rays.h"
+#include "math/correctly_rounded.h"
 #include "script/box_contract.h"
 #include "script/class_state.h"
 
-VLM_BoxFDTunnel::Camera VLM_BoxFDTunnel::cameraAt(float t) {
+tunnel_rays::Camera VLM_BoxFDTunnel::cameraAt(float t) {
   // 8t is exact in single precision, so the angles need no extra rounding
   // of it before they are scaled.
   const double eightT = 8.0 * static_cast<double>(t);
@@ -20,7 +20,7 @@ VLM_BoxFDTunnel::Camera VLM_BoxFDTunnel::cameraAt(float t) {
   const double s1 = correctly_rounded::sin(a1), c1 = correctly_rounded::cos(a1);
   const double s2 = correctly_rounded::sin(a2), c2 = correctly_rounded::cos(a2);
   const double s3 = correctly_rounded::sin(a3), c3 = correctly_rounded::cos(a3);
-  Camera camera;
+  tunnel_rays::Camera camera;
   camera.right = {static_cast<float>(c2 * c3), static_cast<float>(c2 * s3), static_cast<float>(s2)};
   camera.up = {static_cast<float>(-s1 * s2 * c3 - c1 * s3), static_cast<float>(-s1 * s2 * s3 + c1 * c3),
                static_cast<float>(s1 * c2)};
@@ -34,9 +34,9 @@ VLM_BoxFDTunnel::Camera VLM_BoxFDTunnel::cameraAt(float t) {
   return camera;
 }
 
-void VLM_BoxFDTunnel::castRays(float t, NodeGrid& grid) { castTunnelNodes(cameraAt(t), grid); }
+void VLM_BoxFDTunnel::castRays(float t, NodeGrid& grid) { tunnel_rays::castTunnelNodes(cameraAt(t), grid); }
 
-void VLM_BoxFDTunnel::castRaysPlain(float t, NodeGrid& grid) { castTunnelNodesPlain(cameraAt(t), grid); }
+void VLM_BoxFDTunnel::castRaysPlain(float t, NodeGrid& grid) { tunnel_rays::castTunnelNodesPlain(cameraAt(t), grid); }
 
 namespace {
 // Every frame rewrites the whole grid before drawing, so instances never see
@@ -50,5 +50,5 @@ void VLM_BoxFDTunnel::process(VLM_Surface& out, const FunctionArgs& functions, c
   if (!contractMet(kContract, out, functions, inputs)) return;
   NodeGrid& grid = classGrid();
   castRays(valueOf(functions, 0), grid);
-  drawNodeGrid<SignedShading>(grid, inputs[0]->pixels, out);
+  node_blocks::drawNodeGrid<SignedShading>(grid, inputs[0]->pixels, out);
 }

@@ -4,6 +4,7 @@
 
 #include "boxes/procedural/camera_basis.h"
 #include "boxes/procedural/node_grid.h"
+#include "boxes/procedural/tunnel_rays/tunnel_rays.h"
 #include "script/box_contract.h"
 
 // A texture-mapped tunnel seen from a camera that turns about three axes and
@@ -23,31 +24,14 @@ class VLM_BoxFDTunnel : public VLM_Box {
 
   void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
 
-  struct Camera {
-    Vec3f right;
-    Vec3f up;
-    Vec3f forward;
-  };
-  static Camera cameraAt(float t);
-  // Integer brightness (before the 24.8 shift) for a hit at `dist` along
-  // the dominant axis; brighter near, darker beyond 5000.
-  static int32_t brightnessForDistance(double dist);
+  // The tunnel's camera for phase t: it turns about three axes and
+  // breathes in and out.
+  static tunnel_rays::Camera cameraAt(float t);
   // Casts the 65 x 33 node rays of phase t into the grid: castRaysPlain
-  // one node at a time (castTunnelNodesPlain), castRays with the fastest
-  // tier of the same nodes (castTunnelNodes).
+  // one node at a time (tunnel_rays::castTunnelNodesPlain), castRays with
+  // the fastest tier of the same nodes (tunnel_rays).
   static void castRaysPlain(float t, NodeGrid& grid);
   static void castRays(float t, NodeGrid& grid);
   // The grid of the type, shared by its instances.
   static NodeGrid& classGrid();
 };
-
-// Inline: every tier of the node loop calls it once per node.
-inline int32_t VLM_BoxFDTunnel::brightnessForDistance(double dist) {
-  if (dist < 5000.0) {
-    const int32_t b = truncateToInt32(255.0 - 0.1 * dist);
-    return b > 0 ? b : 0;
-  }
-  // Through a 64-bit integer: a miss (largest float distance) falls outside
-  // its range and comes out as 0, far hits darken.
-  return lowWordOfTruncation(-0.02 * (dist - 5000.0));
-}

@@ -24,13 +24,9 @@ class VLM_BoxFDVoxel : public VLM_Box {
 
   static Vec3f cameraPosition(float t);
   static Vec3f forwardAt(float t);
-  // Integer lift (before the 24.8 shift) for a horizontal distance d.
-  static int32_t brightnessForDistance(double d);
-  // The ray from cam along the unit direction n against the planes.
-  static NodeValue castWallRay(const Vec3f& n, const Vec3f& cam);
   // Fills this box's grid for phase t; updates the type's camera basis.
-  // castRaysPlain casts one node at a time (castWallNodesPlain); castRays
-  // takes the fastest tier of the same nodes (castWallNodes).
+  // castRaysPlain casts one node at a time (wall_rays::castWallNodesPlain);
+  // castRays takes the fastest tier of the same nodes (wall_rays).
   void castRaysPlain(float t);
   void castRays(float t);
   const NodeGrid& grid() const { return grid_; }

@@ -2,11 +2,11 @@
 
 #include "boxes/procedural/wave_warp/wave_warp.h"
 #include "base/messages.h"
-#include "raster/correctly_rounded.h"
-#include "raster/fixed_point.h"
 #include "script/TextReader.h"
 #include "script/box_contract.h"
 #include "script/class_state.h"
+#include "math/correctly_rounded.h"
+#include "math/fixed_point.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "base/messages.h"
-#include "raster/correctly_rounded.h"
-#include "raster/fixed_point.h"
+#include "math/correctly_rounded.h"
+#include "math/fixed_point.h"
 #include "raster/pixel.h"
 #include "script/TextReader.h"
 #include "script/box_contract.h"

@@ -7,9 +7,9 @@
 
 #include "base/messages.h"
 #include "boxes/procedural/height_map.h"
-#include "raster/correctly_rounded.h"
-#include "raster/fixed_point.h"
-#include "raster/libm_trig/libm_trig.h"
+#include "math/correctly_rounded.h"
+#include "math/fixed_point.h"
+#include "math/vector_trig/vector_trig.h"
 #include "raster/pixel.h"
 #include "script/TextReader.h"
 #include "script/box_contract.h"
@@ -81,11 +81,11 @@ void VLM_BoxVoxelTunnel::advanceState(VLM_Surface& out, const FunctionArgs& func
   if (!contractMet(kContract, out, functions, inputs)) return;
   if (polar_.empty()) return;
   prepareRows(valueOf(functions, 0));
-  drawTunnelLandscape(work_.data(), height_.data(), inputs[0]->pixels, rowOffset_.data());
+  tunnel_landscape::drawTunnelLandscape(work_.data(), height_.data(), inputs[0]->pixels, rowOffset_.data());
 }
 
 void VLM_BoxVoxelTunnel::render(VLM_Surface& out, const uint32_t* texture, float t,
-                                DrawTunnelLandscapeEntry landscape) {
+                                tunnel_landscape::DrawTunnelLandscapeEntry landscape) {
   prepareRows(t);
   landscape(work_.data(), height_.data(), texture, rowOffset_.data());
   wrapAroundCentre(out);
@@ -93,7 +93,7 @@ void VLM_BoxVoxelTunnel::render(VLM_Surface& out, const uint32_t* texture, float
 
 void VLM_BoxVoxelTunnel::renderPlain(VLM_Surface& out, const uint32_t* texture, float t) {
   prepareRows(t);
-  drawTunnelLandscapePlain(work_.data(), height_.data(), texture, rowOffset_.data());
+  tunnel_landscape::drawTunnelLandscapePlain(work_.data(), height_.data(), texture, rowOffset_.data());
   wrapAroundCentre(out);
 }
 
@@ -128,7 +128,7 @@ void VLM_BoxVoxelTunnel::prepareRows(float t) {
   double angles[kRows];
   double cosines[kRows];
   for (int32_t r = 0; r < kRows; ++r) angles[r] = (kFirstRow + r) * static_cast<double>(freq);
-  libm_trig::cosines(angles, cosines, kRows);
+  vector_trig::cosines(angles, cosines, kRows);
   for (int32_t i = kFirstRow; i <= kLastRow; ++i) {
     wobble_[static_cast<size_t>(i)] =
         static_cast<int8_t>(truncateToInt32(static_cast<double>(amp) * cosines[i - kFirstRow]));

@@ -25,12 +25,13 @@ class VLM_BoxVoxelTunnel : public VLM_Box {
                                          .inputRoles = "512 x 512 texture",
                                          .parameters = "HEIGHT_MAP_FILE"};
 
-  static constexpr int32_t kMapSize = 512;
-  static constexpr int32_t kWidth = 512;
-  static constexpr int32_t kHeight = 256;
-  static constexpr int32_t kFirstRow = 45;  // landscape rows drawn: 45..219
-  static constexpr int32_t kLastRow = 219;
-  static constexpr int32_t kClearedRows = 50;
+  // The work image and the landscape rows, as the kernel draws them.
+  static constexpr int32_t kMapSize = tunnel_landscape::kMapSize;
+  static constexpr int32_t kWidth = tunnel_landscape::kWidth;
+  static constexpr int32_t kHeight = tunnel_landscape::kHeight;
+  static constexpr int32_t kFirstRow = tunnel_landscape::kFirstRow;
+  static constexpr int32_t kLastRow = tunnel_landscape::kLastRow;
+  static constexpr int32_t kClearedRows = tunnel_landscape::kClearedRows;
 
   int32_t init(const std::string& params) override;
   void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
@@ -60,7 +61,7 @@ class VLM_BoxVoxelTunnel : public VLM_Box {
   // drawTunnelLandscape (the fastest unless told); renderPlain is the same
   // frame as the plain loops, kept as their statement.
   void render(VLM_Surface& out, const uint32_t* texture, float t,
-              DrawTunnelLandscapeEntry landscape = drawTunnelLandscape);
+              tunnel_landscape::DrawTunnelLandscapeEntry landscape = tunnel_landscape::drawTunnelLandscape);
   void renderPlain(VLM_Surface& out, const uint32_t* texture, float t);
 
  private:

@@ -7,10 +7,10 @@
 #include "base/messages.h"
 #include "boxes/procedural/height_map.h"
 #include "boxes/procedural/twist_spans/twist_spans_setup.h"
+#include "math/correctly_rounded.h"
+#include "math/fixed_point.h"
+#include "math/vector_trig/vector_trig.h"
 #include "raster/VLM_Surface.h"
-#include "raster/correctly_rounded.h"
-#include "raster/fixed_point.h"
-#include "raster/libm_trig/libm_trig.h"
 #include "script/TextReader.h"
 #include "script/box_contract.h"
 
@@ -146,18 +146,8 @@ void VLM_BoxVoxelTwist::drawSpan(VLM_Surface& out, const uint32_t* texture, int3
   if (a.x == b.x) return;
   const Sample& left = a.x < b.x ? a : b;
   const Sample& right = a.x < b.x ? b : a;
-  const int32_t n = right.x - left.x;
-  // 8.8 fixed point; the steps truncate toward zero.
-  int32_t uf = wrapShiftLeft(left.u, 8);
-  int32_t lf = wrapShiftLeft(left.light, 8);
-  const int32_t du = wrapShiftLeft(wrapSub(right.u, left.u), 8) / n;
-  const int32_t dl = wrapShiftLeft(wrapSub(right.light, left.light), 8) / n;
-  uint32_t* pixel = &out.at(left.x, i);
-  for (int32_t column = left.x; column < right.x; ++column, ++pixel) {
-    *pixel = litTexel(texture[((arithmeticShiftRight(uf, 8) & 255) + a.rowBase) & 0xFFFF], lf);
-    uf = wrapAdd(uf, du);
-    lf = wrapAdd(lf, dl);
-  }
+  twist_spans::drawSpanPlain(&out.at(0, i), texture, a.rowBase, left.x, left.u, left.light, right.x, right.u,
+                             right.light);
 }
 
 void VLM_BoxVoxelTwist::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
@@ -206,10 +196,10 @@ void VLM_BoxVoxelTwist::renderPlain(VLM_Surface& out, const uint32_t* texture, f
   }
 }
 
-void VLM_BoxVoxelTwist::render(VLM_Surface& out, const uint32_t* texture, float t, DrawTwistRowsEntry rows) const {
+void VLM_BoxVoxelTwist::render(VLM_Surface& out, const uint32_t* texture, float t, twist_spans::DrawTwistRowsEntry rows) const {
   // Spans are placed four at a time, reading up to three samples past the
   // last.
-  if (left_.size() + right_.size() + 3 > static_cast<size_t>(kMaxSamples)) {
+  if (left_.size() + right_.size() + 3 > static_cast<size_t>(twist_spans::kMaxSamples)) {
     renderPlain(out, texture, t);  // sweeps longer than the fast frame holds
     return;
   }
@@ -220,7 +210,7 @@ void VLM_BoxVoxelTwist::render(VLM_Surface& out, const uint32_t* texture, float 
     return;
   }
   const FrameShape shape = frameShape(t);
-  FrameAngles angles;
+  twist_spans::FrameAngles angles;
   for (const std::vector<SweepAngle>* sweep : {&left_, &right_}) {
     if (sweep == &right_) angles.rightStart = angles.count;
     for (const SweepAngle& angle : *sweep) {
@@ -236,13 +226,13 @@ void VLM_BoxVoxelTwist::render(VLM_Surface& out, const uint32_t* texture, float 
   double waveAngles[256];
   double waveSines[256];
   for (int32_t i = 0; i < 256; ++i) waveAngles[i] = rowWaveAngle(shape, i);
-  libm_trig::sines(waveAngles, waveSines, 256);
+  vector_trig::sines(waveAngles, waveSines, 256);
   double widths[256];
   int32_t textureRows[256];
   for (int32_t i = 0; i < 256; ++i) {
     widths[i] = rowWidth(shape, waveSines[i]);
     textureRows[i] = rowTexture(shape, i);
   }
-  const TwistTables tables{height_.data(), normals_.data()};
+  const twist_spans::TwistTables tables{height_.data(), normals_.data()};
   rows(tables, angles, widths, textureRows, out.pixels, texture);
 }

@@ -60,7 +60,8 @@ class VLM_BoxVoxelTwist : public VLM_Box {
   // texels). render is what process draws, its rows by one tier of
   // drawTwistRows (the fastest unless told); renderPlain is the same frame
   // as the plain loop over sampleColumn and drawSpan, kept as its statement.
-  void render(VLM_Surface& out, const uint32_t* texture, float t, DrawTwistRowsEntry rows = drawTwistRows) const;
+  void render(VLM_Surface& out, const uint32_t* texture, float t,
+              twist_spans::DrawTwistRowsEntry rows = twist_spans::drawTwistRows) const;
   void renderPlain(VLM_Surface& out, const uint32_t* texture, float t) const;
 
   // Index into the cosine table for angle a: one table period is 6.383

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "raster/correctly_rounded.h"
+#include "math/correctly_rounded.h"
 
 CameraAxes buildCameraBasis(CameraBasisState& state, const Vec3f& forward, double roll) {
   const double dx = forward.x;

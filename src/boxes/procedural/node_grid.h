@@ -2,13 +2,13 @@
 // A coarse grid of texture coordinates and brightness, one node every 8
 // pixels of the 512 x 256 output, and the block renderer that fills every
 // 8 x 8 block by bilinear interpolation of its four corner nodes
-// (node_blocks/draw_node_grid.h). The grid boxes cast one ray per node
+// (node_blocks/node_blocks.h). The grid boxes cast one ray per node
 // (2145) instead of one per pixel.
 
 #include <array>
 #include <cstdint>
 
-#include "raster/fixed_point.h"
+#include "math/fixed_point.h"
 #include "raster/pixel.h"
 
 struct NodeGrid {

@@ -205,4 +205,6 @@ TEST(BoxExplosion, EveryInstructionLevelDrawsTheSameFrames) {
       EXPECT_TRUE(frames[0][k] == frames[level][k]) << levels[0] << " and " << levels[level] << ", frame " << k;
     }
   }
+  // With one level there is nothing to compare it with.
+  if (levels.size() < 2) GTEST_SKIP() << "only " << levels[0] << " on this processor";
 }

@@ -79,7 +79,7 @@ TEST(PieceTurning, EveryTierGivesThePlainScreenCornersAndDrawnPieces) {
     for (const uint8_t d : plainDrawn) drawn += d;
     EXPECT_GT(drawn, 0) << c.name;
     EXPECT_EQ(drawn < kCount, c.someHidden) << c.name;
-    const TierSkips skipped = forEveryTier(piece_turning::turnPiecesTiers(), [&](piece_turning::TurnPiecesEntry tier,
+    const TierSkips skipped = forEveryTier(piece_turning::turnPiecesTable(), [&](piece_turning::TurnPiecesEntry tier,
                                                                                 const char* name) {
       std::vector<float> screen(6 * kCount);
       std::vector<uint8_t> drawable(kCount);

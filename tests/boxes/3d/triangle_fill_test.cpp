@@ -191,7 +191,7 @@ using triangle_fill::TexturedTrianglesEntry;
 
 // The tiers of the filler for a texture of this width.
 const simd::KernelTable<TexturedTrianglesEntry>& tiersFor(int32_t textureWidth) {
-  return textureWidth == 512 ? triangle_fill::wideTexturedTrianglesTiers() : triangle_fill::texturedTrianglesTiers();
+  return textureWidth == 512 ? triangle_fill::fillTexturedTrianglesWideTable() : triangle_fill::fillTexturedTrianglesTable();
 }
 
 // The tier draws each triangle by itself, or (asList) every four as one
@@ -394,7 +394,7 @@ TEST(TexturedTriangle, SpanStepDivisionsInLanesTruncateLikeTheIntegerDivision) {
     numeratorsOf.push_back(numerators);
   }
   const TierSkips skipped =
-      forEveryTier(triangle_fill::spanStepDivisionTiers(), [&](triangle_fill::SpanStepsEntry tier, const char* name) {
+      forEveryTier(triangle_fill::divideSpanStepsTable(), [&](triangle_fill::SpanStepsEntry tier, const char* name) {
         for (size_t i = 0; i < widths.size(); ++i) {
           const int32_t w = widths[i];
           const std::vector<int32_t>& numerators = numeratorsOf[i];

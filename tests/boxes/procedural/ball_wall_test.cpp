@@ -5,14 +5,14 @@
 
 #include "boxes/procedural/VLM_BoxFDBoule.h"
 #include "boxes/procedural/VLM_BoxFDVoxel.h"
-#include "boxes/procedural/ball_rays/cast_ball_nodes.h"
 #include "boxes/procedural/camera_basis.h"
-#include "boxes/procedural/wall_rays/cast_wall_nodes.h"
 #include "procedural_test_support.h"
 #include "simd/cpu_features.h"
 #include "script/shared_state.h"
 #include "support/instruction_levels.h"
 #include "support/kernel_tiers.h"
+#include "boxes/procedural/ball_rays/ball_rays.h"
+#include "boxes/procedural/wall_rays/wall_rays.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ TEST(FDBoule, EveryNodeHitsFromInsideTheBall) {
         << t;
   }
   // A ray from outside that passes the ball misses: the fixed miss values.
-  const NodeValue miss = VLM_BoxFDBoule::castSphereRay({0.0f, 1.0f, 0.0f}, {6000.0f, 0.0f, 0.0f});
+  const NodeValue miss = ball_rays::castSphereRay({0.0f, 1.0f, 0.0f}, {6000.0f, 0.0f, 0.0f});
   EXPECT_EQ(miss.u, 0x7F000000);
   EXPECT_EQ(miss.v, 0x7F000000);
   EXPECT_EQ(miss.brightness, 256);
@@ -106,13 +106,13 @@ TEST(FDVoxel, WallNodesTable) {
       {"straight down onto a flat spot", {0.0f, -1.0f, 0.0f}, {0, 0, 0}},
   };
   for (const Case& c : cases) {
-    const NodeValue got = VLM_BoxFDVoxel::castWallRay(c.n, cam);
+    const NodeValue got = wall_rays::castWallRay(c.n, cam);
     EXPECT_EQ(got.u, c.expected.u) << c.name;
     EXPECT_EQ(got.v, c.expected.v) << c.name;
     EXPECT_EQ(got.brightness, c.expected.brightness) << c.name;
   }
   // Nearly parallel: very far away, so white.
-  EXPECT_EQ(VLM_BoxFDVoxel::castWallRay({0.9999995f, 0.001f, 0.0f}, cam).brightness, 0xFF00);
+  EXPECT_EQ(wall_rays::castWallRay({0.9999995f, 0.001f, 0.0f}, cam).brightness, 0xFF00);
 }
 
 TEST(FDVoxel, BrightnessByDistanceTable) {
@@ -121,7 +121,7 @@ TEST(FDVoxel, BrightnessByDistanceTable) {
     int32_t lift;
   };
   const Case cases[] = {{0.0, 0}, {100.0, 5}, {5099.0, 254}, {5100.0, 255}, {1e12, 255}};
-  for (const Case& c : cases) EXPECT_EQ(VLM_BoxFDVoxel::brightnessForDistance(c.d), c.lift) << c.d;
+  for (const Case& c : cases) EXPECT_EQ(wall_rays::brightnessForDistance(c.d), c.lift) << c.d;
 }
 
 TEST(BallAndWall, DoNothingWithoutSwitchesOrWithSurfacesTooSmall) {
@@ -231,13 +231,13 @@ TEST(BallAndWall, FastNodeLoopsGiveThePlainNodesForChosenCameras) {
       }
     });
   };
-  const TierSkips ballSkips = expectTiersMatchPlain("ball", castBallNodesTiers());
-  const TierSkips wallSkips = expectTiersMatchPlain("wall", castWallNodesTiers());
+  const TierSkips ballSkips = expectTiersMatchPlain("ball", ball_rays::castBallNodesTable());
+  const TierSkips wallSkips = expectTiersMatchPlain("wall", wall_rays::castWallNodesTable());
   // The level axes do give white wall nodes and the outside cameras misses.
   NodeGrid grid;
-  castWallNodesPlain(level, {0.0f, 320.0f, 0.0f}, grid);
+  wall_rays::castWallNodesPlain(level, {0.0f, 320.0f, 0.0f}, grid);
   EXPECT_EQ(grid.brightness[NodeGrid::index(10, 16)], 0xFF00);
-  castBallNodesPlain(level, {0.0f, 0.0f, 6000.0f}, grid);
+  ball_rays::castBallNodesPlain(level, {0.0f, 0.0f, 6000.0f}, grid);
   EXPECT_EQ(grid.brightness[NodeGrid::index(0, 0)], 256);
   for (const TierSkips& skipped : {ballSkips, wallSkips}) {
     if (!skipped.names.empty()) GTEST_SKIP() << skipped.message();

@@ -5,14 +5,15 @@
 #include <algorithm>
 #include <cfloat>
 
-#include "boxes/procedural/node_blocks/draw_node_grid.h"
-#include "boxes/procedural/tunnel_rays/cast_tunnel_nodes.h"
 #include "procedural_test_support.h"
 #include "support/kernel_tiers.h"
 #include "script/shared_state.h"
+#include "boxes/procedural/node_blocks/node_blocks.h"
+#include "boxes/procedural/tunnel_rays/tunnel_rays.h"
+#include "boxes/procedural/tunnel_rays/tunnel_rays_setup.h"
 
 TEST(FDTunnel, CameraAtPhaseZeroLooksDownTheZAxis) {
-  const VLM_BoxFDTunnel::Camera camera = VLM_BoxFDTunnel::cameraAt(0.0f);
+  const tunnel_rays::Camera camera = VLM_BoxFDTunnel::cameraAt(0.0f);
   EXPECT_EQ(camera.right.x, 1.0f);
   EXPECT_EQ(camera.right.y, 0.0f);
   EXPECT_EQ(camera.right.z, 0.0f);
@@ -51,7 +52,7 @@ TEST(FDTunnel, BrightnessByDistanceTable) {
       {6000.0, -20},  // beyond 5000 the texel darkens
       {FLT_MAX, 0},   // a miss
   };
-  for (const Case& c : cases) EXPECT_EQ(VLM_BoxFDTunnel::brightnessForDistance(c.dist), c.brightness) << c.dist;
+  for (const Case& c : cases) EXPECT_EQ(tunnel_rays::brightnessForDistance(c.dist), c.brightness) << c.dist;
 }
 
 TEST(FDTunnel, DrawsIntoTheClassLevelGridAndGuardsItsSurfaces) {
@@ -68,7 +69,7 @@ TEST(FDTunnel, DrawsIntoTheClassLevelGridAndGuardsItsSurfaces) {
   EXPECT_EQ(VLM_BoxFDTunnel::classGrid().u, expected.u);
   EXPECT_EQ(VLM_BoxFDTunnel::classGrid().brightness, expected.brightness);
   VLM_Surface reference(512, 256);
-  drawNodeGrid<SignedShading>(expected, texture.pixels, reference);
+  node_blocks::drawNodeGrid<SignedShading>(expected, texture.pixels, reference);
   EXPECT_TRUE(std::equal(out.pixels, out.pixels + out.pixelCount(), reference.pixels));
 
   struct Case {
@@ -109,11 +110,12 @@ TEST(FDTunnel, EveryTierGivesThePlainNodes) {
   // t = 0 has a miss at the centre node, which takes the hit before it;
   // the others turn the camera about all three axes and zoom in and out.
   const float phases[] = {0.0f, 0.01f, 0.5f, 1.3f, 1.9634954f, 3.14159265f, 7.0f, 19.6f, 100.0f, -42.0f, 4096.5f};
-  const TierSkips skipped = forEveryTier(castTunnelNodesTiers(), [&](CastTunnelNodesEntry cast, const char* tier) {
+  const auto& table = tunnel_rays::castTunnelNodesTable();
+  const TierSkips skipped = forEveryTier(table, [&](tunnel_rays::CastTunnelNodesEntry cast, const char* tier) {
     for (const float t : phases) {
       NodeGrid plain;
       NodeGrid fast;
-      castTunnelNodesPlain(VLM_BoxFDTunnel::cameraAt(t), plain);
+      tunnel_rays::castTunnelNodesPlain(VLM_BoxFDTunnel::cameraAt(t), plain);
       cast(VLM_BoxFDTunnel::cameraAt(t), fast);
       EXPECT_EQ(fast.u, plain.u) << t << ", " << tier;
       EXPECT_EQ(fast.v, plain.v) << t << ", " << tier;

@@ -1,4 +1,4 @@
-#include "boxes/procedural/node_blocks/draw_node_grid.h"
+#include "boxes/procedural/node_blocks/node_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ TEST(NodeGrid, UStepsTheShortWayThroughTheSignChange) {
   VLM_Surface texture(256, 256);
   fillColumnNumbers(texture);
   VLM_Surface out(512, 256);
-  drawNodeGrid<SignedShading>(grid, texture.pixels, out);
+  node_blocks::drawNodeGrid<SignedShading>(grid, texture.pixels, out);
   const uint32_t expected[8] = {255, 255, 255, 255, 0, 0, 0, 0};
   for (int32_t x = 0; x < 8; ++x) EXPECT_EQ(out.at(x, 0), expected[x]) << x;
   for (int32_t x = 0; x < 8; ++x) EXPECT_EQ(out.at(x, 7), expected[x]) << x;
@@ -47,7 +47,7 @@ TEST(NodeGrid, BlocksInterpolateBilinearlyBetweenTheirCornerNodes) {
   }
   VLM_Surface texture(256, 256);
   VLM_Surface out(512, 256);
-  drawNodeGrid<SaturatingShading>(grid, texture.pixels, out);
+  node_blocks::drawNodeGrid<SaturatingShading>(grid, texture.pixels, out);
   for (int32_t y = 0; y < 8; ++y) {
     for (int32_t x = 0; x < 8; ++x) ASSERT_EQ(out.at(x, y) & 255, static_cast<uint32_t>(x + 8 * y)) << x << "," << y;
   }
@@ -114,7 +114,7 @@ namespace {
 // processor cannot run.
 template <class Shading>
 TierSkips expectTiersMatchPlain(const char* name, int32_t textureWidth) {
-  return forEveryTier(drawNodeGridTiers<Shading>(), [&](DrawNodeGridEntry draw, const char* tier) {
+  return forEveryTier(node_blocks::drawNodeGridTable<Shading>(), [&](node_blocks::DrawNodeGridEntry draw, const char* tier) {
     TestRandom random(99u);
     for (int32_t trial = 0; trial < 6; ++trial) {
       NodeGrid grid;
@@ -148,7 +148,7 @@ TierSkips expectTiersMatchPlain(const char* name, int32_t textureWidth) {
       }
       VLM_Surface plain(512, 256);
       VLM_Surface fast(512, 256);
-      drawNodeGridPlain<Shading>(grid, texture.pixels, plain);
+      node_blocks::drawNodeGridPlain<Shading>(grid, texture.pixels, plain);
       draw(grid, texture.pixels, fast);
       for (int64_t k = 0; k < plain.pixelCount(); ++k) {
         ASSERT_EQ(fast.pixels[k], plain.pixels[k]) << name << ", " << tier << ", trial " << trial << ", pixel " << k;
@@ -186,8 +186,8 @@ void expectInPlaceMatchesPlain(const char* name) {
     VLM_Surface plain(512, 256);
     VLM_Surface fast(512, 256);
     for (int64_t k = 0; k < plain.pixelCount(); ++k) plain.pixels[k] = fast.pixels[k] = next() & 0xFFFFFFu;
-    drawNodeGridPlain<Shading>(grid, plain.pixels + offset, plain);
-    drawNodeGrid<Shading>(grid, fast.pixels + offset, fast);
+    node_blocks::drawNodeGridPlain<Shading>(grid, plain.pixels + offset, plain);
+    node_blocks::drawNodeGrid<Shading>(grid, fast.pixels + offset, fast);
     for (int64_t k = 0; k < plain.pixelCount(); ++k) {
       ASSERT_EQ(fast.pixels[k], plain.pixels[k]) << name << ", offset " << offset << ", pixel " << k;
     }

@@ -244,7 +244,8 @@ TEST(VoxelTunnel, EveryLandscapeTierDrawsWhatThePlainLoopDraws) {
     for (int32_t row = 0; row < 512; ++row) {
       for (int32_t col = 0; col < 512; ++col) heights[static_cast<size_t>(row * 512 + col)] = map.height(row, col, random);
     }
-    skipped = forEveryTier(drawTunnelLandscapeTiers(), [&](DrawTunnelLandscapeEntry landscape, const char* tier) {
+    skipped = forEveryTier(tunnel_landscape::drawTunnelLandscapeTable(),
+                           [&](tunnel_landscape::DrawTunnelLandscapeEntry landscape, const char* tier) {
       VLM_BoxVoxelTunnel fast;
       VLM_BoxVoxelTunnel plain;
       fast.useHeightMap(heights);

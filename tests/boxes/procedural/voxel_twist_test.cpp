@@ -231,7 +231,7 @@ TEST(VoxelTwist, EveryTierOfTheRowsDrawsWhatThePlainLoopDraws) {
         VLM_Surface plain(512, 256);
         procedural_test::fillBusy(plain, 5u);
         box.renderPlain(plain, texture.pixels, t);
-        skipped = forEveryTier(drawTwistRowsTiers(), [&](DrawTwistRowsEntry rows, const char* tier) {
+        skipped = forEveryTier(twist_spans::drawTwistRowsTable(), [&](twist_spans::DrawTwistRowsEntry rows, const char* tier) {
           VLM_Surface fast(512, 256);
           procedural_test::fillBusy(fast, 5u);
           box.render(fast, texture.pixels, t, rows);
@@ -242,6 +242,27 @@ TEST(VoxelTwist, EveryTierOfTheRowsDrawsWhatThePlainLoopDraws) {
     }
   }
   if (!skipped.names.empty()) GTEST_SKIP() << skipped.message();
+}
+
+// The kernel's plain tier states the frame as the box's renderPlain does:
+// every span whole, in drawing order.
+TEST(VoxelTwist, PlainTierOfTheRowsDrawsWhatRenderPlainDraws) {
+  TestRandom random(13u);
+  std::vector<uint8_t> heights(256 * 256);
+  for (uint8_t& height : heights) height = static_cast<uint8_t>(random.next() >> 24);
+  VLM_BoxVoxelTwist box;
+  box.useHeightMap(heights);
+  VLM_Surface texture(256, 256);
+  for (int64_t k = 0; k < texture.pixelCount(); ++k) texture.pixels[k] = random.next();
+  for (const float t : {0.0f, 1.3f, 4.712389f, -3.9f, 1000.5f}) {
+    VLM_Surface plain(512, 256);
+    VLM_Surface tier(512, 256);
+    procedural_test::fillBusy(plain, 5u);
+    procedural_test::fillBusy(tier, 5u);
+    box.renderPlain(plain, texture.pixels, t);
+    box.render(tier, texture.pixels, t, twist_spans::drawTwistRowsTable().plain);
+    EXPECT_EQ(firstDifference(tier, plain), "") << "t = " << t;
+  }
 }
 
 // Wired as "tw OUT OUT t t on", the box reads texels from the frame it is

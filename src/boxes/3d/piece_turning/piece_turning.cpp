@@ -5,20 +5,20 @@
 
 namespace piece_turning {
 
-const simd::KernelTable<TurnPiecesEntry>& turnPiecesTiers() {
-  static const simd::KernelTable<TurnPiecesEntry> table{turnPiecesPlain, nullptr,
+const simd::KernelTable<TurnPiecesEntry>& turnPiecesTable() {
+  static const simd::KernelTable<TurnPiecesEntry> table{
+      .plain = turnPiecesPlain,
 #if defined(VELMOR_X86)
-                                                        sse2::turnPiecesSse2, avx2::turnPiecesAvx2,
-#else
-                                                        nullptr, nullptr,
+      .sse2 = sse2::turnPiecesSse2,
+      .avx2 = avx2::turnPiecesAvx2,
 #endif
-                                                        nullptr};
+  };
   return table;
 }
 
 void turnPieces(const float* cosines, const float* sines, const float* whole, const float* positions, int32_t count,
                 float* screen, uint8_t* drawable) {
-  simd::pick(turnPiecesTiers())(cosines, sines, whole, positions, count, screen, drawable);
+  simd::pick(turnPiecesTable())(cosines, sines, whole, positions, count, screen, drawable);
 }
 
 }  // namespace piece_turning

@@ -40,6 +40,6 @@ namespace avx2 {
 void turnPiecesAvx2(const float* cosines, const float* sines, const float* whole, const float* positions,
                     int32_t count, float* screen, uint8_t* drawable);
 }
-const simd::KernelTable<TurnPiecesEntry>& turnPiecesTiers();
+const simd::KernelTable<TurnPiecesEntry>& turnPiecesTable();
 
 }  // namespace piece_turning

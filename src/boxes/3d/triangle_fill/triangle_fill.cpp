@@ -5,36 +5,36 @@
 
 namespace triangle_fill {
 
-const simd::KernelTable<TexturedTrianglesEntry>& texturedTrianglesTiers() {
+const simd::KernelTable<TexturedTrianglesEntry>& fillTexturedTrianglesTable() {
   static const simd::KernelTable<TexturedTrianglesEntry> table{
-      fillTexturedTrianglesPlain, fillTexturedTrianglesScalar, nullptr,
+      .plain = fillTexturedTrianglesPlain,
+      .scalar = fillTexturedTrianglesScalar,
 #if defined(VELMOR_X86)
-      avx2::fillTexturedTrianglesAvx2,
-#else
-      nullptr,
-#endif
-      nullptr};
-  return table;
-}
-
-const simd::KernelTable<TexturedTrianglesEntry>& wideTexturedTrianglesTiers() {
-  static const simd::KernelTable<TexturedTrianglesEntry> table{
-      fillTexturedTrianglesWidePlain, fillTexturedTrianglesWideScalar, nullptr,
-#if defined(VELMOR_X86)
-      avx2::fillTexturedTrianglesWideAvx2, avx512::fillTexturedTrianglesWideAvx512
-#else
-      nullptr, nullptr
+      .avx2 = avx2::fillTexturedTrianglesAvx2,
 #endif
   };
   return table;
 }
 
-const simd::KernelTable<SpanStepsEntry>& spanStepDivisionTiers() {
-  static const simd::KernelTable<SpanStepsEntry> table{divideSpanStepsPlain, divideSpanStepsScalar, nullptr,
+const simd::KernelTable<TexturedTrianglesEntry>& fillTexturedTrianglesWideTable() {
+  static const simd::KernelTable<TexturedTrianglesEntry> table{
+      .plain = fillTexturedTrianglesWidePlain,
+      .scalar = fillTexturedTrianglesWideScalar,
 #if defined(VELMOR_X86)
-                                                       avx2::divideSpanStepsAvx2, avx512::divideSpanStepsAvx512
-#else
-                                                       nullptr, nullptr
+      .avx2 = avx2::fillTexturedTrianglesWideAvx2,
+      .avx512 = avx512::fillTexturedTrianglesWideAvx512,
+#endif
+  };
+  return table;
+}
+
+const simd::KernelTable<SpanStepsEntry>& divideSpanStepsTable() {
+  static const simd::KernelTable<SpanStepsEntry> table{
+      .plain = divideSpanStepsPlain,
+      .scalar = divideSpanStepsScalar,
+#if defined(VELMOR_X86)
+      .avx2 = avx2::divideSpanStepsAvx2,
+      .avx512 = avx512::divideSpanStepsAvx512,
 #endif
   };
   return table;
@@ -44,10 +44,10 @@ const simd::KernelTable<SpanStepsEntry>& spanStepDivisionTiers() {
 
 void fillTexturedTriangles(const VLM_Surface& texture, VLM_Surface& dst, const TexturedCorners* triangles,
                            int32_t count) {
-  simd::pick(triangle_fill::texturedTrianglesTiers())(texture, dst, triangles, count);
+  simd::pick(triangle_fill::fillTexturedTrianglesTable())(texture, dst, triangles, count);
 }
 
 void fillTexturedTrianglesWide(const VLM_Surface& texture, VLM_Surface& dst, const TexturedCorners* triangles,
                                int32_t count) {
-  simd::pick(triangle_fill::wideTexturedTrianglesTiers())(texture, dst, triangles, count);
+  simd::pick(triangle_fill::fillTexturedTrianglesWideTable())(texture, dst, triangles, count);
 }

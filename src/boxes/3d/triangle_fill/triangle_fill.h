@@ -83,8 +83,8 @@ namespace avx512 {
 void fillTexturedTrianglesWideAvx512(const VLM_Surface& texture, VLM_Surface& dst,
                                      const TexturedCorners* triangles, int32_t count);
 }  // namespace avx512
-const simd::KernelTable<TexturedTrianglesEntry>& texturedTrianglesTiers();
-const simd::KernelTable<TexturedTrianglesEntry>& wideTexturedTrianglesTiers();
+const simd::KernelTable<TexturedTrianglesEntry>& fillTexturedTrianglesTable();
+const simd::KernelTable<TexturedTrianglesEntry>& fillTexturedTrianglesWideTable();
 
 // The span steps of kSpanStepLanes spans, quotients[k] = n[k] / w[k] for
 // widths from 1 to 65535, as each tier divides them (see above): the
@@ -100,6 +100,6 @@ void divideSpanStepsAvx2(const int32_t* n, const int32_t* w, int32_t* quotients)
 namespace avx512 {
 void divideSpanStepsAvx512(const int32_t* n, const int32_t* w, int32_t* quotients);
 }
-const simd::KernelTable<SpanStepsEntry>& spanStepDivisionTiers();
+const simd::KernelTable<SpanStepsEntry>& divideSpanStepsTable();
 
 }  // namespace triangle_fill

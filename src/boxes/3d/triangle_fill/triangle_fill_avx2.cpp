@@ -6,8 +6,8 @@
 #include "boxes/3d/triangle_fill/triangle_fill.h"
 #include "boxes/3d/triangle_fill/triangle_fill_avx2.h"
 #include "boxes/3d/triangle_fill/triangle_fill_setup.h"
+#include "math/fixed_point.h"
 #include "raster/VLM_Surface.h"
-#include "raster/fixed_point.h"
 #include "simd/level_code.h"
 
 #if defined(VELMOR_X86)

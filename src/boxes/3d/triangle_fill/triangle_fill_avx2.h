@@ -18,7 +18,7 @@
 #include <cstdint>
 
 #include "boxes/3d/triangle_fill/triangle_fill_setup.h"
-#include "raster/fixed_point.h"
+#include "math/fixed_point.h"
 #include "simd/avx2_blocks.h"
 #include "simd/level_code.h"
 

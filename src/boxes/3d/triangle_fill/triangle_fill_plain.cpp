@@ -8,8 +8,8 @@
 
 #include "boxes/3d/triangle_fill/triangle_fill.h"
 #include "boxes/3d/triangle_fill/triangle_fill_setup.h"
+#include "math/fixed_point.h"
 #include "raster/VLM_Surface.h"
-#include "raster/fixed_point.h"
 
 namespace triangle_fill {
 namespace {

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "boxes/3d/triangle_fill/triangle_fill.h"
+#include "math/fixed_point.h"
 #include "raster/VLM_Surface.h"
-#include "raster/fixed_point.h"
 
 namespace triangle_fill {
 

@@ -1,7 +1,7 @@
 #include <array>
 
-#include "boxes/image/blur_loops/blur_blend.h"
 #include "boxes/image/blur_loops/blur_loops.h"
+#include "boxes/image/blur_loops/blur_loops_blend.h"
 #include "boxes/image/blur_loops/blur_loops_setup.h"
 
 #if defined(VELMOR_X86)

@@ -1,5 +1,5 @@
-#include "boxes/image/blur_loops/blur_blend.h"
 #include "boxes/image/blur_loops/blur_loops.h"
+#include "boxes/image/blur_loops/blur_loops_blend.h"
 
 namespace blur_loops {
 

@@ -1,14 +1,22 @@
 #pragma once
 // The node rays of the ray-cast grid boxes (wall, ball): one ray per grid
 // node, as nodeRay gives it for the screen axes.
+//
+// Exactness: the vector tier of a node row forms every ray with the same
+// products added in the same order as nodeRay, and rounds it to single
+// precision as nodeRay does before widening it to double.
 
 #include <cstdint>
 
 #include "boxes/procedural/camera_basis.h"
 #include "boxes/procedural/node_grid.h"
+#include "simd/kernel_table.h"
+#include "simd/level_code.h"
 
-// The plain node loop: every node's ray cast from cam by castRay (a ray
-// and cam to a NodeValue), into the grid.
+namespace node_rays {
+
+// The plain node loop of the wall and the ball: every node's ray cast from
+// cam by castRay (a ray and cam to a NodeValue), into the grid.
 template <class CastRay>
 void castNodeRaysPlain(const CameraAxes& axes, const Vec3f& cam, NodeGrid& grid, CastRay castRay) {
   for (int32_t gy = 0; gy <= 256; gy += 8) {
@@ -19,13 +27,10 @@ void castNodeRaysPlain(const CameraAxes& axes, const Vec3f& cam, NodeGrid& grid,
   }
 }
 
-// For the vector tiers of the node loops: every ray of node row gy exactly
-// as nodeRay gives it, the same products added in the same order, widened
-// to double. Only level code calls it, so it exists for AVX2 and up only;
-// the AVX2 copy serves the higher levels.
-//
-// gx = 0, 8, ..., 512; lanes 65..67 only pad the row to whole vectors of
-// four.
+// Every ray of node row gy (gx = 0, 8, ..., 512) as nodeRay gives it,
+// widened to double, for the vector tiers of the node loops. Lanes 65..67
+// pad the row to whole vectors of four; they hold the rays of gx = 520,
+// 528 and 536.
 constexpr int32_t kNodeRowLanes = 68;
 struct NodeRayRow {
   alignas(32) double x[kNodeRowLanes];
@@ -33,6 +38,21 @@ struct NodeRayRow {
   alignas(32) double z[kNodeRowLanes];
 };
 
-namespace avx2 {
+using NodeRayRowEntry = void (*)(const CameraAxes& axes, int32_t gy, NodeRayRow& row);
+
+// The entry point: the tier the level in effect allows.
 void nodeRayRow(const CameraAxes& axes, int32_t gy, NodeRayRow& row);
+
+// nodeRay lane by lane: the reference.
+void nodeRayRowPlain(const CameraAxes& axes, int32_t gy, NodeRayRow& row);
+#if defined(VELMOR_X86)
+namespace avx2 {
+// Four rays at a time. The AVX2 node loops of the wall and the ball call it
+// directly, once per node row.
+void nodeRayRowAvx2(const CameraAxes& axes, int32_t gy, NodeRayRow& row);
 }  // namespace avx2
+#endif
+
+const simd::KernelTable<NodeRayRowEntry>& nodeRayRowTable();
+
+}  // namespace node_rays

@@ -1,11 +1,14 @@
+// The AVX2 tier of node_rays: four rays of a node row at a time.
+
 #include "boxes/procedural/node_rays/node_rays.h"
 #include "simd/level_code.h"
 
 #if defined(VELMOR_X86)
 
+namespace node_rays {
 VELMOR_LEVEL_BEGIN(Avx2)
 
-void nodeRayRow(const CameraAxes& axes, int32_t gy, NodeRayRow& row) {
+void nodeRayRowAvx2(const CameraAxes& axes, int32_t gy, NodeRayRow& row) {
   const double yr = gy - 128;
   // The row's and the frame's terms are the same products nodeRay forms,
   // added in the same order.
@@ -32,5 +35,6 @@ void nodeRayRow(const CameraAxes& axes, int32_t gy, NodeRayRow& row) {
 }
 
 VELMOR_LEVEL_END(Avx2)
+}  // namespace node_rays
 
 #endif

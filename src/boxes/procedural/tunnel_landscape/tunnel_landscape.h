@@ -14,6 +14,18 @@
 #include <cstdint>
 
 #include "simd/kernel_table.h"
+#include "simd/level_code.h"
+
+namespace tunnel_landscape {
+
+// The height map and texture are kMapSize x kMapSize; the work image is
+// kWidth columns of kHeight rows.
+constexpr int32_t kMapSize = 512;
+constexpr int32_t kWidth = 512;
+constexpr int32_t kHeight = 256;
+constexpr int32_t kFirstRow = 45;  // landscape rows drawn: 45..219
+constexpr int32_t kLastRow = 219;
+constexpr int32_t kClearedRows = 50;
 
 using DrawTunnelLandscapeEntry = void (*)(uint32_t* work, const uint8_t* height, const uint32_t* texture,
                                           const int32_t* rowOffset);
@@ -24,6 +36,7 @@ void drawTunnelLandscape(uint32_t* work, const uint8_t* height, const uint32_t* 
 // Landscape row after landscape row: the reference.
 void drawTunnelLandscapePlain(uint32_t* work, const uint8_t* height, const uint32_t* texture,
                               const int32_t* rowOffset);
+#if defined(VELMOR_X86)
 namespace sse2 {
 // Bands of 16 columns, four samples at a time.
 void drawTunnelLandscapeSse2(uint32_t* work, const uint8_t* height, const uint32_t* texture,
@@ -34,5 +47,8 @@ namespace avx2 {
 void drawTunnelLandscapeAvx2(uint32_t* work, const uint8_t* height, const uint32_t* texture,
                              const int32_t* rowOffset);
 }  // namespace avx2
+#endif
 
-simd::KernelTable<DrawTunnelLandscapeEntry> drawTunnelLandscapeTiers();
+const simd::KernelTable<DrawTunnelLandscapeEntry>& drawTunnelLandscapeTable();
+
+}  // namespace tunnel_landscape

@@ -7,11 +7,10 @@
 
 #if defined(VELMOR_X86)
 
+namespace tunnel_landscape {
 VELMOR_LEVEL_BEGIN(Avx2)
 
 namespace {
-
-using namespace tunnel_landscape;
 
 // Spans as in the SSE2 tier, the first eight rows in one masked store.
 struct Avx2Fill {
@@ -27,7 +26,7 @@ struct Avx2Fill {
   }
 };
 
-#include "boxes/procedural/tunnel_landscape/landscape_band_walk.h"
+#include "boxes/procedural/tunnel_landscape/tunnel_landscape_band_walk.h"
 
 }  // namespace
 
@@ -37,5 +36,6 @@ void drawTunnelLandscapeAvx2(uint32_t* work, const uint8_t* height, const uint32
 }
 
 VELMOR_LEVEL_END(Avx2)
+}  // namespace tunnel_landscape
 
 #endif

@@ -1,21 +1,12 @@
-#include "boxes/procedural/tunnel_landscape/tunnel_landscape.h"
+// The plain tier of tunnel_landscape: landscape row after landscape row.
 
 #include <algorithm>
 
-#include "boxes/procedural/VLM_BoxVoxelTunnel.h"
-#include "raster/fixed_point.h"
+#include "boxes/procedural/tunnel_landscape/tunnel_landscape.h"
+#include "math/fixed_point.h"
 #include "raster/pixel.h"
-#include "simd/level_code.h"
 
-namespace {
-
-constexpr int32_t kWidth = VLM_BoxVoxelTunnel::kWidth;
-constexpr int32_t kHeight = VLM_BoxVoxelTunnel::kHeight;
-constexpr int32_t kFirstRow = VLM_BoxVoxelTunnel::kFirstRow;
-constexpr int32_t kLastRow = VLM_BoxVoxelTunnel::kLastRow;
-constexpr int32_t kClearedRows = VLM_BoxVoxelTunnel::kClearedRows;
-
-}  // namespace
+namespace tunnel_landscape {
 
 void drawTunnelLandscapePlain(uint32_t* work, const uint8_t* height, const uint32_t* texture,
                               const int32_t* rowOffset) {
@@ -52,17 +43,4 @@ void drawTunnelLandscapePlain(uint32_t* work, const uint8_t* height, const uint3
   }
 }
 
-simd::KernelTable<DrawTunnelLandscapeEntry> drawTunnelLandscapeTiers() {
-#if defined(VELMOR_X86)
-  return {.plain = drawTunnelLandscapePlain,
-          .sse2 = sse2::drawTunnelLandscapeSse2,
-          .avx2 = avx2::drawTunnelLandscapeAvx2};
-#else
-  return {.plain = drawTunnelLandscapePlain};
-#endif
-}
-
-void drawTunnelLandscape(uint32_t* work, const uint8_t* height, const uint32_t* texture, const int32_t* rowOffset) {
-  static const simd::KernelTable<DrawTunnelLandscapeEntry> tiers = drawTunnelLandscapeTiers();
-  simd::pick(tiers)(work, height, texture, rowOffset);
-}
+}  // namespace tunnel_landscape

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "boxes/procedural/VLM_BoxVoxelTunnel.h"
-#include "raster/fixed_point.h"
+#include "boxes/procedural/tunnel_landscape/tunnel_landscape.h"
+#include "math/fixed_point.h"
 #include "raster/pixel.h"
 
 namespace tunnel_landscape {

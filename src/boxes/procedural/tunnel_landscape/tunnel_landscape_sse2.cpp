@@ -7,11 +7,10 @@
 
 #if defined(VELMOR_X86)
 
+namespace tunnel_landscape {
 VELMOR_LEVEL_BEGIN(Sse2)
 
 namespace {
-
-using namespace tunnel_landscape;
 
 // Rows min(h, before) .. max(h, before) - 1 of a work-image column take
 // the colour (none when h equals before). Spans are short and of every
@@ -35,7 +34,7 @@ struct Sse2Fill {
   }
 };
 
-#include "boxes/procedural/tunnel_landscape/landscape_band_walk.h"
+#include "boxes/procedural/tunnel_landscape/tunnel_landscape_band_walk.h"
 
 }  // namespace
 
@@ -45,5 +44,6 @@ void drawTunnelLandscapeSse2(uint32_t* work, const uint8_t* height, const uint32
 }
 
 VELMOR_LEVEL_END(Sse2)
+}  // namespace tunnel_landscape
 
 #endif

@@ -2,9 +2,9 @@
 // The voxel twist's rows: for each of the 256 rows, the column's samples of
 // both sweeps placed and lit, the spans between consecutive samples drawn
 // in drawing order (the left sweep, then the right one), each pixel the
-// lit texel of its span's texture column. The reference is the box's
-// renderPlain, which draws every span whole; the tiers here draw only what
-// shows and must give its pixels.
+// lit texel of its span's texture column. The plain tier draws every span
+// whole, in drawing order, as the box's renderPlain does; the other tiers
+// draw only what shows and must give its pixels.
 //
 // How: Every row first places and lights all its samples and
 // works out every span's steps, then walks the spans in reverse drawing
@@ -23,10 +23,12 @@
 // range grows by exactly that part. The right sweep is drawn after the left
 // one, so the left sweep's parts also lose the right sweep's whole range.
 
-
 #include <cstdint>
 
 #include "simd/kernel_table.h"
+#include "simd/level_code.h"
+
+namespace twist_spans {
 
 // Room for the two sweeps, a multiple of four so that the samples can be
 // placed four at a time; the entries past the last sample are harmless
@@ -60,13 +62,20 @@ using DrawTwistRowsEntry = void (*)(const TwistTables& tables, const FrameAngles
 void drawTwistRows(const TwistTables& tables, const FrameAngles& angles, const double* widths,
                    const int32_t* textureRows, uint32_t* pixels, const uint32_t* texture);
 
+// Every span whole, in drawing order: the reference.
+void drawTwistRowsPlain(const TwistTables& tables, const FrameAngles& angles, const double* widths,
+                        const int32_t* textureRows, uint32_t* pixels, const uint32_t* texture);
 // Samples one by one, pixels one by one where they show.
 void drawTwistRowsScalar(const TwistTables& tables, const FrameAngles& angles, const double* widths,
                          const int32_t* textureRows, uint32_t* pixels, const uint32_t* texture);
+#if defined(VELMOR_X86)
 namespace avx2 {
 // Four samples and spans, eight pixels at a time.
 void drawTwistRowsAvx2(const TwistTables& tables, const FrameAngles& angles, const double* widths,
                        const int32_t* textureRows, uint32_t* pixels, const uint32_t* texture);
 }  // namespace avx2
+#endif
 
-simd::KernelTable<DrawTwistRowsEntry> drawTwistRowsTiers();
+const simd::KernelTable<DrawTwistRowsEntry>& drawTwistRowsTable();
+
+}  // namespace twist_spans

@@ -7,11 +7,10 @@
 
 #if defined(VELMOR_X86)
 
+namespace twist_spans {
 VELMOR_LEVEL_BEGIN(Avx2)
 
 namespace {
-
-using twist_spans::TwistRow;
 
 struct Avx2Steps {
   // Four samples at a time, with the very double operations of the plain
@@ -149,7 +148,7 @@ struct Avx2Steps {
   }
 };
 
-#include "boxes/procedural/twist_spans/twist_rows_walk.h"
+#include "boxes/procedural/twist_spans/twist_spans_rows_walk.h"
 
 }  // namespace
 
@@ -159,5 +158,6 @@ void drawTwistRowsAvx2(const TwistTables& tables, const FrameAngles& angles, con
 }
 
 VELMOR_LEVEL_END(Avx2)
+}  // namespace twist_spans
 
 #endif

@@ -1,13 +1,15 @@
+// The scalar tier of twist_spans: samples one by one, pixels one by one
+// where they show.
+
 #include <algorithm>
 #include <utility>
 
 #include "boxes/procedural/twist_spans/twist_spans.h"
 #include "boxes/procedural/twist_spans/twist_spans_setup.h"
-#include "simd/level_code.h"
+
+namespace twist_spans {
 
 namespace {
-
-using namespace twist_spans;
 
 // Samples one by one, pixels one by one.
 struct ScalarSteps {
@@ -55,7 +57,7 @@ struct ScalarSteps {
   }
 };
 
-#include "boxes/procedural/twist_spans/twist_rows_walk.h"
+#include "boxes/procedural/twist_spans/twist_spans_rows_walk.h"
 
 }  // namespace
 
@@ -64,16 +66,4 @@ void drawTwistRowsScalar(const TwistTables& tables, const FrameAngles& angles, c
   drawRows<ScalarSteps>(tables, angles, widths, textureRows, pixels, texture);
 }
 
-simd::KernelTable<DrawTwistRowsEntry> drawTwistRowsTiers() {
-#if defined(VELMOR_X86)
-  return {.scalar = drawTwistRowsScalar, .avx2 = avx2::drawTwistRowsAvx2};
-#else
-  return {.scalar = drawTwistRowsScalar};
-#endif
-}
-
-void drawTwistRows(const TwistTables& tables, const FrameAngles& angles, const double* widths,
-                   const int32_t* textureRows, uint32_t* pixels, const uint32_t* texture) {
-  static const simd::KernelTable<DrawTwistRowsEntry> tiers = drawTwistRowsTiers();
-  simd::pick(tiers)(tables, angles, widths, textureRows, pixels, texture);
-}
+}  // namespace twist_spans

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "boxes/procedural/twist_spans/twist_spans.h"
-#include "raster/fixed_point.h"
+#include "math/fixed_point.h"
 
 namespace twist_spans {
 
@@ -29,6 +29,25 @@ inline uint32_t litTexel(uint32_t w, int32_t lf) {
   const uint32_t green = std::min(255u, (((w >> 8) & 255u) * scale) >> 16);
   const uint32_t blue = std::min(255u, ((w & 255u) * scale) >> 16);
   return (red << 16) | (green << 8) | blue;
+}
+
+// The span from column leftX (8.8 texture column and light leftU, leftL)
+// up to column rightX, excluded, in row `line`: each pixel the lit texel of
+// its texture column, both stepped by the truncated quotient of their
+// difference over the width. The plain loop of the box and of the kernel.
+inline void drawSpanPlain(uint32_t* line, const uint32_t* texture, int32_t rowBase, int32_t leftX, int32_t leftU,
+                          int32_t leftL, int32_t rightX, int32_t rightU, int32_t rightL) {
+  const int32_t n = rightX - leftX;
+  // 8.8 fixed point; the steps truncate toward zero.
+  int32_t uf = wrapShiftLeft(leftU, 8);
+  int32_t lf = wrapShiftLeft(leftL, 8);
+  const int32_t du = wrapShiftLeft(wrapSub(rightU, leftU), 8) / n;
+  const int32_t dl = wrapShiftLeft(wrapSub(rightL, leftL), 8) / n;
+  for (int32_t column = leftX; column < rightX; ++column) {
+    line[column] = litTexel(texture[((arithmeticShiftRight(uf, 8) & 255) + rowBase) & 0xFFFF], lf);
+    uf = wrapAdd(uf, du);
+    lf = wrapAdd(lf, dl);
+  }
 }
 
 // numerator / n truncated toward zero for n = 1 .. 511 (a span's width),

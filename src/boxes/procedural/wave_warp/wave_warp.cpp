@@ -1,7 +1,7 @@
 #include "boxes/procedural/wave_warp/wave_warp.h"
 
-#include "raster/correctly_rounded.h"
-#include "raster/fixed_point.h"
+#include "math/correctly_rounded.h"
+#include "math/fixed_point.h"
 
 namespace wave_warp {
 

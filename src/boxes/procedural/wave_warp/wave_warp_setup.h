@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "boxes/procedural/wave_warp/wave_warp.h"
-#include "raster/fixed_point.h"
+#include "math/fixed_point.h"
 
 namespace wave_warp {
 
