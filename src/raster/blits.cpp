@@ -7,10 +7,12 @@
 // reference version in the tests does.
 
 #include <algorithm>
+#include <type_traits>
 
 #include "raster/VLM_Surface.h"
 #include "raster/fixed_point.h"
 #include "raster/pixel.h"
+#include "raster/weighted_add_span/weighted_add_span.h"
 
 namespace {
 
@@ -122,6 +124,15 @@ void stretchBlit(VLM_Surface& destination, const VLM_Surface& source, int32_t sx
     const uint32_t* sourceRow = source.pixels + static_cast<int64_t>(row) * source.width;
     uint32_t* destinationRow = destination.pixels + y * destination.width;
     Fixed16 u = uFirst;
+    if constexpr (std::is_same_v<Rule, AddWeightedRule>) {
+      // The sprites' rule has a faster form (the particle boxes draw
+      // thousands of small sprites a frame).
+      if (columnsInside) {
+        weighted_add_span::addWeightedSpan(sourceRow, uFirst, stepX, destinationRow + xBegin,
+                                           static_cast<int32_t>(xEnd - xBegin), rule.weight);
+        continue;
+      }
+    }
     if (columnsInside) {
       for (int64_t x = xBegin; x < xEnd; ++x, u = wrapAdd(u, stepX)) {
         const uint32_t pixel = sourceRow[u >> kFixed16Shift];
