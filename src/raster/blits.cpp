@@ -116,6 +116,10 @@ void stretchBlit(VLM_Surface& destination, const VLM_Surface& source, int32_t sx
   const bool columnsInside = uFirstExact == uFirst && uFirstExact >= 0 && uFirstExact < uLimit &&
                              uLastExact >= 0 && uLastExact < uLimit;
 
+  // The sprites' rule has a faster form (the particle boxes draw thousands
+  // of small sprites a frame), looked up once per blit.
+  [[maybe_unused]] weighted_add_span::AddWeightedSpanEntry addSpan = nullptr;
+  if constexpr (std::is_same_v<Rule, AddWeightedRule>) addSpan = weighted_add_span::addWeightedSpanTier();
   const uint32_t sourceWidth = static_cast<uint32_t>(source.width);
   const uint32_t sourceHeight = static_cast<uint32_t>(source.height);
   for (int64_t y = yBegin; y < yEnd; ++y, v = wrapAdd(v, stepY)) {
@@ -125,11 +129,8 @@ void stretchBlit(VLM_Surface& destination, const VLM_Surface& source, int32_t sx
     uint32_t* destinationRow = destination.pixels + y * destination.width;
     Fixed16 u = uFirst;
     if constexpr (std::is_same_v<Rule, AddWeightedRule>) {
-      // The sprites' rule has a faster form (the particle boxes draw
-      // thousands of small sprites a frame).
       if (columnsInside) {
-        weighted_add_span::addWeightedSpan(sourceRow, uFirst, stepX, destinationRow + xBegin,
-                                           static_cast<int32_t>(xEnd - xBegin), rule.weight);
+        addSpan(sourceRow, uFirst, stepX, destinationRow + xBegin, static_cast<int32_t>(xEnd - xBegin), rule.weight);
         continue;
       }
     }

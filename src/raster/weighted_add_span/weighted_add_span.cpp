@@ -16,9 +16,11 @@ const simd::KernelTable<AddWeightedSpanEntry>& addWeightedSpanTiers() {
   return table;
 }
 
+AddWeightedSpanEntry addWeightedSpanTier() { return simd::pick(addWeightedSpanTiers()); }
+
 void addWeightedSpan(const uint32_t* source, int32_t u, int32_t step, uint32_t* destination, int32_t count,
                      uint32_t weight) {
-  simd::pick(addWeightedSpanTiers())(source, u, step, destination, count, weight);
+  addWeightedSpanTier()(source, u, step, destination, count, weight);
 }
 
 }  // namespace weighted_add_span

@@ -38,5 +38,8 @@ void addWeightedSpanAvx512(const uint32_t* source, int32_t u, int32_t step, uint
                            uint32_t weight);
 }
 const simd::KernelTable<AddWeightedSpanEntry>& addWeightedSpanTiers();
+// The tier addWeightedSpan runs, for a caller that draws many short spans
+// in a row (a blit's rows): one look-up per blit instead of one per row.
+AddWeightedSpanEntry addWeightedSpanTier();
 
 }  // namespace weighted_add_span
