@@ -12,7 +12,9 @@
 // five pixels, each only where its weight is above 0), Scalar (the same
 // sums without a branch per pixel: a weight of 0 or less writes the pixel
 // back unchanged, and the first of the five pixels, whose weight is never
-// above 0, is left out). Both walk the same positions from the same setup.
+// above 0, is left out), Avx512 (mostly horizontal lines sixteen steps at a
+// time, row by row; see glow_lines_avx512.cpp). All walk the same positions
+// from the same setup and add the same weights.
 
 #include <cstdint>
 
@@ -33,6 +35,9 @@ void drawGlowLines(uint32_t* frame, const GlowLine* lines, int32_t count);
 using DrawGlowLinesEntry = void (*)(uint32_t* frame, const GlowLine* lines, int32_t count);
 void drawGlowLinesPlain(uint32_t* frame, const GlowLine* lines, int32_t count);
 void drawGlowLinesScalar(uint32_t* frame, const GlowLine* lines, int32_t count);
+namespace avx512 {
+void drawGlowLinesAvx512(uint32_t* frame, const GlowLine* lines, int32_t count);
+}
 const simd::KernelTable<DrawGlowLinesEntry>& drawGlowLinesTiers();
 
 }  // namespace glow_lines
