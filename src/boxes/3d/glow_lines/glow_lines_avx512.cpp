@@ -5,13 +5,15 @@
 // weight(fraction - 256 k) for every k: rows two or more above the centre
 // and three or more below get a weight of 0 or less, which leaves the
 // pixel as it is, so each row takes every lane's weight from the one
-// formula. Mostly vertical lines take the scalar tier's walk.
+// formula. A mostly vertical line lights four neighbours in a row per step,
+// taken as one vector of four.
 
 #include <algorithm>
 #include <cstdint>
 
 #include "boxes/3d/glow_lines/glow_lines.h"
 #include "boxes/3d/glow_lines/glow_lines_setup.h"
+#include "raster/fixed_point.h"
 #include "simd/level_code.h"
 
 #if defined(VELMOR_X86)
@@ -60,6 +62,31 @@ void walkColumns(uint32_t* frame, const LineWalk& walk) {
   }
 }
 
+// A mostly vertical line: one step per row, whose four lit pixels
+// (columns centre - 1 .. centre + 2) are neighbours in the row and are
+// worked on as one vector of four, with the same weights as above.
+void walkRows(uint32_t* frame, const LineWalk& walk) {
+  // fraction - 256 k for k = -1, 0, 1, 2.
+  const __m128i offsets = _mm_setr_epi32(256, 0, -256, -512);
+  const __m128i level = _mm_set1_epi32(walk.level);
+  const __m128i full = _mm_set1_epi32(255);
+  const __m128i greyFactor = _mm_set1_epi32(0x010101);
+  Fixed16 minor = walk.minor;
+  for (int32_t m = walk.first; m <= walk.last; ++m, minor = wrapAdd(minor, walk.slope)) {
+    const int32_t position = arithmeticShiftRight(minor, 8);
+    const int32_t whole = arithmeticShiftRight(position, 8);
+    if (whole < 2 || whole > kFrameWidth - 3) continue;
+    const __m128i distance = _mm_add_epi32(_mm_set1_epi32(position - 256 * whole), offsets);
+    const __m128i base = _mm_sub_epi32(full, _mm_srai_epi32(_mm_abs_epi32(distance), 1));
+    const __m128i weight = _mm_srai_epi32(_mm_mullo_epi32(base, level), 8);
+    const __mmask8 lit = _mm_cmpgt_epi32_mask(weight, _mm_setzero_si128());
+    uint32_t* pixels = frame + m * kFrameWidth + whole - 1;
+    const __m128i old = _mm_maskz_loadu_epi32(lit, pixels);
+    const __m128i c = _mm_min_epi32(_mm_add_epi32(weight, _mm_and_si128(old, full)), full);
+    _mm_mask_storeu_epi32(pixels, lit, _mm_mullo_epi32(c, greyFactor));
+  }
+}
+
 }  // namespace
 
 void drawGlowLinesAvx512(uint32_t* frame, const GlowLine* lines, int32_t count) {
@@ -69,7 +96,7 @@ void drawGlowLinesAvx512(uint32_t* frame, const GlowLine* lines, int32_t count) 
     if (walk.alongX) {
       walkColumns(frame, walk);
     } else {
-      drawGlowLinesScalar(frame, lines + i, 1);
+      walkRows(frame, walk);
     }
   }
 }
