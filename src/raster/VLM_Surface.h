@@ -126,6 +126,10 @@ class VLM_Surface {
   // Light streaks radiating from (cx, cy), in place (radial_blur.cpp).
   // Works on the 512 x 256 frame grid; any other size is left unchanged.
   void radialBlur(int32_t cx, int32_t cy);
+  // Builds the tables the radial blur reads (256 KiB, once per process).
+  // Boxes that blur call it from init, so that the first frame that blurs
+  // does not pay for it; radialBlur builds them itself if nobody did.
+  static void prepareRadialBlur();
 
  private:
   std::vector<uint32_t> storage_;

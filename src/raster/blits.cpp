@@ -7,10 +7,12 @@
 // reference version in the tests does.
 
 #include <algorithm>
+#include <type_traits>
 
 #include "math/fixed_point.h"
 #include "raster/VLM_Surface.h"
 #include "raster/pixel.h"
+#include "raster/weighted_add_span/weighted_add_span.h"
 
 namespace {
 
@@ -114,6 +116,10 @@ void stretchBlit(VLM_Surface& destination, const VLM_Surface& source, int32_t sx
   const bool columnsInside = uFirstExact == uFirst && uFirstExact >= 0 && uFirstExact < uLimit &&
                              uLastExact >= 0 && uLastExact < uLimit;
 
+  // The sprites' rule has a faster form (the particle boxes draw thousands
+  // of small sprites a frame), looked up once per blit.
+  [[maybe_unused]] weighted_add_span::AddWeightedSpanEntry addSpan = nullptr;
+  if constexpr (std::is_same_v<Rule, AddWeightedRule>) addSpan = weighted_add_span::addWeightedSpanTier();
   const uint32_t sourceWidth = static_cast<uint32_t>(source.width);
   const uint32_t sourceHeight = static_cast<uint32_t>(source.height);
   for (int64_t y = yBegin; y < yEnd; ++y, v = wrapAdd(v, stepY)) {
@@ -122,6 +128,12 @@ void stretchBlit(VLM_Surface& destination, const VLM_Surface& source, int32_t sx
     const uint32_t* sourceRow = source.pixels + static_cast<int64_t>(row) * source.width;
     uint32_t* destinationRow = destination.pixels + y * destination.width;
     Fixed16 u = uFirst;
+    if constexpr (std::is_same_v<Rule, AddWeightedRule>) {
+      if (columnsInside) {
+        addSpan(sourceRow, uFirst, stepX, destinationRow + xBegin, static_cast<int32_t>(xEnd - xBegin), rule.weight);
+        continue;
+      }
+    }
     if (columnsInside) {
       for (int64_t x = xBegin; x < xEnd; ++x, u = wrapAdd(u, stepX)) {
         const uint32_t pixel = sourceRow[u >> kFixed16Shift];

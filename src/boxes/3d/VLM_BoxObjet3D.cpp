@@ -7,7 +7,7 @@
 
 #include "base/messages.h"
 #include "base/number_fields.h"
-#include "boxes/3d/glow_line.h"
+#include "boxes/3d/glow_lines/glow_lines.h"
 #include "boxes/3d/lwo2_loader.h"
 #include "boxes/3d/triangle_fill/triangle_fill.h"
 #include "math/fixed_point.h"
@@ -60,6 +60,7 @@ int32_t VLM_BoxObjet3D::init(const std::string& params) {
   } else {
     buildFaceTables();
   }
+  if (blur_ == 1) VLM_Surface::prepareRadialBlur();
   return 0;
 }
 
@@ -110,6 +111,7 @@ void VLM_BoxObjet3D::buildEdgeTable() {
   }
   edgeDrawnStamp_.assign(slots > 0 ? static_cast<size_t>(edges) + 1 : 0, 0);
   frameStamp_ = 0;
+  lines_.assign(edgeDrawnStamp_.size(), glow_lines::GlowLine{});
 }
 
 void VLM_BoxObjet3D::process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) {
@@ -124,14 +126,19 @@ void VLM_BoxObjet3D::process(VLM_Surface& out, const FunctionArgs& functions, co
   centre_ = mesh_.transformAndProject(basis, eye);
   mesh_.computeEnvMapCoords();
   if (mode_ == kWireframe) {
-    mesh_.sortFacesByDepth();
     // A new stamp clears every edge at once; only when the counter wraps
     // must the stamps really be wiped.
     if (++frameStamp_ == 0) {
       std::fill(edgeDrawnStamp_.begin(), edgeDrawnStamp_.end(), 0u);
       frameStamp_ = 1;
     }
-    for (int32_t k = mesh_.triangleCount() - 1; k >= 0; --k) drawWireFace(out, mesh_.order[k]);
+    // The painting order does not matter here, so the faces are not sorted:
+    // an edge is drawn once whichever of its faces comes first, the same
+    // line either way round, and the glow adds with a cap (the blue channel
+    // ends at min(255, blue + all weights) in any order).
+    lineCount_ = 0;
+    for (int32_t t = 0; t < mesh_.triangleCount(); ++t) drawWireFace(t);
+    glow_lines::drawGlowLines(out.pixels, lines_.data(), lineCount_);
   } else {
     drawSolidFaces(out, texture, eye);
   }
@@ -161,7 +168,7 @@ void VLM_BoxObjet3D::advanceState(VLM_Surface& out, const FunctionArgs& function
   updateLastView(functions);
 }
 
-void VLM_BoxObjet3D::drawEdge(VLM_Surface& out, int32_t slot, int32_t from, int32_t to) {
+void VLM_BoxObjet3D::drawEdge(int32_t slot, int32_t from, int32_t to) {
   uint32_t& stamp = edgeDrawnStamp_[edgeOfSlot_[slot]];
   if (stamp == frameStamp_) return;
   stamp = frameStamp_;
@@ -169,7 +176,7 @@ void VLM_BoxObjet3D::drawEdge(VLM_Surface& out, int32_t slot, int32_t from, int3
   // Light falls with the square of the distance; edges nearer than about
   // 0.38 exceed 255 and the line drawer caps them.
   const int32_t intensity = truncateToInt32(150.0 / (depthSum * depthSum + 0.01));
-  drawGlowLine(out, mesh_.screenX[from], mesh_.screenY[from], mesh_.screenX[to], mesh_.screenY[to], intensity);
+  lines_[lineCount_++] = {mesh_.screenX[from], mesh_.screenY[from], mesh_.screenX[to], mesh_.screenY[to], intensity};
 }
 
 bool VLM_BoxObjet3D::pointInFrontAndInsideBand(int32_t point) const {
@@ -254,11 +261,11 @@ void VLM_BoxObjet3D::fillFace(VLM_Surface& out, int32_t face, int32_t& listed) {
   }
 }
 
-void VLM_BoxObjet3D::drawWireFace(VLM_Surface& out, int32_t face) {
+void VLM_BoxObjet3D::drawWireFace(int32_t face) {
   if (!inFrontAndInsideBand(face)) return;
   // No back-face test here: hidden edges glow too.
   const Triangle& tri = mesh_.triangles[face];
-  drawEdge(out, face * 3, tri.a, tri.b);
-  drawEdge(out, face * 3 + 1, tri.b, tri.c);
-  drawEdge(out, face * 3 + 2, tri.c, tri.a);
+  drawEdge(face * 3, tri.a, tri.b);
+  drawEdge(face * 3 + 1, tri.b, tri.c);
+  drawEdge(face * 3 + 2, tri.c, tri.a);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "boxes/3d/Mesh3D.h"
+#include "boxes/3d/glow_lines/glow_lines.h"
 #include "boxes/3d/triangle_fill/triangle_fill.h"
 #include "script/box_contract.h"
 
@@ -42,8 +43,9 @@ class VLM_BoxObjet3D : public VLM_Box {
   // The view direction of this frame, kept for frames whose eye and target
   // coincide.
   Vec3 updateLastView(const FunctionArgs& functions);
-  void drawWireFace(VLM_Surface& out, int32_t face);
-  void drawEdge(VLM_Surface& out, int32_t slot, int32_t from, int32_t to);
+  // Lists the face's edges not yet listed in this frame (wireframe mode).
+  void drawWireFace(int32_t face);
+  void drawEdge(int32_t slot, int32_t from, int32_t to);
   void buildEdgeTable();
   void buildFaceTables();
   bool pointInFrontAndInsideBand(int32_t point) const;
@@ -63,6 +65,9 @@ class VLM_BoxObjet3D : public VLM_Box {
   std::vector<int32_t> edgeOfSlot_;
   std::vector<uint32_t> edgeDrawnStamp_;
   uint32_t frameStamp_ = 0;
+  // The frame's glow lines, one per edge at most, drawn as one list.
+  std::vector<glow_lines::GlowLine> lines_;
+  int32_t lineCount_ = 0;
 
   // Flat and textured modes. Only the faces that pass the depth, guard-band
   // and back-face tests are sorted, by the same depth keys: with distinct

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "boxes/3d/attractor_pull/attractor_pull.h"
 #include "boxes/3d/particle_count.h"
 #include "math/correctly_rounded.h"
 #include "math/fixed_point.h"
@@ -37,6 +38,7 @@ int32_t VLM_BoxParticules3D::init(const std::string& params) {
   count_ = parseParticleCount(params);
   positions_.assign(3 * static_cast<size_t>(count_), 0.0f);
   velocities_.assign(3 * static_cast<size_t>(count_), 0.0f);
+  forces_.assign(3 * static_cast<size_t>(count_), 0.0);
   for (int32_t i = 0; i < count_; ++i) {
     for (int c = 0; c < 3; ++c) positions_[3 * i + c] = static_cast<float>(nextRandom() % 256 - 128);
     // Divided by the count: large swarms start slowly.
@@ -75,24 +77,14 @@ void VLM_BoxParticules3D::move(VLM_Surface& out, const FunctionArgs& functions, 
   const double phi = 1.3 * theta;
   const double cosTheta = correctly_rounded::cos(theta), sinTheta = correctly_rounded::sin(theta);
   const double cosPhi = correctly_rounded::cos(phi), sinPhi = correctly_rounded::sin(phi);
-  const float* attractors = attractors_.data();
+  // The pulls first, all particles at once: a particle's pull depends on
+  // nothing but its own position and the fixed attractors.
+  attractor_pull::pullForces(positions_.data(), count_, attractors_.data(), attractorCount_, forces_.data());
 
   for (int32_t i = 0; i < count_; ++i) {
     float* p = &positions_[3 * i];
     float* v = &velocities_[3 * i];
-
-    // Pull toward every attractor by 1 / r^3.
-    double force[3] = {0.0, 0.0, 0.0};
-    for (int32_t j = 0; j < attractorCount_; ++j) {
-      const double dx = static_cast<double>(attractors[3 * j]) - p[0];
-      const double dy = static_cast<double>(attractors[3 * j + 1]) - p[1];
-      const double dz = static_cast<double>(attractors[3 * j + 2]) - p[2];
-      const double r2 = dx * dx + dy * dy + dz * dz;
-      const float weight = static_cast<float>(1.0 / (r2 * r2));
-      force[0] += dx * weight;
-      force[1] += dy * weight;
-      force[2] += dz * weight;
-    }
+    const double* force = &forces_[3 * i];
     // A particle on an attractor has no pull direction (0 times an infinite
     // weight): its velocity is left as it is for this frame.
     const double forceLength = std::sqrt(force[0] * force[0] + force[1] * force[1] + force[2] * force[2]);

@@ -44,4 +44,6 @@ class VLM_BoxParticules3D : public VLM_Box {
   std::vector<float> velocities_;
   int32_t attractorCount_ = kAttractorCount;
   std::vector<float> attractors_;
+  // The frame's pull on every particle (x, y, z), sized in init.
+  std::vector<double> forces_;
 };

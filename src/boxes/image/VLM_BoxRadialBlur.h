@@ -12,5 +12,6 @@ class VLM_BoxRadialBlur : public VLM_Box {
                                          .output = {.width = 512, .height = 256},
                                          .functionRoles = "centre x, centre y, switch, switch"};
 
+  int32_t init(const std::string& params) override;
   void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
 };

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/messages.h"
+#include "boxes/procedural/voxel_march/voxel_march.h"
 #include "math/correctly_rounded.h"
 #include "math/fixed_point.h"
 #include "raster/pixel.h"
@@ -18,8 +19,6 @@ constexpr int32_t kWidth = 512;
 constexpr int32_t kHeight = 256;
 // One ray for every fourth pixel in both directions.
 constexpr int32_t kSampleSpacing = 4;
-constexpr int32_t kMarchSteps = 64;
-constexpr int32_t kVoxelMask = VLM_BoxVoxelEffect::kSize - 1;
 
 void fillRow(uint32_t* row) {
   for (int32_t x = 0; x + kSampleSpacing < kWidth; x += kSampleSpacing) {
@@ -134,7 +133,12 @@ void VLM_BoxVoxelEffect::process(VLM_Surface& out, const FunctionArgs& functions
   const float columnY = static_cast<float>(rtY * 65536.0 * scale / 64.0);
   const float columnZ = static_cast<float>(rtZ * 65536.0 * scale / 64.0);
 
-  const uint32_t* volume = volume_.data();
+  // One row of rays at a time: their starts and steps in lanes, marched
+  // together by the kernel.
+  constexpr int32_t kRays = kWidth / kSampleSpacing;
+  static_assert(kRays % voxel_march::kRaysPerBatch == 0);
+  int32_t rays[6 * kRays];
+  uint32_t colours[kRays];
   for (int32_t y = 0; y < kHeight; y += kSampleSpacing) {
     const double yf = (y - 128) / 256.0;
     // The three row coordinates are deliberately carried at different
@@ -143,43 +147,28 @@ void VLM_BoxVoxelEffect::process(VLM_Surface& out, const FunctionArgs& functions
     double qx = static_cast<float>(((upX * yf - rtX) * scale + centreX) * 65536.0);
     float qy = static_cast<float>(((upY * yf - rtY) * scale + centreY) * 65536.0);
     double qz = ((upZ * yf - rtZ) * scale + centreZ) * 65536.0;
-    uint32_t* row = out.pixels + y * kWidth;
-    for (int32_t x = 0; x < kWidth; x += kSampleSpacing) {
+    for (int32_t k = 0; k < kRays; ++k) {
       qx += columnX;
       qy = static_cast<float>(qy + static_cast<double>(columnY));
       qz += columnZ;
-      Fixed16 px = truncateToInt32(qx);
-      Fixed16 py = truncateToInt32(qy);
-      Fixed16 pz = truncateToInt32(qz);
+      const Fixed16 px = truncateToInt32(qx);
+      const Fixed16 py = truncateToInt32(qy);
+      const Fixed16 pz = truncateToInt32(qz);
       const int32_t dx = wrapSub(px, eyeX);
       const int32_t dy = wrapSub(py, eyeY);
       const int32_t dz = wrapSub(pz, eyeZ);
       const int32_t lengthSquared = wrapAdd(wrapAdd(wrapMul(dz, dz), wrapMul(dy, dy)), wrapMul(dx, dx));
       const double toStep = stepLength / std::sqrt(static_cast<double>(lengthSquared));
-      const int32_t stepX = truncateToInt32(dx * toStep);
-      const int32_t stepY = truncateToInt32(dy * toStep);
-      const int32_t stepZ = truncateToInt32(dz * toStep);
-
-      // Red and blue share one sum: 64 samples of at most 255 stay below
-      // 2^16, so blue never carries into red.
-      uint32_t sumRedBlue = 0;
-      uint32_t sumGreen = 0;
-      for (int32_t i = 0; i < kMarchSteps; ++i) {
-        // Masked coordinates: the volume repeats, so the march needs no bounds.
-        const int32_t index = ((fixed16ToInt(pz) & kVoxelMask) << 12) | ((fixed16ToInt(py) & kVoxelMask) << 6) |
-                              (fixed16ToInt(px) & kVoxelMask);
-        const uint32_t colour = volume[index];
-        sumRedBlue += colour & (kRedMask | kBlueMask);
-        sumGreen += colour & kGreenMask;
-        px = wrapAdd(px, stepX);
-        py = wrapAdd(py, stepY);
-        pz = wrapAdd(pz, stepZ);
-      }
-      const uint32_t red = (sumRedBlue >> 16) >> 6;
-      const uint32_t green = (sumGreen >> 8) >> 6;
-      const uint32_t blue = (sumRedBlue & 0xFFFFu) >> 6;
-      row[x] = makePixel(red, green, blue);
+      rays[k] = px;
+      rays[kRays + k] = py;
+      rays[2 * kRays + k] = pz;
+      rays[3 * kRays + k] = truncateToInt32(dx * toStep);
+      rays[4 * kRays + k] = truncateToInt32(dy * toStep);
+      rays[5 * kRays + k] = truncateToInt32(dz * toStep);
     }
+    voxel_march::marchRays(volume_.data(), rays, kRays, colours);
+    uint32_t* row = out.pixels + y * kWidth;
+    for (int32_t k = 0; k < kRays; ++k) row[k * kSampleSpacing] = colours[k];
   }
   fillBetweenSamples(out);
 }

@@ -45,3 +45,5 @@ void VLM_Surface::radialBlur(int32_t cx, int32_t cy) {
   cy = std::clamp(cy, 2, radial_blur::kGridHeight - 2);
   radial_blur::blurFrame(pixels, cx, cy);
 }
+
+void VLM_Surface::prepareRadialBlur() { radial_blur::fractionTable(); }

@@ -66,8 +66,9 @@ inline uint32_t octantPixel(uint32_t straight, uint32_t diagonal, uint32_t own, 
 }
 
 // F for every minor side (0..255) and major side (0..511) the quadrants
-// use, built on first use: the octant loops then read four fractions in
-// one load instead of forming them pixel by pixel.
+// use, built on first use (VLM_Surface::prepareRadialBlur, at load time):
+// the octant loops then read four fractions in one load instead of forming
+// them pixel by pixel.
 struct FractionTable {
   uint16_t entries[kGridWidth][kGridHeight];
 };

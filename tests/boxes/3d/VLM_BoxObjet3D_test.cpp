@@ -67,9 +67,12 @@ bool isBlank(const VLM_Surface& s, uint32_t background = 0) {
   return std::all_of(s.pixels, s.pixels + s.pixelCount(), [background](uint32_t p) { return p == background; });
 }
 
-// Wireframe frame drawn the plain way: faces from the last of the drawing
-// order to the first, each undirected edge once, remembered in a set.
-void referenceWireframe(const Mesh3D& mesh, VLM_Surface& out) {
+// Wireframe frame drawn the plain way: the whole mesh sorted by the
+// engine's quicksort, faces from the last of the drawing order to the
+// first, each undirected edge once, remembered in a set.
+void referenceWireframe(const Mesh3D& frameMesh, VLM_Surface& out) {
+  Mesh3D mesh = frameMesh;
+  mesh.sortFacesByDepth();
   std::set<std::pair<int32_t, int32_t>> drawn;
   for (int32_t k = mesh.triangleCount() - 1; k >= 0; --k) {
     const Triangle& t = mesh.triangles[mesh.order[k]];
