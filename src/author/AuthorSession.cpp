@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "author/FileWatcher.h"
+#include "author/inspect.h"
 #include "author/seek_replay.h"
 #include "script/IniFile.h"
 #include "script/shared_state.h"
@@ -93,8 +94,7 @@ bool AuthorSession::build(double time, const std::string& text) {
   try {
     if (script->loadText(text) != 0) fatalError("Script non valide!!");
     replayedFrames_ = replayBefore(*script, *screen, time, *clock_).frames;
-    refreshMusicPosition(*clock_, time);
-    script->frameAt(*screen, static_cast<float>(time));
+    frameShowing(*script, *screen, *clock_, time, shownLines_);
   } catch (const EngineMessage& stop) {
     findings_ = reloadFindings(stop, sink_.takeParameterErrors());
     restoreSharedState(running);
@@ -115,8 +115,7 @@ bool AuthorSession::build(double time, const std::string& text) {
 bool AuthorSession::frame(double time) {
   if (script_ == nullptr) return false;
   try {
-    refreshMusicPosition(*clock_, time);
-    script_->frameAt(*screen_, static_cast<float>(time));
+    frameShowing(*script_, *screen_, *clock_, time, shownLines_);
   } catch (const EngineMessage& stop) {
     findings_ = reloadFindings(stop, sink_.takeParameterErrors());
     return false;
