@@ -23,7 +23,8 @@ TEST(TimelineView, ZoomKeepsTheTimeUnderTheMouseAndStaysInTheDemo) {
   EXPECT_DOUBLE_EQ(view.span, 50.0);
   EXPECT_DOUBLE_EQ(view.timeAt(128), 25.0);
   view.zoom(0.5, 0, 100.0);
-  EXPECT_DOUBLE_EQ(view.start, 0.0);
+  EXPECT_DOUBLE_EQ(view.start, 12.5) << "the time under the left edge stays";
+  EXPECT_DOUBLE_EQ(view.span, 25.0);
   view.zoom(100.0, 500, 100.0);
   EXPECT_DOUBLE_EQ(view.start, 0.0);
   EXPECT_DOUBLE_EQ(view.span, 100.0) << "never wider than the demo";

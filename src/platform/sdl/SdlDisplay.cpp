@@ -163,17 +163,23 @@ bool SdlDisplay::nextMessage(WindowMessage& message) {
         message.key = static_cast<int32_t>(key & 0x7FFFFFFF) | 0x10000;  // never one of the two above
       }
       message.shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+      // Held Shift as of this event, for the mouse events queued after it
+      // (SDL_GetModState would tell the state after the whole queue).
+      shiftHeld_ = message.shift || key == SDLK_LSHIFT || key == SDLK_RSHIFT;
       message.control = (event.key.keysym.mod & KMOD_CTRL) != 0;
       message.named = namedKey(key);
       break;
     }
+    case SDL_KEYUP:
+      if (event.key.keysym.sym == SDLK_LSHIFT || event.key.keysym.sym == SDLK_RSHIFT) shiftHeld_ = false;
+      break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (pointer_ && event.button.button == SDL_BUTTON_LEFT) {
         message.pointer = event.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Press : PointerEvent::Release;
         message.x = event.button.x;
         message.y = event.button.y;
-        message.shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
+        message.shift = shiftHeld_;
       }
       break;
     case SDL_MOUSEMOTION:

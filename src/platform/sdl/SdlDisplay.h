@@ -83,4 +83,5 @@ class SdlDisplay {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   bool pointer_ = false;
+  bool shiftHeld_ = false;
 };
