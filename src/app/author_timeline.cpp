@@ -125,9 +125,12 @@ bool AuthorTimeline::setStep(AuthorSession& session, int32_t step, int32_t level
   if (table.valid() && table.level(step) == level) return false;
   std::string error;
   if (!editor_->setStep(static_cast<size_t>(tracker_), table.name, step, level, error)) {
-    request.note = error;
+    // Said once, not at every step of a drag.
+    if (error != lastRefusal_) request.note = error;
+    lastRefusal_ = error;
     return false;
   }
+  lastRefusal_.clear();
   table.digits = digitsWithStep(table, step, level);
   request.reload = true;
   char note[96];
@@ -153,6 +156,8 @@ bool AuthorTimeline::handle(const WindowMessage& message, AuthorSession& session
     switch (message.named) {
       case NamedKey::T:
         visible_ = !visible_;
+        hoveredLane_ = -1;
+        drag_ = Drag::None;
         request.resized = true;
         return true;
       case NamedKey::Tab:

@@ -84,7 +84,7 @@ class AuthorTimeline {
   std::string trackerName_;
   std::string readOnly_;  // why the script cannot be edited
   int32_t playingStep_ = -1;
-  int32_t lastEditedStep_ = -1;
+  std::string lastRefusal_;  // why the last step could not be written
 
   int32_t surface_ = -1;  // -1: the screen
   std::string surfaceName_;
