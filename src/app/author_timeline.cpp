@@ -51,12 +51,12 @@ void AuthorTimeline::readSound(const AuthorSession& session) {
     soundOf_ = identity;
     hasSound_ = false;
     length_ = kNoMusicSeconds;
+    timeline_.clear();
     if (session.moduleMusic()) {
-      ModuleTimeline timeline;
-      if (buildModuleTimelineFromFile(session.musicFile(), timeline, &sound_)) {
+      if (buildModuleTimelineFromFile(session.musicFile(), timeline_, &sound_)) {
         hasSound_ = true;
-        length_ = static_cast<double>(timeline.frames()) / ModuleTimeline::kSampleRate;
-        ruler_ = moduleRuler(timeline);
+        length_ = static_cast<double>(timeline_.frames()) / ModuleTimeline::kSampleRate;
+        ruler_ = moduleRuler(timeline_);
       }
     } else {
       double seconds = 0.0;
@@ -67,7 +67,23 @@ void AuthorTimeline::readSound(const AuthorSession& session) {
     }
     view_.showAll(length_);
   }
-  if (!session.moduleMusic()) ruler_ = streamRuler(session.streamTempo());
+  streamTempo_ = session.moduleMusic() ? 0.0 : session.streamTempo();
+  if (!session.moduleMusic()) ruler_ = streamRuler(streamTempo_);
+}
+
+void AuthorTimeline::patternAround(double time, double& start, double& end) const {
+  start = 0.0;
+  end = 0.0;
+  if (streamTempo_ > 0.0) {
+    // 64 rows at 8 rows a beat.
+    const double pattern = 64.0 / 8.0 * 60.0 / streamTempo_;
+    start = std::floor(std::max(time, 0.0) / pattern) * pattern;
+    end = start + pattern;
+  } else if (!timeline_.empty()) {
+    const int64_t frame = moduleFrameAtSeconds(std::max(time, 0.0));
+    start = static_cast<double>(timeline_.orderRunStart(frame)) / ModuleTimeline::kSampleRate;
+    end = static_cast<double>(timeline_.orderRunEnd(frame)) / ModuleTimeline::kSampleRate;
+  }
 }
 
 void AuthorTimeline::readTables(const AuthorSession& session) {
@@ -321,6 +337,7 @@ void AuthorTimeline::compose(const std::vector<uint32_t>& frame, const std::stri
   }
   state.tracker = tracker_ >= 0 ? &tables_[static_cast<size_t>(tracker_)] : nullptr;
   state.playingStep = playingStep_;
+  patternAround(time, state.patternStart, state.patternEnd);
   state.trackerReadOnly = !readOnly_.empty();
   if (solo_ >= 0 || std::find(muted_.begin(), muted_.end(), 1) != muted_.end()) {
     state.laneShown.resize(lanes_.size());

@@ -13,6 +13,7 @@
 
 #include "author/timeline_strip.h"
 #include "author/tracker_tables.h"
+#include "timing/ModuleTimeline.h"
 #include "timing/audio_summary.h"
 
 class AuthorSession;
@@ -68,6 +69,8 @@ class AuthorTimeline {
   bool setStep(AuthorSession& session, int32_t step, int32_t level, TimelineRequest& request);
   void updateShownLines(AuthorSession& session, TimelineRequest& request);
   int32_t stripY(int32_t y) const { return y - kFrameRows; }
+  // The 64 rows around `time`: a module's order position, a stream's pattern.
+  void patternAround(double time, double& start, double& end) const;
 
   bool visible_ = true;
   double length_ = 60.0;
@@ -75,6 +78,8 @@ class AuthorTimeline {
   AudioSummary sound_;
   bool hasSound_ = false;
   RulerMarks ruler_;
+  ModuleTimeline timeline_;  // a module's, for its patterns
+  double streamTempo_ = 0.0;
   std::vector<WiringLane> lanes_;
   TimelineView view_;
 

@@ -226,6 +226,10 @@ void drawTimelineStrip(uint32_t* pixels, const TimelineContent& content, const T
     fillRect(pixels, x0, kRulerTop, x0 + 1, kStepsTop, kLoopEdgeInk);
     fillRect(pixels, x1 - 1, kRulerTop, x1, kStepsTop, kLoopEdgeInk);
   }
+  if (state.tracker != nullptr && state.patternEnd > state.patternStart) {
+    const int32_t x0 = view.xAt(state.patternStart);
+    fillRect(pixels, x0, kSoundTop - 2, std::max(view.xAt(state.patternEnd), x0 + 1), kSoundTop, kStepInk);
+  }
   const int32_t now = view.xAt(state.time);
   fillRect(pixels, now, kRulerTop, now + 1, kStepsTop, kNowInk);
   fillRect(pixels, now, kLanesTop, now + 1, kStripHeight, kNowInk);

@@ -72,6 +72,9 @@ struct TimelineState {
   double loopEnd = 0.0;
   const TrackerTable* tracker = nullptr;  // the selected table, if any
   int32_t playingStep = -1;
+  // The pattern the steps stand for, marked under the ruler (with a tracker).
+  double patternStart = 0.0;
+  double patternEnd = 0.0;
   bool trackerReadOnly = false;
   std::vector<uint8_t> laneShown;  // per lane, 0 when muted; empty: all shown
   int32_t hoveredLane = -1;
