@@ -1,9 +1,7 @@
 #include "author/AuthorSession.h"
 
 #include <cmath>
-#include <fstream>
 #include <new>
-#include <sstream>
 
 #include "author/FileWatcher.h"
 #include "author/inspect.h"
@@ -16,15 +14,6 @@ namespace {
 
 constexpr const char* kIniName = "Engine.ini";
 constexpr double kBeatsPerBar = 4.0;
-
-bool readText(const std::string& fileName, std::string& text) {
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  text = bytes.str();
-  return true;
-}
 
 }  // namespace
 
@@ -68,7 +57,7 @@ bool AuthorSession::readSettings() {
 bool AuthorSession::reload(double time) {
   if (!readSettings()) return false;
   std::string text;
-  if (!readText(scriptName_, text)) {
+  if (!readWholeFile(scriptName_, text)) {
     findings_ = reloadFindings(EngineMessage{"FATAL ERROR", "Script non trouvé!!", kExitFatal}, {});
     return false;
   }

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+
+#include "author/FileWatcher.h"
 
 namespace {
 
@@ -53,15 +53,6 @@ class Words {
   std::string_view text_;
   size_t at_;
 };
-
-bool readFile(const std::string& fileName, std::string& text) {
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  text = bytes.str();
-  return !file.bad();
-}
 
 }  // namespace
 
@@ -116,7 +107,7 @@ std::string digitsWithStep(const TrackerTable& table, int step, int level) {
 
 bool TrackerTableEditor::read(std::vector<TrackerTable>& tables, std::string& error) const {
   std::string text;
-  if (!readFile(fileName_, text)) {
+  if (!readWholeFile(fileName_, text)) {
     error = fileName_ + " cannot be read";
     return false;
   }
