@@ -1,12 +1,13 @@
 // The author mode's timeline: the lanes of the whole showcase, found once
-// when a script loads (under 50 ms), and the strip drawn every frame (under
-// 1 ms).
+// when a script loads (under 50 ms), the strip drawn every frame (under
+// 1 ms), and the module rendered once for its timeline and waveform.
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "author/timeline_lanes.h"
@@ -96,8 +97,23 @@ void BM_TimelineStrip(benchmark::State& state) {
   }
 }
 
+void BM_ShowcaseTimelineAndSound(benchmark::State& state) {
+  std::vector<uint8_t> bytes;
+  if (!readModuleFile(std::string(VELMOR_DEMO_DIR) + "/showcase.mod", bytes)) {
+    state.SkipWithError("no showcase module");
+    return;
+  }
+  for (auto _ : state) {
+    ModuleTimeline timeline;
+    AudioSummary sound;
+    buildModuleTimeline(bytes, timeline, &sound);
+    benchmark::DoNotOptimize(sound.peaks().data());
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_ShowcaseTimelineAndSound)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowcaseLanes)->Unit(benchmark::kMillisecond);
 // The whole demo in view, and a tenth of it.
 BENCHMARK(BM_TimelineStrip)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

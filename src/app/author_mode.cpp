@@ -182,6 +182,10 @@ void AuthorMode::togglePause() {
   } else {
     clock_.pause();
     if (music_ != nullptr) music_->pause();
+    // The picture, the position and the title all at the paused time (the
+    // last frame may lie a row before it), as a straight run that drew a
+    // frame at that moment.
+    if (session_.hasScript() && session_.frame(clock_.now())) status_.position = sharedState().music;
   }
   status_.paused = clock_.paused();
   status_.time = clock_.now();

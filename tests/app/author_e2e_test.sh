@@ -199,8 +199,12 @@ wait_for_log "velmor: reloaded at" 10 4 || fail "timeline: no reload after a ste
 [ "$before" != "$(md5sum <"$demo/demo.vlm")" ] || fail "timeline: the script is the same after setting a step"
 grep -q "VLM_FnctTracker bright 0 1 0 $(printf '0%.0s' $(seq "$step"))F" "$demo/demo.vlm" ||
   fail "timeline: step $step is not F in: $(grep bright "$demo/demo.vlm")"
-sleep 0.5
-[ "$(engine_pixel 20 100)" != "$pixel_before" ] || fail "timeline: the frame is the same after the step was set"
+step_shown=0
+for _ in $(seq 30); do
+  [ "$(engine_pixel 20 100)" != "$pixel_before" ] && { step_shown=1; break; }
+  sleep 0.1
+done
+[ "$step_shown" = 1 ] || fail "timeline: the frame is the same after the step was set"
 engine_keys ctrl+z
 wait_for_log "velmor: reloaded at" 10 5 || fail "timeline: no reload after Ctrl+Z"
 [ "$before" = "$(md5sum <"$demo/demo.vlm")" ] || fail "timeline: Ctrl+Z does not restore the script"
