@@ -112,7 +112,7 @@ void AuthorTimeline::loaded(AuthorSession& session, double time) {
   std::vector<WiringLane> lanes = computeLanes(*script, screen, *clock, length_);
   // The functions and the position as they were at `time`.
   refreshMusicPosition(*clock, time);
-  script->updateFunctions(static_cast<float>(time));
+  script->beginFrame(static_cast<float>(time), nullptr);
   bool sameLines = lanes.size() == lanes_.size();
   for (size_t i = 0; sameLines && i < lanes.size(); ++i) sameLines = lanes[i].line == lanes_[i].line;
   lanes_ = std::move(lanes);

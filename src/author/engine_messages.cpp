@@ -22,7 +22,7 @@ void AuthorMessageSink::uninstall() {
 }
 
 void AuthorMessageSink::showError(const std::string& caption, const std::string& message) {
-  if (caption == "Erreur!!!!") parameterErrors_.push_back(message);
+  if (caption == kParameterErrorCaption) parameterErrors_.push_back(message);
 }
 
 std::vector<std::string> AuthorMessageSink::takeParameterErrors() { return std::exchange(parameterErrors_, {}); }
@@ -44,6 +44,6 @@ std::vector<std::string> reloadFindings(const EngineMessage& stop, const std::ve
       stop.message.empty() ? formatMessage("error: the engine ends with exit code %d", stop.exitCode)
       : stop.caption.empty() ? "error: " + stop.message
                              : "error: " + stop.caption + ": " + stop.message};
-  for (const std::string& error : parameterErrors) lines.push_back("error: Erreur!!!!: " + error);
+  for (const std::string& error : parameterErrors) lines.push_back(std::string("error: ") + kParameterErrorCaption + ": " + error);
   return lines;
 }

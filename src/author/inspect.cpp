@@ -14,7 +14,7 @@ void frameShowing(VLM_Script& script, VLM_Surface& screen, MusicSource& clock, d
     script.frameAt(screen, static_cast<float>(time));
     return;
   }
-  script.updateFunctions(static_cast<float>(time));
+  script.beginFrame(static_cast<float>(time), nullptr);
   const std::vector<WiredCall> calls = script.wiredCalls(screen);
   for (size_t j = 0; j < calls.size(); ++j) {
     if (j < shown.size() && shown[j] == 0) continue;

@@ -7,7 +7,6 @@
 #include "author/seek_replay.h"
 #include "base/messages.h"
 #include "script/VLM_Script.h"
-#include "script/shared_state.h"
 
 std::vector<WiringLane> computeLanes(VLM_Script& script, VLM_Surface& screen, MusicSource& clock, double length) {
   std::vector<WiringLane> lanes;
@@ -33,8 +32,7 @@ std::vector<WiringLane> computeLanes(VLM_Script& script, VLM_Surface& screen, Mu
   for (int64_t k = 0;; ++k) {
     const double time = replayFrameTime(k);
     if (time >= length) break;
-    refreshMusicPosition(clock, time);
-    script.updateFunctions(static_cast<float>(time));
+    script.beginFrame(static_cast<float>(time), &clock);
     const double next = replayFrameTime(k + 1);
     for (size_t j = 0; j < calls.size(); ++j) {
       const bool on = switchedOn(traits[j], calls[j].functions);

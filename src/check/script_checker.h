@@ -13,6 +13,8 @@
 
 // "(the engine stops: "MESSAGE")" and the like.
 std::string describeStop(const EngineStop& stop);
+// "(the engine stops: "MESSAGE")": a fatal message quoted.
+std::string engineStopsWith(const std::string& message);
 
 // The nearest of `candidates` to `word`, or "" when none is near.
 std::string nearestName(std::string_view word, const std::vector<std::string>& candidates);
@@ -48,6 +50,8 @@ class ScriptChecker : public ScriptObserver, public CheckListener {
   using Table = std::map<std::string, Declared, std::less<>>;
 
   void add(size_t at, Severity severity, const std::string& text);
+  // A section that is missing or not ended: its names cannot be told apart.
+  void markBroken(std::string_view header);
   void checkWiringLine(size_t lineAt, const WiringLine& line, VLM_Surface& screen);
   void checkSizes(size_t at, std::string_view boxName, const std::string& keyword, const WiringLine& line,
                   const VLM_Surface& screen);
@@ -70,5 +74,5 @@ class ScriptChecker : public ScriptObserver, public CheckListener {
   std::string currentParams_;
   size_t currentAt_ = 0;
   std::string why_;
-  size_t commentLine_ = std::string::npos;  // line of the last comment-like word reported
+  int commentLine_ = 0;  // line of the last comment-like word reported
 };

@@ -141,7 +141,9 @@ TEST(TrackerTables, AReadOnlyFileOrABrokenTableIsNotEdited) {
   for (const Case& c : cases) {
     TempDir dir;
     dir.write("demo.vlm", c.text);
-    if (c.readOnly) ASSERT_EQ(chmod(dir.file("demo.vlm").c_str(), 0444), 0);
+    if (c.readOnly) {
+      ASSERT_EQ(chmod(dir.file("demo.vlm").c_str(), 0444), 0);
+    }
     TrackerTableEditor editor(dir.file("demo.vlm"));
     EXPECT_EQ(editor.whyReadOnly().empty(), !c.readOnly) << c.what;
     std::string error;

@@ -1,0 +1,59 @@
+#pragma once
+// How the engine reads numbers from parameter texts and settings, written
+// once. Fields are read one after another from the front of a text, each
+// the way the C library's "%d", "%f", "%lf" or "%Ns" reads it (leading white
+// space skipped, an out-of-range integer as the library stores it), and
+// reading stops at the first field that cannot be read: what every box,
+// function, surface description and Engine.ini lookup has always done.
+// Words already cut from a text (the 3D object's fields) are read with
+// readSaturatedInt.
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+class NumberFields {
+ public:
+  // Reads from `text` (kept, not copied) beginning at offset `from`.
+  explicit NumberFields(const std::string& text, size_t from = 0);
+
+  // The next field into `value`; false, with `value` untouched, when it
+  // cannot be read, and from then on every read fails.
+  bool read(int32_t& value);
+  bool read(float& value);
+  bool read(double& value);
+  // The next word, at most `maxLength` characters, into `buffer` (which
+  // holds maxLength + 1), like "%Ns".
+  bool readWord(char* buffer, int maxLength);
+
+  // Fields read, or -1 when the text held nothing but white space where the
+  // first field should stand (the library's EOF).
+  int count() const { return count_; }
+
+ private:
+  template <class T>
+  bool readField(const char* format, T* value);
+
+  const std::string& text_;
+  size_t at_;
+  int count_ = 0;
+  bool stopped_ = false;
+};
+
+// Reads `fields` in order from the front of `text`; returns count().
+template <class... T>
+int readNumbers(const std::string& text, T&... fields) {
+  NumberFields reader(text);
+  (reader.read(fields) && ...);
+  return reader.count();
+}
+
+// A decimal integer at the start of a word: optional sign, then digits;
+// false when there are no digits. Out-of-range values saturate.
+bool readSaturatedInt(std::string_view word, int32_t& value);
+
+// For a checker: `read` (a count as above) fields of `names` were read for
+// `keyword`; fewer than all is reported. Playing a demo says nothing.
+void noteNumbersRead(std::string_view keyword, int read, std::initializer_list<std::string_view> names);
