@@ -2,7 +2,8 @@
 # Renders the pictures of the documentation: a 256 x 128 thumbnail of every
 # box type (docs/images/box_*.png) and the showcase gallery
 # (docs/images/gallery_*.png), all with velmor-render and the demo's files,
-# and the start-up dialog as it opens (docs/dialog.png).
+# and the start-up dialog as it opens (docs/dialog.png); the author mode's
+# timeline on a copy of the showcase, under Xvfb (docs/images/author_timeline.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh build > /dev/null
@@ -109,3 +110,28 @@ b OUT ring x y two one on half" 0
 echo "Wrote $(ls "$images" | wc -l) pictures to docs/images/"
 build/velmor-dialog-picture docs/dialog.png
 echo "Wrote docs/dialog.png"
+
+# The author mode's timeline: the showcase near 32 s, zoomed in, the kick
+# table selected, a loop range over order 8, paused, the mouse on a lane.
+cp -r demo "$work/showcase"
+Xvfb :391 -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+export DISPLAY=:391
+sleep 2
+(cd "$work/showcase" && SDL_AUDIODRIVER=dummy exec "$OLDPWD/build/velmor" --author . >/dev/null 2>&1) &
+velmor=$!
+sleep 6
+xdotool mousemove 120 400 click 1
+sleep 3
+xdotool key Tab mousemove 128 420 click 4 click 4 click 4 click 4
+sleep 2
+xdotool mousemove 200 280 keydown shift mousedown 1 mousemove 250 280 mousemove 330 280 mouseup 1 keyup shift
+sleep 4
+xdotool key space
+sleep 2
+xdotool mousemove 300 440
+sleep 1
+build/tests/velmor-xtool capture "$images/author_timeline.png" 0 0 512 480
+kill "$velmor"
+echo "Wrote docs/images/author_timeline.png"

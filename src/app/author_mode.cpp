@@ -1,7 +1,11 @@
 #include "app/author_mode.h"
+#include "app/author_timeline.h"
 
 #include <SDL.h>
 
+#include <unistd.h>
+
+#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,6 +15,7 @@
 #include "author/AuthorSession.h"
 #include "author/FileWatcher.h"
 #include "author/author_overlay.h"
+#include "author/author_title.h"
 #include "author/engine_messages.h"
 #include "base/messages.h"
 #include "demo/demo_settings.h"
@@ -39,7 +44,9 @@ class AuthorMode {
   void seek(double time);
   void togglePause();
   bool handle(const WindowMessage& message);  // false: quit
+  void apply(const TimelineRequest& request);
   void report(const char* what);
+  void showTitle(double time);
 
   AuthorMessageSink sink_;
   SdlDisplay display_;
@@ -55,7 +62,61 @@ class AuthorMode {
   double loopStart_ = 0.0;
   double loopEnd_ = 0.0;
   AuthorStatus status_;
+  AuthorTimeline timeline_;
+  bool reloadPending_ = false;  // a tracker step was written
+  std::string folder_;
+  std::string title_;
 };
+
+// The demo folder's own name, for the title.
+std::string folderName() {
+  char path[4096];
+  if (getcwd(path, sizeof path) == nullptr) return "";
+  const std::string folder = path;
+  const size_t slash = folder.find_last_of('/');
+  return slash == std::string::npos || slash + 1 == folder.size() ? folder : folder.substr(slash + 1);
+}
+
+void AuthorMode::showTitle(double time) {
+  AuthorTitle title;
+  title.folder = folder_;
+  title.time = time;
+  title.module = session_.moduleMusic();
+  title.position = status_.position;
+  title.streamTempo = session_.streamTempo();
+  title.paused = clock_.paused();
+  title.looping = looping_;
+  title.loopStart = loopStart_;
+  title.loopEnd = loopEnd_;
+  std::string text = authorTitle(title);
+  if (text != title_) {
+    title_ = std::move(text);
+    display_.setTitle(title_);
+  }
+}
+
+void AuthorMode::apply(const TimelineRequest& request) {
+  if (!request.note.empty()) {
+    std::fprintf(stderr, "velmor: %s\n", request.note.c_str());
+    std::fflush(stderr);
+  }
+  if (request.loopChanged) {
+    looping_ = request.looping;
+    loopStart_ = request.loopStart;
+    loopEnd_ = request.loopEnd;
+    status_.looping = looping_;
+    if (looping_) {
+      std::fprintf(stderr, "velmor: loop %.2f to %.2f s\n", loopStart_, loopEnd_);
+      std::fflush(stderr);
+    }
+  }
+  if (request.seek || request.redraw) {
+    seekPending_ = true;
+    seekTarget_ = request.seek ? request.seekTime : clock_.now();
+  }
+  if (request.reload) reloadPending_ = true;
+  if (request.resized) display_.setPictureSize(kFrameWidth, timeline_.pictureHeight());
+}
 
 void AuthorMode::report(const char* what) {
   std::fprintf(stderr, "velmor: %s: %s\n", what, authorStatusLine(status_).c_str());
@@ -87,6 +148,7 @@ void AuthorMode::reload() {
     report("reload failed, the last good script goes on");
     return;
   }
+  timeline_.loaded(session_, time);
   std::fprintf(stderr, "velmor: reloaded at %.2f s: %lld frames replayed in %.0f ms\n", time,
                static_cast<long long>(session_.replayedFrames()), timer.elapsed() * 1000.0);
   clock_.seek(time);
@@ -117,6 +179,10 @@ void AuthorMode::togglePause() {
   } else {
     clock_.pause();
     if (music_ != nullptr) music_->pause();
+    // The picture, the position and the title all at the paused time (the
+    // last frame may lie a row before it), as a straight run that drew a
+    // frame at that moment.
+    if (session_.hasScript() && session_.frame(clock_.now())) status_.position = sharedState().music;
   }
   status_.paused = clock_.paused();
   status_.time = clock_.now();
@@ -125,12 +191,17 @@ void AuthorMode::togglePause() {
 
 bool AuthorMode::handle(const WindowMessage& message) {
   if (message.kind == WindowMessageKind::CloseRequest) return false;
-  if (message.kind != WindowMessageKind::KeyDown) return true;
-  if (message.key == kKeyEscape) return false;
-  if (message.key == kKeyReturn) {
+  if (message.kind == WindowMessageKind::KeyDown && message.key == kKeyEscape) return false;
+  if (message.kind == WindowMessageKind::KeyDown && message.key == kKeyReturn) {
     screenshots_.takeScreenshot(session_.screen());
     return true;
   }
+  TimelineRequest request;
+  if (timeline_.handle(message, session_, request)) {
+    apply(request);
+    return true;
+  }
+  if (message.kind != WindowMessageKind::KeyDown) return true;
   const double now = seekPending_ ? seekTarget_ : clock_.now();
   const double step = message.shift ? kLargeSeek : kSmallSeek;
   auto seekTo = [this](double time) {
@@ -151,12 +222,15 @@ bool AuthorMode::handle(const WindowMessage& message) {
       status_.looping = looping_;
       report(looping_ ? "loop" : "loop off");
       break;
-    case NamedKey::None: break;
+    default: break;  // the timeline's keys, handled above
   }
   return true;
 }
 
 int AuthorMode::run() {
+  // The title is UTF-8 (its dashes): X11 takes window titles in the
+  // character type of the locale. Numbers keep the "C" locale.
+  std::setlocale(LC_CTYPE, "C.UTF-8");
   SdlSystem system;
   if (!system.hasDisplay()) fatalError(kNoDisplayMessage);
   DisplayFlags windowed;
@@ -165,10 +239,13 @@ int AuthorMode::run() {
   windowed.pageFlip = 0;
   display_.createWindow(windowed);
   display_.initDisplay();
+  display_.enablePointer();
+  display_.setPictureSize(kFrameWidth, timeline_.pictureHeight());
+  folder_ = folderName();
   // From here on no message ends the process: it ends the load or frame.
   sink_.install();
 
-  session_.reload(0.0);
+  if (session_.reload(0.0)) timeline_.loaded(session_, 0.0);
   watcher_.watch(session_.watchedFiles());
   clock_.seek(0.0);
   startMusic(0.0);
@@ -181,6 +258,7 @@ int AuthorMode::run() {
   watchTimer.start();
   rateTimer.start();
   int32_t framesCounted = 0;
+  std::vector<uint32_t> frame;
   std::vector<uint32_t> picture;
   for (;;) {
     WindowMessage message;
@@ -192,6 +270,10 @@ int AuthorMode::run() {
     if (seekPending_) {
       seekPending_ = false;
       seek(seekTarget_);
+    }
+    if (reloadPending_) {
+      reloadPending_ = false;
+      reload();
     }
     if (watchTimer.elapsed() >= kWatchSeconds) {
       watchTimer.start();
@@ -220,8 +302,10 @@ int AuthorMode::run() {
     status_.module = session_.moduleMusic();
     status_.streamTempo = session_.streamTempo();
     status_.paused = clock_.paused();
-    composeAuthorPicture(session_.screen(), authorStatusLine(status_), session_.findings(), picture);
-    display_.present(picture.data(), nullptr);
+    composeAuthorPicture(timeline_.shownPicture(session_), authorStatusLine(status_), session_.findings(), frame);
+    timeline_.compose(frame, timeline_.inspectLine(session_), time, looping_, loopStart_, loopEnd_, picture);
+    display_.presentPicture(picture.data());
+    showTitle(time);
   }
   AuthorMessageSink::uninstall();
   music_.reset();

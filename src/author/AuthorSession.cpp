@@ -1,11 +1,10 @@
 #include "author/AuthorSession.h"
 
 #include <cmath>
-#include <fstream>
 #include <new>
-#include <sstream>
 
 #include "author/FileWatcher.h"
+#include "author/inspect.h"
 #include "author/seek_replay.h"
 #include "demo/demo_opener.h"
 #include "script/shared_state.h"
@@ -14,15 +13,6 @@
 namespace {
 
 constexpr double kBeatsPerBar = 4.0;
-
-bool readText(const std::string& fileName, std::string& text) {
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  text = bytes.str();
-  return true;
-}
 
 }  // namespace
 
@@ -48,7 +38,7 @@ bool AuthorSession::readSettings() {
 bool AuthorSession::reload(double time) {
   if (!readSettings()) return false;
   std::string text;
-  if (!readText(scriptName_, text)) {
+  if (!readWholeFile(scriptName_, text)) {
     findings_ = reloadFindings(EngineMessage{kFatalCaption, loadFailureMessage(kScriptNotFound), kExitFatal}, {});
     return false;
   }
@@ -73,8 +63,7 @@ bool AuthorSession::build(double time, const std::string& text) {
     const LoadResult loaded = script->loadText(text);
     if (loaded != kScriptLoaded) fatalError(loadFailureMessage(loaded));
     replayedFrames_ = replayBefore(*script, *screen, time, *clock_).frames;
-    refreshMusicPosition(*clock_, time);
-    script->frameAt(*screen, static_cast<float>(time));
+    frameShowing(*script, *screen, *clock_, time, shownLines_);
   } catch (const EngineMessage& stop) {
     findings_ = reloadFindings(stop, sink_.takeParameterErrors());
     restoreSharedState(running);
@@ -95,8 +84,7 @@ bool AuthorSession::build(double time, const std::string& text) {
 bool AuthorSession::frame(double time) {
   if (script_ == nullptr) return false;
   try {
-    refreshMusicPosition(*clock_, time);
-    script_->frameAt(*screen_, static_cast<float>(time));
+    frameShowing(*script_, *screen_, *clock_, time, shownLines_);
   } catch (const EngineMessage& stop) {
     findings_ = reloadFindings(stop, sink_.takeParameterErrors());
     return false;

@@ -5,6 +5,7 @@
 // leaves the running script as it was and says why in findings(). No
 // window and no sound here: the application plays the music alongside.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,13 @@ class AuthorSession {
   bool frame(double time);
 
   bool hasScript() const { return script_ != nullptr; }
+  // The running script and the clock its frames read, for the timeline.
+  VLM_Script* script() const { return script_.get(); }
+  MusicSource* musicClock() const { return clock_.get(); }
+  const std::string& scriptName() const { return scriptName_; }
+  // Frames from now on run only the wiring lines shown (see frameShowing);
+  // empty: all of them. Earlier frames of a seek are replayed in full.
+  void showOnly(std::vector<uint8_t> lines) { shownLines_ = std::move(lines); }
   const VLM_Surface& screen() const { return *screen_; }
   // Why the last load or frame failed, first error first; empty after a
   // success.
@@ -63,4 +71,5 @@ class AuthorSession {
   double streamTempo_ = 0.0;
   std::vector<std::string> findings_;
   int64_t replayedFrames_ = 0;
+  std::vector<uint8_t> shownLines_;
 };

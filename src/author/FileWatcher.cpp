@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <sstream>
 
 void FileWatcher::watch(const std::vector<std::string>& fileNames) {
   names_ = fileNames;
@@ -60,4 +62,13 @@ std::vector<std::string> demoFiles(const std::string& iniName, const std::string
     if (std::find(files.begin(), files.end(), word) == files.end()) files.push_back(word);
   }
   return files;
+}
+
+bool readWholeFile(const std::string& fileName, std::string& text) {
+  std::ifstream file(fileName, std::ios::binary);
+  if (!file) return false;
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  text = bytes.str();
+  return !file.bad();
 }

@@ -32,3 +32,6 @@ class FileWatcher {
 // here: one with a dot that names a file, or an extension after the dot.
 std::vector<std::string> demoFiles(const std::string& iniName, const std::string& scriptName,
                                    const std::string& musicName, std::string_view scriptText);
+
+// The whole file's bytes as they are on disk; false when it cannot be read.
+bool readWholeFile(const std::string& fileName, std::string& text);

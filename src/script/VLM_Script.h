@@ -135,6 +135,7 @@ class VLM_Script {
   size_t functionCount() const { return functions_.size(); }
   size_t surfaceCount() const { return surfaces_.size(); }
   VLM_Surface* surfaceAt(size_t index) const { return surfaces_[index].get(); }
+  const std::string& surfaceName(size_t index) const { return surfaceNames_[index]; }
 
  private:
   using Kind = DeclarationKind;

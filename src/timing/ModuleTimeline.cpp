@@ -54,6 +54,14 @@ int64_t ModuleTimeline::orderRunEnd(int64_t frame) const {
   return index + 1 < spans_.size() ? spans_[index + 1].rowStart : frames_;
 }
 
+std::vector<ModuleTimeline::RowStart> ModuleTimeline::rowStarts() const {
+  std::vector<RowStart> starts;
+  for (const Span& span : spans_) {
+    if (span.rowStart == span.blockStart) starts.push_back(RowStart{span.rowStart, span.order, span.row});
+  }
+  return starts;
+}
+
 void ModuleTimeline::clear() {
   spans_.clear();
   frames_ = 0;

@@ -38,6 +38,14 @@ class ModuleTimeline {
   int64_t orderRunStart(int64_t frame) const;
   int64_t orderRunEnd(int64_t frame) const;
 
+  // Where every row begins, in order (a row played twice begins twice).
+  struct RowStart {
+    int64_t frame = 0;
+    int32_t order = 0;
+    int32_t row = 0;
+  };
+  std::vector<RowStart> rowStarts() const;
+
   void clear();
 
  private:

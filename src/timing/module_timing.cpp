@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "timing/audio_summary.h"
+
 namespace {
 
 // Stops a module that never ends (libopenmpt plays each song once, but a
@@ -24,8 +26,9 @@ bool readModuleFile(const std::string& fileName, std::vector<uint8_t>& bytes) {
   return ok;
 }
 
-bool buildModuleTimeline(const std::vector<uint8_t>& moduleBytes, ModuleTimeline& timeline) {
+bool buildModuleTimeline(const std::vector<uint8_t>& moduleBytes, ModuleTimeline& timeline, AudioSummary* sound) {
   timeline.clear();
+  if (sound != nullptr) sound->setSampleRate(ModuleTimeline::kSampleRate);
   if (moduleBytes.empty()) return false;
   openmpt_module* module =
       openmpt_module_create_from_memory2(moduleBytes.data(), moduleBytes.size(), openmpt_log_func_silent, nullptr,
@@ -37,6 +40,7 @@ bool buildModuleTimeline(const std::vector<uint8_t>& moduleBytes, ModuleTimeline
   for (;;) {
     const size_t got = openmpt_module_read_float_mono(module, ModuleTimeline::kSampleRate,
                                                       ModuleTimeline::kBlockFrames, block);
+    if (sound != nullptr) sound->add(block, got);
     // The player goes on asking after the end and records what the module
     // reports then: one such block is enough, since it never changes again.
     timeline.addBlock(ModuleTimeline::kBlockFrames, openmpt_module_get_current_order(module),
@@ -45,14 +49,15 @@ bool buildModuleTimeline(const std::vector<uint8_t>& moduleBytes, ModuleTimeline
     if (got == 0 || timeline.frames() >= kMaxFrames) break;
   }
   openmpt_module_destroy(module);
+  if (sound != nullptr) sound->finish();
   return true;
 }
 
-bool buildModuleTimelineFromFile(const std::string& fileName, ModuleTimeline& timeline) {
+bool buildModuleTimelineFromFile(const std::string& fileName, ModuleTimeline& timeline, AudioSummary* sound) {
   std::vector<uint8_t> bytes;
   if (!readModuleFile(fileName, bytes)) {
     timeline.clear();
     return false;
   }
-  return buildModuleTimeline(bytes, timeline);
+  return buildModuleTimeline(bytes, timeline, sound);
 }

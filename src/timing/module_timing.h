@@ -9,10 +9,15 @@
 
 #include "timing/ModuleTimeline.h"
 
-// False when libopenmpt cannot read the bytes as a module.
-bool buildModuleTimeline(const std::vector<uint8_t>& moduleBytes, ModuleTimeline& timeline);
+class AudioSummary;
+
+// False when libopenmpt cannot read the bytes as a module. `sound`, when
+// given, receives a summary of the mono audio rendered on the way.
+bool buildModuleTimeline(const std::vector<uint8_t>& moduleBytes, ModuleTimeline& timeline,
+                         AudioSummary* sound = nullptr);
 // The same for a file; false when it cannot be read either.
-bool buildModuleTimelineFromFile(const std::string& fileName, ModuleTimeline& timeline);
+bool buildModuleTimelineFromFile(const std::string& fileName, ModuleTimeline& timeline,
+                                 AudioSummary* sound = nullptr);
 
 // The whole file's bytes; false when it cannot be read.
 bool readModuleFile(const std::string& fileName, std::vector<uint8_t>& bytes);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end tests of the velmor command line and its author mode under
-# Xvfb: --help and --version, a demo folder given on the command line, and
-# the author mode's reload, broken scripts, pause and seek.
+# Xvfb: --help and --version, a demo folder given on the command line, the
+# author mode's reload, broken scripts, pause and seek, and its timeline:
+# scrubbing, a loop range and a tracker step set with the mouse.
 #
 #   author_e2e_test.sh VELMOR GEN_TEST_DEMO XTOOL
 set -uo pipefail
@@ -38,10 +39,14 @@ if choose_and_go 72; then
   [ "$exit_code" = 0 ] || fail "folder: exit code $exit_code"
 fi
 
-# 3. Author mode.
+# 3. Author mode. Its title says where the demo stands, so the window is
+# found by the title's beginning.
+engine_title="velmor — *"
 demo="$work/author"
 mkdir -p "$demo"
 "$gen_demo" "$demo" module || fail "cannot generate the test demo"
+# A tracker table that the fader reads as its level: all steps 0 to begin with.
+sed -i "s/^VLM_FnctSin lvl .*/&\nVLM_FnctTracker bright 0 1 0 $(printf '0%.0s' $(seq 64))/" "$demo/demo.vlm"
 log="$demo/stderr"
 (cd "$work" && exec env SDL_AUDIODRIVER=dummy "$velmor" --author "$demo" >"$demo/stdout" 2>"$log") &
 engine_pid=$!
@@ -119,6 +124,93 @@ sleep 1.5
 moving="$(overlay_text)"
 sleep 0.5
 [ "$moving" != "$(overlay_text)" ] || fail "author: the time shown stands still after resuming"
+
+# 4. The timeline strip below the picture.
+title() { "$xtool" title "$engine_title"; }
+title_time() {  # the title's MM:SS.cc in seconds
+  title | sed -n 's/^velmor — [^—]* — \([0-9]*\):\([0-9.]*\) — .*/\1 \2/p' | awk '{ printf "%.2f", $1 * 60 + $2 }'
+}
+strip_top=256
+read -r _ _ width height < <("$xtool" geometry "$engine_title")
+[ "$width" = 512 ] || fail "timeline: the window is $width pixels wide, not 512"
+[ "$height" -gt 256 ] || fail "timeline: the window does not grow to hold the strip ($height rows)"
+title | grep -q "^velmor — author — [0-9][0-9]:[0-9][0-9]\.[0-9][0-9] — [0-9]*:[0-9][0-9]" ||
+  fail "timeline: the title reads '$(title)'"
+drag() {  # drag X0 X1 [shift]: a drag in the lanes of the strip
+  read -r x y _ < <("$xtool" geometry "$engine_title")
+  local row=$((y + strip_top + 150))
+  xdotool mousemove $((x + $1)) "$row"
+  [ "${3:-}" = shift ] && xdotool keydown shift
+  xdotool mousedown 1
+  sleep 0.2
+  xdotool mousemove $((x + ($1 + $2) / 2)) "$row"
+  sleep 0.2
+  xdotool mousemove $((x + $2)) "$row"
+  sleep 0.2
+  xdotool mouseup 1
+  [ "${3:-}" = shift ] && xdotool keyup shift
+  sleep 0.5
+}
+# The fader's level from now on comes from the tracker table.
+sed -i 's/^fd OUT on on on$/fd OUT bright on on/' "$demo/demo.vlm"
+wait_for_log "velmor: reloaded at" 5 3 || fail "timeline: no reload after the fader's change"
+# Paused, a drag moves the time to the point under the mouse.
+engine_keys space
+wait_for_log "velmor: paused:" 10 2 || fail "timeline: Space does not pause"
+drag 40 256
+half="$(title_time)"
+drag 256 384
+three_quarters="$(title_time)"
+awk -v a="$half" -v b="$three_quarters" 'BEGIN { exit !(a > 0 && b / a > 1.4 && b / a < 1.6) }' ||
+  fail "timeline: dragging to the middle and to three quarters shows $half s and $three_quarters s"
+title | grep -q " — paused" || fail "timeline: the title does not say paused: $(title)"
+
+# Shift+drag selects a loop range; playing stays inside it.
+drag 128 192 shift
+title | grep -q " — loop " || fail "timeline: the title shows no loop: $(title)"
+range="$(title | sed -n 's/.* — loop \([0-9]*\):\([0-9.]*\)–\([0-9]*\):\([0-9.]*\).*/\1 \2 \3 \4/p')"
+loop_start="$(echo "$range" | awk '{ printf "%.2f", $1 * 60 + $2 }')"
+loop_end="$(echo "$range" | awk '{ printf "%.2f", $3 * 60 + $4 }')"
+engine_keys space
+outside=0
+for _ in $(seq 30); do
+  t="$(title_time)"
+  awk -v t="$t" -v a="$loop_start" -v b="$loop_end" 'BEGIN { exit !(t >= a && t <= b) }' || outside=$((outside + 1))
+  sleep 0.1
+done
+[ "$outside" = 0 ] || fail "timeline: the time left the loop $loop_start–$loop_end s $outside times"
+grep -q "velmor: loop " "$log" || fail "timeline: no loop reported"
+# A Shift+click clears it.
+drag 300 300 shift
+title | grep -q " — loop " && fail "timeline: a Shift+click does not clear the loop"
+
+# A tracker step set with the mouse is written into the script and shows.
+engine_keys space
+wait_for_log "velmor: paused:" 10 3 || fail "timeline: Space does not pause again"
+engine_keys Tab
+sleep 0.3
+before="$(md5sum <"$demo/demo.vlm")"
+pixel_before="$(engine_pixel 20 100)"
+row="$(title | sed -n 's/^velmor — [^—]* — [^—]* — [0-9]*:\([0-9]*\).*/\1/p')"
+step=$((10#$row % 64))
+read -r x y _ < <("$xtool" geometry "$engine_title")
+xdotool mousemove $((x + step * 8 + 3)) $((y + strip_top + 46)) click 1
+wait_for_log "velmor: reloaded at" 10 4 || fail "timeline: no reload after a step was set"
+[ "$before" != "$(md5sum <"$demo/demo.vlm")" ] || fail "timeline: the script is the same after setting a step"
+grep -q "VLM_FnctTracker bright 0 1 0 $(printf '0%.0s' $(seq "$step"))F" "$demo/demo.vlm" ||
+  fail "timeline: step $step is not F in: $(grep bright "$demo/demo.vlm")"
+step_shown=0
+for _ in $(seq 30); do
+  [ "$(engine_pixel 20 100)" != "$pixel_before" ] && { step_shown=1; break; }
+  sleep 0.1
+done
+[ "$step_shown" = 1 ] || fail "timeline: the frame is the same after the step was set"
+engine_keys ctrl+z
+wait_for_log "velmor: reloaded at" 10 5 || fail "timeline: no reload after Ctrl+Z"
+[ "$before" = "$(md5sum <"$demo/demo.vlm")" ] || fail "timeline: Ctrl+Z does not restore the script"
+"$xtool" capture "$work/author-strip.png" "$x" "$y" 512 "$height"
+[ -n "${VELMOR_E2E_KEEP:-}" ] && cp "$work/author-strip.png" "$VELMOR_E2E_KEEP"
+
 engine_keys Escape
 wait_for_exit 20
 [ "$exit_code" = 0 ] || fail "author: exit code $exit_code"

@@ -10,6 +10,10 @@
 //   velmor-xtool pixel X Y          prints the screen pixel as RRGGBB (hex)
 //   velmor-xtool readtext X Y N     reads N characters of the engine's overlay
 //                                   (its own font at scale 2) at screen (X, Y)
+//   velmor-xtool title NAME         prints the title of the window named NAME
+//
+// A NAME that ends in "*" names every window whose title begins with the
+// rest (the author mode's title changes with every frame).
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -52,8 +56,13 @@ std::string titleOf(Display* display, Window window) {
   return title;
 }
 
+bool titleMatches(const std::string& title, const std::string& name) {
+  if (!name.empty() && name.back() == '*') return title.compare(0, name.size() - 1, name, 0, name.size() - 1) == 0;
+  return title == name;
+}
+
 void findNamed(Display* display, Window window, const std::string& name, std::vector<Window>& found) {
-  if (titleOf(display, window) == name) found.push_back(window);
+  if (titleMatches(titleOf(display, window), name)) found.push_back(window);
   Window root = 0;
   Window parent = 0;
   Window* children = nullptr;
@@ -196,6 +205,11 @@ int main(int argc, char** argv) {
     result = found.empty() ? 1 : 0;
   } else if (command == "geometry") {
     result = geometry(display, argv[2]);
+  } else if (command == "title" && argc == 3) {
+    std::vector<Window> found;
+    findNamed(display, DefaultRootWindow(display), argv[2], found);
+    result = found.empty() ? 1 : 0;
+    if (!found.empty()) std::printf("%s\n", titleOf(display, found.front()).c_str());
   } else if (command == "pixel" && argc >= 4) {
     result = pixelAt(display, std::atoi(argv[2]), std::atoi(argv[3]));
   } else if (command == "readtext" && argc >= 5) {

@@ -79,6 +79,27 @@ void SdlDisplay::present(const uint32_t* frame, const InfoOverlay* overlay) {
   SDL_RenderPresent(renderer_);
 }
 
+void SdlDisplay::setPictureSize(int32_t width, int32_t height) {
+  if (window_ == nullptr || renderer_ == nullptr || (width == layout_.width && height == layout_.height)) return;
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+  if (texture == nullptr) fatalError("impossible de poser le CreateSurface!!\n");
+  SDL_DestroyTexture(texture_);
+  texture_ = texture;
+  layout_ = PictureLayout{width, height, 0, 0};
+  SDL_SetWindowSize(window_, width, height);
+}
+
+void SdlDisplay::presentPicture(const uint32_t* picture) {
+  if (renderer_ == nullptr) return;
+  SDL_UpdateTexture(texture_, nullptr, picture, layout_.width * 4);
+  present(nullptr, nullptr);
+}
+
+void SdlDisplay::setTitle(const std::string& title) {
+  if (window_ != nullptr) SDL_SetWindowTitle(window_, title.c_str());
+}
+
 void SdlDisplay::restoreDisplayMode() {
   if (window_ != nullptr && flags_.fullScreen != 0) SDL_SetWindowFullscreen(window_, 0);
 }
@@ -104,6 +125,16 @@ NamedKey namedKey(SDL_Keycode key) {
     case SDLK_HOME: return NamedKey::Home;
     case SDLK_l: return NamedKey::L;
     case SDLK_F5: return NamedKey::F5;
+    case SDLK_TAB: return NamedKey::Tab;
+    case SDLK_t: return NamedKey::T;
+    case SDLK_s: return NamedKey::S;
+    case SDLK_m: return NamedKey::M;
+    case SDLK_z: return NamedKey::Z;
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+    case SDLK_KP_PLUS: return NamedKey::Plus;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS: return NamedKey::Minus;
     default: return NamedKey::None;
   }
 }
@@ -132,9 +163,39 @@ bool SdlDisplay::nextMessage(WindowMessage& message) {
         message.key = static_cast<int32_t>(key & 0x7FFFFFFF) | 0x10000;  // never one of the two above
       }
       message.shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+      // Held Shift as of this event, for the mouse events queued after it
+      // (SDL_GetModState would tell the state after the whole queue).
+      shiftHeld_ = message.shift || key == SDLK_LSHIFT || key == SDLK_RSHIFT;
+      message.control = (event.key.keysym.mod & KMOD_CTRL) != 0;
       message.named = namedKey(key);
       break;
     }
+    case SDL_KEYUP:
+      if (event.key.keysym.sym == SDLK_LSHIFT || event.key.keysym.sym == SDLK_RSHIFT) shiftHeld_ = false;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (pointer_ && event.button.button == SDL_BUTTON_LEFT) {
+        message.pointer = event.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Press : PointerEvent::Release;
+        message.x = event.button.x;
+        message.y = event.button.y;
+        message.shift = shiftHeld_;
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      if (pointer_) {
+        message.pointer = PointerEvent::Move;
+        message.x = event.motion.x;
+        message.y = event.motion.y;
+      }
+      break;
+    case SDL_MOUSEWHEEL:
+      if (pointer_) {
+        message.pointer = PointerEvent::Wheel;
+        message.wheel = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        SDL_GetMouseState(&message.x, &message.y);
+      }
+      break;
     default:
       break;
   }

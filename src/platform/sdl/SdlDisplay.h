@@ -6,6 +6,7 @@
 // window procedure handles.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/display_layout.h"
 
@@ -23,13 +24,22 @@ constexpr int32_t kKeyEscape = 0x1B;
 enum class WindowMessageKind { CloseRequest, KeyDown, Other };
 
 // The keys of the author mode, by name.
-enum class NamedKey { None, Space, Left, Right, Up, Down, Home, L, F5 };
+enum class NamedKey { None, Space, Left, Right, Up, Down, Home, L, F5, Tab, T, S, M, Z, Plus, Minus };
+
+// The mouse, which only the author mode asks for (enablePointer); its
+// messages are of kind Other, so the engine's window procedure ignores them.
+enum class PointerEvent { None, Press, Release, Move, Wheel };
 
 struct WindowMessage {
   WindowMessageKind kind = WindowMessageKind::Other;
   int32_t key = 0;  // for KeyDown: kKeyReturn, kKeyEscape or another value
   NamedKey named = NamedKey::None;
   bool shift = false;
+  bool control = false;
+  PointerEvent pointer = PointerEvent::None;
+  int32_t x = 0;  // the pointer in picture pixels
+  int32_t y = 0;
+  int32_t wheel = 0;  // notches away from the user are positive
 };
 
 class SdlDisplay {
@@ -54,6 +64,13 @@ class SdlDisplay {
   void restoreDisplayMode();
   void destroyWindow();
 
+  // Author mode: a window picture of another size (the frame at its top
+  // left, unscaled), shown whole by presentPicture; mouse messages; titles.
+  void setPictureSize(int32_t width, int32_t height);
+  void presentPicture(const uint32_t* picture);
+  void enablePointer() { pointer_ = true; }
+  void setTitle(const std::string& title);
+
   // Removes one pending message; false when none is pending.
   bool nextMessage(WindowMessage& message);
 
@@ -65,4 +82,6 @@ class SdlDisplay {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  bool pointer_ = false;
+  bool shiftHeld_ = false;
 };
