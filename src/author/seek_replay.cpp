@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "author/replay_traits.h"
+#include "script/box_contract.h"
 #include "script/VLM_Script.h"
 #include "timing/MusicSource.h"
 
@@ -26,8 +26,14 @@ ReplayCount replayBefore(VLM_Script& script, VLM_Surface& screen, double target,
   std::unordered_map<const VLM_Surface*, int32_t> numberOf;
   numberOf[&screen] = 0;
   for (size_t i = 0; i < script.surfaceCount(); ++i) numberOf.emplace(script.surfaceAt(i), static_cast<int32_t>(i + 1));
-  std::vector<ReplayTraits> traits;
-  for (const WiredCall& call : calls) traits.push_back(replayTraitsOf(*call.box));
+  // What each box declares beside its contract; a box that declares
+  // nothing keeps state made from pixels and is replayed in full.
+  constexpr ReplayFacts kUnknown{};
+  std::vector<ReplayFacts> facts;
+  for (const WiredCall& call : calls) {
+    const ReplayFacts* declared = call.box->replayFacts();
+    facts.push_back(declared != nullptr ? *declared : kUnknown);
+  }
 
   const size_t width = calls.size();
   std::vector<uint8_t> plan(static_cast<size_t>(frames) * width, kSkip);
@@ -36,9 +42,8 @@ ReplayCount replayBefore(VLM_Script& script, VLM_Surface& screen, double target,
     script.beginFrame(replayFrameTime(k), &clock);
     for (size_t j = 0; j < width; ++j) {
       const WiredCall& call = calls[j];
-      if (!switchedOn(traits[j], call.functions)) continue;
-      const auto overwrites = traits[j].overwritesOutput;
-      const bool whole = overwrites != nullptr && overwrites(*call.out, call.functions, call.inputs);
+      if (!call.box->switchedOn(call.functions)) continue;
+      const bool whole = call.box->overwritesOutput(*call.out, call.functions, call.inputs);
       plan[static_cast<size_t>(k) * width + j] = whole ? kSwitchedOn | kOverwrites : kSwitchedOn;
     }
   }
@@ -53,14 +58,14 @@ ReplayCount replayBefore(VLM_Script& script, VLM_Surface& screen, double target,
       uint8_t& step = plan[static_cast<size_t>(k) * width + j];
       const int32_t out = numberOf.at(call.out);
       const bool pixelsNeeded = read[out] != 0;
-      if ((step & kSwitchedOn) == 0 || (!pixelsNeeded && !traits[j].keepsState)) {
+      if ((step & kSwitchedOn) == 0 || (!pixelsNeeded && !facts[j].keepsState)) {
         step = kSkip;
         continue;
       }
       const bool overwrites = (step & kOverwrites) != 0;
       step = pixelsNeeded ? kDraw : kAdvance;
       if (overwrites) read[out] = 0;
-      if (pixelsNeeded || traits[j].stateFromPixels) {
+      if (pixelsNeeded || facts[j].stateFromPixels) {
         for (const VLM_Surface* input : call.inputs) {
           if (input != nullptr) read[numberOf.at(input)] = 1;
         }

@@ -9,7 +9,8 @@
 NumberFields::NumberFields(const std::string& text, size_t from) : text_(text), at_(std::min(from, text.size())) {}
 
 // One field with "%n" after it, so that the next field starts where this one
-// ended, exactly as within one format string.
+// ended, exactly as within one format string. `value` is written only when
+// the field is read.
 template <class T>
 bool NumberFields::readField(const char* format, T* value) {
   if (stopped_) return false;
@@ -25,26 +26,17 @@ bool NumberFields::readField(const char* format, T* value) {
   return true;
 }
 
-bool NumberFields::read(int32_t& value) {
-  int field = 0;
-  if (!readField("%d%n", &field)) return false;
+template <class T>
+bool NumberFields::readNumber(const char* format, T& value) {
+  T field{};
+  if (!readField(format, &field)) return false;
   value = field;
   return true;
 }
 
-bool NumberFields::read(float& value) {
-  float field = 0.0f;
-  if (!readField("%f%n", &field)) return false;
-  value = field;
-  return true;
-}
-
-bool NumberFields::read(double& value) {
-  double field = 0.0;
-  if (!readField("%lf%n", &field)) return false;
-  value = field;
-  return true;
-}
+bool NumberFields::read(int32_t& value) { return readNumber("%d%n", value); }
+bool NumberFields::read(float& value) { return readNumber("%f%n", value); }
+bool NumberFields::read(double& value) { return readNumber("%lf%n", value); }
 
 bool NumberFields::readWord(char* buffer, int maxLength) {
   char format[24];

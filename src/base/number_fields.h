@@ -35,6 +35,8 @@ class NumberFields {
  private:
   template <class T>
   bool readField(const char* format, T* value);
+  template <class T>
+  bool readNumber(const char* format, T& value);
 
   const std::string& text_;
   size_t at_;

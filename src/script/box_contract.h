@@ -74,6 +74,30 @@ struct BoxContract {
   std::array<std::string_view, 5> modeWords{};
 };
 
+// What seeking in author mode must know of a box type to replay earlier
+// frames without drawing them all, declared beside kContract as kReplay.
+// The switches and the opening a call must pass come from the contract.
+struct ReplayFacts {
+  // process changes something besides `out` that a later frame reads (its
+  // own members, class-level state, the random generator): every call of an
+  // earlier frame is replayed, through advanceState.
+  bool keepsState = true;
+  // That state depends on the pixels of the inputs or of `out`.
+  bool stateFromPixels = true;
+  // A call that passes the contract's opening writes every pixel of `out`
+  // (which has pixels) without reading any of them first.
+  bool overwritesOutput = false;
+};
+
+// The base of every box type: the type's kContract and kReplay, reached
+// through any of its boxes.
+template <class Box>
+class ContractedBox : public VLM_Box {
+ public:
+  const BoxContract* contract() const override { return &Box::kContract; }
+  const ReplayFacts* replayFacts() const override { return &Box::kReplay; }
+};
+
 // True when every listed function slot is present and its value is > 0.0
 // (a NaN switch is off).
 inline bool switchesOn(const FunctionArgs& functions, Slots slots) {

@@ -9,7 +9,7 @@
 // sees only that frame in place of input 0.
 // Parameter: the sprite's mode word, then the frame height (none: one frame
 // of the strip's whole height).
-class VLM_BoxAnimator : public VLM_Box {
+class VLM_BoxAnimator : public ContractedBox<VLM_BoxAnimator> {
  public:
   static constexpr BoxContract kContract{.switches = {3, 4},
                                          .functions = {0, 1, 2, 5},
@@ -18,6 +18,7 @@ class VLM_BoxAnimator : public VLM_Box {
                                          .inputRoles = "film strip",
                                          .parameters = "MODE [FRAME_HEIGHT]",
                                          .modeWords = {"put", "add", "sub", "inc", "vague"}};
+  static constexpr ReplayFacts kReplay{.keepsState = false, .stateFromPixels = false, .overwritesOutput = false};
 
   int32_t init(const std::string& params) override;
   void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;

@@ -16,7 +16,7 @@
 // Functions 0-2: eye point; 3-5: target point; 6 and 7: switches.
 // Input 0: the 256 x 256 environment map. Out: the 512 x 256 frame.
 // Parameters: "FILE [MODE [BLUR]]".
-class VLM_BoxObjet3D : public VLM_Box {
+class VLM_BoxObjet3D : public ContractedBox<VLM_BoxObjet3D> {
  public:
   static constexpr BoxContract kContract{.switches = {6, 7},
                                          .functions = {0, 1, 2, 3, 4, 5},
@@ -25,6 +25,8 @@ class VLM_BoxObjet3D : public VLM_Box {
                                          .functionRoles = "eye x, eye y, eye z, target x, target y, target z, switch, switch",
                                          .inputRoles = "256 x 256 environment map",
                                          .parameters = "OBJECT_FILE [MODE [BLUR]]"};
+  // The shared last view direction.
+  static constexpr ReplayFacts kReplay{.keepsState = true, .stateFromPixels = false, .overwritesOutput = false};
 
   static constexpr int32_t kWireframe = 0;
   static constexpr int32_t kFlat = 1;

@@ -11,7 +11,7 @@
 // sprite (input 0) added onto the output, its size pulsing with its own phase.
 // Function 0: pulsation phase (radians). Function 1: size amplitude.
 // Functions 2 and 3: switches. Parameter text: the particle count.
-class VLM_BoxParticules : public VLM_Box {
+class VLM_BoxParticules : public ContractedBox<VLM_BoxParticules> {
  public:
   static constexpr BoxContract kContract{.switches = {2, 3},
                                          .functions = {0, 1},
@@ -20,6 +20,8 @@ class VLM_BoxParticules : public VLM_Box {
                                          .functionRoles = "phase, size amplitude, switch, switch",
                                          .inputRoles = "sprite",
                                          .parameters = "COUNT"};
+  // The random generator.
+  static constexpr ReplayFacts kReplay{.keepsState = true, .stateFromPixels = false, .overwritesOutput = false};
 
   // Reads the count and places the particles from the shared random
   // generator, four numbers per particle.

@@ -11,7 +11,7 @@
 // particles are drawn larger and brighter (input 0 added onto the output).
 // Function 0: camera angle (radians). Function 1: pull strength. Function 2:
 // speed. Function 3: switch. Parameter text: the particle count.
-class VLM_BoxParticules3D : public VLM_Box {
+class VLM_BoxParticules3D : public ContractedBox<VLM_BoxParticules3D> {
  public:
   static constexpr BoxContract kContract{.switches = {3},
                                          .functions = {0, 1, 2},
@@ -20,6 +20,8 @@ class VLM_BoxParticules3D : public VLM_Box {
                                          .functionRoles = "camera angle, pull, speed, switch",
                                          .inputRoles = "sprite",
                                          .parameters = "COUNT"};
+  // The random generator.
+  static constexpr ReplayFacts kReplay{.keepsState = true, .stateFromPixels = false, .overwritesOutput = false};
 
   static constexpr int32_t kAttractorCount = 200;
 

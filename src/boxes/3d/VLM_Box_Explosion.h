@@ -13,7 +13,7 @@
 // repeated. Function 0: clock; functions 1 and 2: switches.
 // Input 0: the 512 x 256 image (cut at the blast, the texture in every
 // frame). Out: the 512 x 256 frame. No parameters.
-class VLM_Box_Explosion : public VLM_Box {
+class VLM_Box_Explosion : public ContractedBox<VLM_Box_Explosion> {
  public:
   // The start positions and the texture stride assume the 512 x 256 frame.
   static constexpr BoxContract kContract{.switches = {1, 2},
@@ -23,6 +23,8 @@ class VLM_Box_Explosion : public VLM_Box {
                                          .input0 = {.width = 512, .height = 256},
                                          .functionRoles = "clock, switch, switch",
                                          .inputRoles = "512 x 256 picture"};
+  // The blast reads the input's size, not its pixels; the pieces' order carries from frame to frame.
+  static constexpr ReplayFacts kReplay{.keepsState = true, .stateFromPixels = false, .overwritesOutput = false};
 
   static constexpr int32_t kColumns = 40;
   static constexpr int32_t kRows = 10;

@@ -6,13 +6,14 @@
 // further down and right by an amount the blue channel of input 1 (the
 // displacement map) sets. Function 0: amount (0 keeps the picture).
 // Function 1: switch.
-class VLM_BoxDispersion : public VLM_Box {
+class VLM_BoxDispersion : public ContractedBox<VLM_BoxDispersion> {
  public:
   static constexpr BoxContract kContract{.switches = {1},
                                          .functions = {0},
                                          .inputs = {0, 1},
                                          .functionRoles = "amount, switch",
                                          .inputRoles = "picture, displacement map"};
+  static constexpr ReplayFacts kReplay{.keepsState = false, .stateFromPixels = false, .overwritesOutput = false};
 
   void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
 

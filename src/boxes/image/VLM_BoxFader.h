@@ -4,13 +4,14 @@
 
 // Darkens ("sub"), brightens ("add") or scales ("mul") its output by a level.
 // Function 0: level, 0.0..1.0 mapped to 0..255. Functions 1 and 2: switches.
-class VLM_BoxFader : public VLM_Box {
+class VLM_BoxFader : public ContractedBox<VLM_BoxFader> {
  public:
   static constexpr BoxContract kContract{.switches = {1, 2},
                                          .functions = {0},
                                          .functionRoles = "level, switch, switch",
                                          .parameters = "MODE",
                                          .modeWords = {"sub", "add", "mul"}};
+  static constexpr ReplayFacts kReplay{.keepsState = false, .stateFromPixels = false, .overwritesOutput = false};
 
   enum class Mode { None, Subtract, Add, Multiply };
 

@@ -5,9 +5,10 @@
 // Shifts each row of its output sideways by an amount that two sines over
 // the row number give: an interference jitter. Function 0: amount (0 keeps
 // the picture). Functions 1 and 2: switches.
-class VLM_BoxParasitize : public VLM_Box {
+class VLM_BoxParasitize : public ContractedBox<VLM_BoxParasitize> {
  public:
   static constexpr BoxContract kContract{.switches = {1, 2}, .functions = {0}, .functionRoles = "amount, switch, switch"};
+  static constexpr ReplayFacts kReplay{.keepsState = false, .stateFromPixels = false, .overwritesOutput = false};
 
   void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
 

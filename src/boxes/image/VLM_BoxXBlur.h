@@ -5,12 +5,13 @@
 // Smears each row of its 512 x 256 output to the right, in place.
 // Function 0: sharpness (1 keeps the picture, 0 turns it black).
 // Functions 1 and 2: switches.
-class VLM_BoxXBlur : public VLM_Box {
+class VLM_BoxXBlur : public ContractedBox<VLM_BoxXBlur> {
  public:
   static constexpr BoxContract kContract{.switches = {1, 2},
                                          .functions = {0},
                                          .output = {.width = 512, .height = 256},
                                          .functionRoles = "sharpness, switch, switch"};
+  static constexpr ReplayFacts kReplay{.keepsState = false, .stateFromPixels = false, .overwritesOutput = false};
 
   void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
 

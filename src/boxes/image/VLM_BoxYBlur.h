@@ -6,13 +6,14 @@
 // Parameter: one number, 0 for the uniform mode, anything else for the
 // column-dependent brightening mode (no number: uniform).
 // Function 0: strength. Functions 1 and 2: switches.
-class VLM_BoxYBlur : public VLM_Box {
+class VLM_BoxYBlur : public ContractedBox<VLM_BoxYBlur> {
  public:
   static constexpr BoxContract kContract{.switches = {1, 2},
                                          .functions = {0},
                                          .output = {.width = 512, .height = 256},
                                          .functionRoles = "strength, switch, switch",
                                          .parameters = "[MODE NUMBER]"};
+  static constexpr ReplayFacts kReplay{.keepsState = false, .stateFromPixels = false, .overwritesOutput = false};
 
   enum class Mode { Uniform, Brightening };
 

@@ -10,7 +10,7 @@
 // inwards by a radial factor (about 0.43 at the centre, near 1 at the rim).
 // Only the disc is written, and the centre pixel itself never is.
 // Functions 0, 1, 2: cx, cy, R. Function 3: switch. Input 0: the picture.
-class VLM_BouleDeforme : public VLM_Box {
+class VLM_BouleDeforme : public ContractedBox<VLM_BouleDeforme> {
  public:
   static constexpr BoxContract kContract{.switches = {3},
                                          .functions = {0, 1, 2},
@@ -18,6 +18,7 @@ class VLM_BouleDeforme : public VLM_Box {
                                          .output = {.needsPixels = true},
                                          .functionRoles = "centre x, centre y, radius, switch",
                                          .inputRoles = "picture"};
+  static constexpr ReplayFacts kReplay{.keepsState = false, .stateFromPixels = false, .overwritesOutput = false};
 
   // Larger radii draw nothing: the factor table and the loops grow with R.
   static constexpr int32_t kMaxRadius = 65536;

@@ -11,7 +11,7 @@
 // Function 0: phase. Function 1: amount (0..1). Function 2: scale.
 // Functions 3 and 4: switches. Input 0: 512 x 256 picture.
 // Output: 512 x 256, fully written.
-class VLM_BoxDeformation : public VLM_Box {
+class VLM_BoxDeformation : public ContractedBox<VLM_BoxDeformation> {
  public:
   static constexpr BoxContract kContract{.switches = {3, 4},
                                          .functions = {0, 1, 2},
@@ -20,6 +20,7 @@ class VLM_BoxDeformation : public VLM_Box {
                                          .input0 = {.minPixels = WideTextureShading::kMinTexels},
                                          .functionRoles = "phase, amount, scale, switch, switch",
                                          .inputRoles = "512 x 256 picture"};
+  static constexpr ReplayFacts kReplay{.keepsState = false, .stateFromPixels = false, .overwritesOutput = true};
 
   void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
 

@@ -8,7 +8,7 @@
 // output and draws a grey, forking random walk down from the top row.
 // Function 0: phase; functions 1 and 2: switches. Output at least 512 x 256.
 // The last bolt's phase and the interval are shared by all instances.
-class VLM_BoxEclair : public VLM_Box {
+class VLM_BoxEclair : public ContractedBox<VLM_BoxEclair> {
  public:
   // The walk stays within columns 1..510 and rows 1..254 of a 512 x 256
   // frame; a smaller output would be written outside.
@@ -16,6 +16,8 @@ class VLM_BoxEclair : public VLM_Box {
                                          .functions = {0},
                                          .output = {.minWidth = 512, .minHeight = 256, .needsPixels = true},
                                          .functionRoles = "phase, switch, switch"};
+  // The bolts' clock and the random generator.
+  static constexpr ReplayFacts kReplay{.keepsState = true, .stateFromPixels = false, .overwritesOutput = false};
 
   void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
 

@@ -12,7 +12,7 @@
 // interpolation with signed brightness. No parameters.
 // Function 0: phase t. Function 1: switch. Input 0: 256 x 256 texture.
 // Output: 512 x 256, fully written.
-class VLM_BoxFDTunnel : public VLM_Box {
+class VLM_BoxFDTunnel : public ContractedBox<VLM_BoxFDTunnel> {
  public:
   static constexpr BoxContract kContract{.switches = {1},
                                          .functions = {0},
@@ -21,6 +21,8 @@ class VLM_BoxFDTunnel : public VLM_Box {
                                          .input0 = {.minPixels = SignedShading::kMinTexels},
                                          .functionRoles = "phase, switch",
                                          .inputRoles = "256 x 256 texture"};
+  // Its class grid is rewritten whole every frame.
+  static constexpr ReplayFacts kReplay{.keepsState = false, .stateFromPixels = false, .overwritesOutput = true};
 
   void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
 

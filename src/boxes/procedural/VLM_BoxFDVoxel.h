@@ -9,7 +9,7 @@
 // camera between them: one ray per grid node, then block interpolation.
 // No parameters. Function 0: phase t. Functions 1 and 2: switches.
 // Input 0: 256 x 256 texture. Output: 512 x 256, fully written.
-class VLM_BoxFDVoxel : public VLM_Box {
+class VLM_BoxFDVoxel : public ContractedBox<VLM_BoxFDVoxel> {
  public:
   static constexpr BoxContract kContract{.switches = {1, 2},
                                          .functions = {0},
@@ -18,6 +18,8 @@ class VLM_BoxFDVoxel : public VLM_Box {
                                          .input0 = {.minPixels = SaturatingShading::kMinTexels},
                                          .functionRoles = "phase, switch, switch",
                                          .inputRoles = "256 x 256 texture"};
+  // The camera bases: state of the type, made from the phase alone.
+  static constexpr ReplayFacts kReplay{.keepsState = true, .stateFromPixels = false, .overwritesOutput = true};
 
   void process(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
   void advanceState(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;

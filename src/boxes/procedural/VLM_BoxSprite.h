@@ -9,7 +9,7 @@
 // Functions 0 and 1: centre x and y. Function 2: zoom ("vague": wave angle).
 // Function 3: intensity, also a switch ("vague": wave strength).
 // Function 4: switch.
-class VLM_BoxSprite : public VLM_Box {
+class VLM_BoxSprite : public ContractedBox<VLM_BoxSprite> {
  public:
   static constexpr BoxContract kContract{.switches = {3, 4},
                                          .functions = {0, 1, 2},
@@ -18,6 +18,8 @@ class VLM_BoxSprite : public VLM_Box {
                                          .inputRoles = "sprite",
                                          .parameters = "MODE",
                                          .modeWords = {"put", "add", "sub", "inc", "vague"}};
+  // The wave table is built once, the same whenever that happens.
+  static constexpr ReplayFacts kReplay{.keepsState = false, .stateFromPixels = false, .overwritesOutput = false};
 
   enum Mode : int32_t { kPut = 0, kAdd = 1, kSub = 2, kInc = 3, kVague = 4, kUnset = -1 };
 

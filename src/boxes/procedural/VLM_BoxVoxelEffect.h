@@ -13,13 +13,15 @@
 // filled by halving.
 // Function 0: animation phase (drives the camera). Function 1: switch.
 // Output: 512 x 256, every pixel written.
-class VLM_BoxVoxelEffect : public VLM_Box {
+class VLM_BoxVoxelEffect : public ContractedBox<VLM_BoxVoxelEffect> {
  public:
   static constexpr BoxContract kContract{.switches = {1},
                                          .functions = {0},
                                          .output = {.width = 512, .height = 256},
                                          .functionRoles = "phase, switch",
                                          .parameters = "PALETTE_FILE"};
+  // The volume never changes after init.
+  static constexpr ReplayFacts kReplay{.keepsState = false, .stateFromPixels = false, .overwritesOutput = true};
 
   static constexpr int32_t kSize = 64;
   static constexpr int32_t kVoxelCount = kSize * kSize * kSize;

@@ -14,7 +14,7 @@
 // Parameter: the 512 x 512 grayscale height-map file.
 // Function 0: phase t. Functions 1 and 2: switches. Input 0: colour
 // texture of at least 512 x 512 pixels. Output: 512 x 256, fully written.
-class VLM_BoxVoxelTunnel : public VLM_Box {
+class VLM_BoxVoxelTunnel : public ContractedBox<VLM_BoxVoxelTunnel> {
  public:
   static constexpr BoxContract kContract{.switches = {1, 2},
                                          .functions = {0},
@@ -24,6 +24,9 @@ class VLM_BoxVoxelTunnel : public VLM_Box {
                                          .functionRoles = "phase, switch, switch",
                                          .inputRoles = "512 x 512 texture",
                                          .parameters = "HEIGHT_MAP_FILE"};
+  // Its work image is made from its texture; it covers the frame only once init has built its tables
+  // (overwritesOutput).
+  static constexpr ReplayFacts kReplay{.keepsState = true, .stateFromPixels = true, .overwritesOutput = true};
 
   // The work image and the landscape rows, as the kernel draws them.
   static constexpr int32_t kMapSize = tunnel_landscape::kMapSize;
@@ -38,6 +41,9 @@ class VLM_BoxVoxelTunnel : public VLM_Box {
   void advanceState(VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) override;
   // False when init could not build the tables: process then draws nothing.
   bool ready() const { return !polar_.empty(); }
+  bool overwritesOutput(const VLM_Surface& out, const FunctionArgs& functions, const InputArgs& inputs) const override {
+    return ready() && VLM_Box::overwritesOutput(out, functions, inputs);
+  }
 
   // Work-image index shown at output pixel k, as row * 512 + column.
   int32_t polarEntry(int32_t k) const {

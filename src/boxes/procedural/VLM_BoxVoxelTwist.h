@@ -15,7 +15,7 @@
 // output held. Parameter: the 256 x 256 grayscale height-map file.
 // Function 0: phase t. Function 1: read, unused. Function 2: switch.
 // Input 0: 256 x 256 texture, texel for texel with the height map.
-class VLM_BoxVoxelTwist : public VLM_Box {
+class VLM_BoxVoxelTwist : public ContractedBox<VLM_BoxVoxelTwist> {
  public:
   static constexpr BoxContract kContract{.switches = {2},
                                          .functions = {0, 1},
@@ -25,6 +25,7 @@ class VLM_BoxVoxelTwist : public VLM_Box {
                                          .functionRoles = "phase, unused, switch",
                                          .inputRoles = "256 x 256 texture",
                                          .parameters = "HEIGHT_MAP_FILE"};
+  static constexpr ReplayFacts kReplay{.keepsState = false, .stateFromPixels = false, .overwritesOutput = false};
 
   static constexpr int32_t kMapSize = 256;
   static constexpr int32_t kCosineEntries = 65536;
