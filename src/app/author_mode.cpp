@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -56,6 +57,7 @@ class AuthorMode {
   double loopStart_ = 0.0;
   double loopEnd_ = 0.0;
   AuthorStatus status_;
+  FindingsView findingsView_;  // Tab hides the list, Page Up / Down scroll it
 };
 
 void AuthorMode::report(const char* what) {
@@ -86,6 +88,7 @@ void AuthorMode::reload() {
   timer.start();
   const bool loaded = session_.reload(time);
   watcher_.watch(session_.watchedFiles());
+  findingsView_.firstLine = 0;
   if (!loaded) {
     report("reload failed, the last good script goes on");
     return;
@@ -153,6 +156,14 @@ bool AuthorMode::handle(const WindowMessage& message) {
       if (looping_) session_.sectionAround(now, loopStart_, loopEnd_);
       status_.looping = looping_;
       report(looping_ ? "loop" : "loop off");
+      break;
+    case NamedKey::Tab: findingsView_.listShown = !findingsView_.listShown; break;
+    case NamedKey::PageUp:
+      findingsView_.firstLine -= std::min(findingsView_.firstLine, kMaxFindingLines - 2);
+      break;
+    case NamedKey::PageDown:
+      findingsView_.firstLine = std::min(findingsView_.firstLine + kMaxFindingLines - 2,
+                                         lastFindingScroll(session_.overlayFindings()));
       break;
     case NamedKey::None: break;
   }
@@ -223,7 +234,8 @@ int AuthorMode::run() {
     status_.module = session_.moduleMusic();
     status_.streamTempo = session_.streamTempo();
     status_.paused = clock_.paused();
-    composeAuthorPicture(session_.screen(), authorStatusLine(status_), session_.findings(), picture);
+    composeAuthorPicture(session_.screen(), authorStatusLine(status_), session_.overlayFindings(), findingsView_,
+                         picture);
     display_.present(picture.data(), nullptr);
   }
   AuthorMessageSink::uninstall();

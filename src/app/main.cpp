@@ -197,7 +197,8 @@ int main(int argc, char** argv) {
   app.footer(
       "Keys: Escape quits, Enter saves grab_N.bmp in the demo folder.\n"
       "Author mode: Space pauses and resumes, Left / Right seek 1 s (Shift: 10 s), Up / Down go to the previous / "
-      "next order position (a stream: 4-beat bar), Home to the start, L loops the current one.");
+      "next order position (a stream: 4-beat bar), Home to the start, L loops the current one, Tab hides or shows "
+      "the findings, Page Up / Page Down scroll them.");
   CLI11_PARSE(app, argc, argv);
   if (!folder.empty() && chdir(folder.c_str()) != 0) {
     std::fprintf(stderr, "velmor: cannot open the demo folder %s: %s\n", folder.c_str(), std::strerror(errno));

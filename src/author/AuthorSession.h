@@ -31,9 +31,10 @@ class AuthorSession {
 
   bool hasScript() const { return script_ != nullptr; }
   const VLM_Surface& screen() const { return *screen_; }
-  // Why the last load or frame failed, first error first; empty after a
-  // success.
-  const std::vector<std::string>& findings() const { return findings_; }
+  // What the checker says of the demo after the last load (errors first),
+  // or why the last load or frame failed.
+  const std::vector<std::string>& findings() const { return findings_.lines; }
+  const OverlayFindings& overlayFindings() const { return findings_; }
   std::vector<std::string> watchedFiles() const;
   // What the last good load found in Engine.ini.
   bool moduleMusic() const { return streamTempo_ <= 0.0; }
@@ -61,6 +62,7 @@ class AuthorSession {
   std::string goodText_;    // of the script running now: seeks load it again
   std::string musicFile_;
   double streamTempo_ = 0.0;
-  std::vector<std::string> findings_;
+  OverlayFindings findings_;
+  std::vector<std::string> parameterErrors_;  // of the last good build
   int64_t replayedFrames_ = 0;
 };

@@ -104,6 +104,9 @@ NamedKey namedKey(SDL_Keycode key) {
     case SDLK_HOME: return NamedKey::Home;
     case SDLK_l: return NamedKey::L;
     case SDLK_F5: return NamedKey::F5;
+    case SDLK_TAB: return NamedKey::Tab;
+    case SDLK_PAGEUP: return NamedKey::PageUp;
+    case SDLK_PAGEDOWN: return NamedKey::PageDown;
     default: return NamedKey::None;
   }
 }

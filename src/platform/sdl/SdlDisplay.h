@@ -23,7 +23,7 @@ constexpr int32_t kKeyEscape = 0x1B;
 enum class WindowMessageKind { CloseRequest, KeyDown, Other };
 
 // The keys of the author mode, by name.
-enum class NamedKey { None, Space, Left, Right, Up, Down, Home, L, F5 };
+enum class NamedKey { None, Space, Left, Right, Up, Down, Home, L, F5, Tab, PageUp, PageDown };
 
 struct WindowMessage {
   WindowMessageKind kind = WindowMessageKind::Other;
