@@ -185,14 +185,13 @@ void checkMusic(const IniFile& settings, const MusicProbe& probeMusic, SettingsC
 }  // namespace
 
 std::string describeStop(const EngineStop& stop) {
-  if (stop.message.empty()) return formatMessage("(the engine ends with exit code %d)", stop.exitCode);
+  // Concatenated rather than formatted: a message may hold a NUL byte.
+  const std::string code = std::to_string(stop.exitCode);
+  if (stop.message.empty()) return "(the engine ends with exit code " + code + ")";
   if (stop.caption == kJpegLibraryCaption) {
-    return formatMessage("(the engine ends with the JPEG library's \"%s\", exit code %d)", stop.message.c_str(),
-                         stop.exitCode);
+    return "(the engine ends with the JPEG library's \"" + stop.message + "\", exit code " + code + ")";
   }
-  if (stop.caption.empty()) {
-    return formatMessage("(the engine prints \"%s\" and ends with exit code %d)", stop.message.c_str(), stop.exitCode);
-  }
+  if (stop.caption.empty()) return "(the engine prints \"" + stop.message + "\" and ends with exit code " + code + ")";
   return "(the engine stops: \"" + stop.message + "\")";
 }
 
@@ -227,8 +226,14 @@ std::vector<Finding> checkDemoFolder(const std::string& folder, const MusicProbe
     checkMusic(*settings, probeMusic, report);
     settings->getString("[VLM_SCRIPT]", "FileName", scriptName);
     if (scriptName.empty()) {
-      report.add(0, Severity::Error,
+      report.add(settings->lineOf("[VLM_SCRIPT]", "FileName"), Severity::Error,
                  "no script `FileName` in `[VLM_SCRIPT]` (the engine stops: \"Script non trouvé!!\")");
+      return findings;
+    }
+    // A script that is not there is Engine.ini's mistake: it names it.
+    if (!fileOpens(scriptName)) {
+      report.add(settings->lineOf("[VLM_SCRIPT]", "FileName"), Severity::Error,
+                 "script `" + scriptName + "` cannot be opened (the engine stops: \"Script non trouvé!!\")");
       return findings;
     }
   }
@@ -239,10 +244,23 @@ std::vector<Finding> checkDemoFolder(const std::string& folder, const MusicProbe
   return findings;
 }
 
+std::string escapeControls(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20u || byte == 0x7Fu) {
+      shown += c == '\t' ? std::string("\\t") : formatMessage("\\x%02X", byte);
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 std::string formatFinding(const Finding& finding) {
-  std::string place = finding.file;
+  std::string place = escapeControls(finding.file);
   if (finding.line > 0) place += ":" + std::to_string(finding.line) + ":" + std::to_string(finding.column);
-  return place + (finding.severity == Severity::Error ? ": error: " : ": warning: ") + finding.text;
+  return place + (finding.severity == Severity::Error ? ": error: " : ": warning: ") + escapeControls(finding.text);
 }
 
 bool hasErrors(const std::vector<Finding>& findings) {

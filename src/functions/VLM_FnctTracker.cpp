@@ -30,10 +30,10 @@ int32_t tableIndex(int32_t row) {
 int32_t VLM_FnctTracker::init(const std::string& params) {
   char word[kTableSize + 2] = {};
   const int read = std::sscanf(params.c_str(), "%d %f %f %65s", &mode_, &amplitude_, &offset_, word);
-  noteNumbersRead("VLM_FnctTracker", read < 3 ? read : 3, {"mode", "amplitude", "offset"});
+  noteNumbersRead(params, read < 3 ? read : 3, {{"mode", 'd', "0"}, {"amplitude", 'f', "0"}, {"offset", 'f', "0"}});
   if (read >= 1 && mode_ != 0 && mode_ != 1) {
-    reportProblem(Severity::Error, formatMessage("`VLM_FnctTracker` mode %d: only 0 (steps) and 1 (slides) exist; "
-                                                 "its value stays 0", mode_));
+    reportProblem(Severity::Warning, formatMessage("mode %d: only 0 (steps) and 1 (slides) exist; its value stays 0",
+                                                   mode_));
   }
   for (int i = 0; i < kTableSize; ++i) {
     const int digit = hexDigitValue(word[i]);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/messages.h"
 #include "raster/VLM_Surface.h"
 #include "raster/fixed_point.h"
 #include "script/TextReader.h"
@@ -21,6 +22,10 @@ int32_t VLM_BoxAnimator::init(const std::string& params) {
   if (std::sscanf(params.c_str() + reader.position(), "%d", &frameHeight) == 1) {
     frameHeight_ = frameHeight;
     hasFrameHeight_ = true;
+    if (frameHeight <= 0) {
+      reportProblem(Severity::Error, formatMessage("a frame height of %d: no frame has a row, the box draws nothing",
+                                                   frameHeight));
+    }
   }
   return sprite_.init(mode);
 }
