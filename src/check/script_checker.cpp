@@ -103,6 +103,31 @@ bool aloneOnItsLine(const std::string& text, size_t at, size_t size) {
   return true;
 }
 
+struct SectionWords {
+  DeclarationKind kind;
+  std::string_view header;
+  std::string_view endMarker;
+};
+constexpr SectionWords kDeclarationSections[] = {
+    {DeclarationKind::Box, "[VLM_FX_Generator]", "[/VLM_FX_Generator]"},
+    {DeclarationKind::Function, "[VLM_Fonction]", "[/VLM_Fonction]"},
+    {DeclarationKind::Surface, "[VLM_Surface]", "[/VLM_Surface]"},
+};
+
+int lineOfOffset(const std::string& text, size_t at) {
+  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(std::min(at, text.size())), '\n'));
+}
+
+// Offsets of every whole-word `word` in `text`.
+std::vector<size_t> wordOffsets(const std::string& text, std::string_view word) {
+  std::vector<size_t> offsets;
+  TextReader reader(text);
+  for (std::string_view w = reader.readWord(kMaxSearchWord); !w.empty(); w = reader.readWord(kMaxSearchWord)) {
+    if (w == word) offsets.push_back(static_cast<size_t>(w.data() - text.data()));
+  }
+  return offsets;
+}
+
 bool isHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
 // Demo times and music positions a switch is tried at: every 60th of a
@@ -211,6 +236,8 @@ void ScriptChecker::run(const std::string& fileName) {
   }
   if (script_.text().empty() && loaded != 0) return;
 
+  warnSecondHeaders();
+
   VLM_Surface screen;
   screen.create("512 256");
   script_.readWiring(screen, [&](size_t lineAt, const WiringLine& line) { checkWiringLine(lineAt, line, screen); });
@@ -224,6 +251,26 @@ void ScriptChecker::run(const std::string& fileName) {
   if (brokenSections_.count(DeclarationKind::Box) == 0) warnUnused(boxes_, "box", "no wiring line runs it");
   if (brokenSections_.count(DeclarationKind::Function) == 0) warnUnused(functions_, "function", "no wiring line names it");
   if (brokenSections_.count(DeclarationKind::Surface) == 0) warnUnused(surfaces_, "surface", "no wiring line names it");
+}
+
+// The first header opens its section, which runs to its end marker: a
+// second header is only a skipped word, and what stands between them
+// belongs to the first.
+void ScriptChecker::warnSecondHeaders() {
+  const std::string& text = script_.text();
+  for (const SectionWords& section : kDeclarationSections) {
+    const std::vector<size_t> headers = wordOffsets(text, section.header);
+    if (headers.size() < 2) continue;
+    const std::vector<size_t> ends = wordOffsets(text, section.endMarker);
+    const auto end = std::find_if(ends.begin(), ends.end(), [&](size_t at) { return at > headers[0]; });
+    add(headers[0], Severity::Warning,
+        "`" + std::string(section.header) + "` stands here and again on line " +
+            std::to_string(lineOfOffset(text, headers[1])) + ": the section opens here" +
+            (end == ends.end() ? std::string()
+                               : " and runs to `" + std::string(section.endMarker) + "` on line " +
+                                     std::to_string(lineOfOffset(text, *end))) +
+            ", and the second header is skipped");
+  }
 }
 
 void ScriptChecker::warnUndrawnSurfaces() {
@@ -277,6 +324,12 @@ void ScriptChecker::endMarkerMissing(std::string_view header, size_t headerAt, s
       "the section `" + std::string(header) + "` that begins on line " + std::to_string(headerLine);
   // The wiring's end must be a line of its own.
   const size_t exact = script_.text().find(endMarker, headerAt);
+  if (exact != std::string::npos && header != "[CABLAGE]") {
+    add(exact, Severity::Error,
+        "`" + std::string(endMarker) + "` is joined to the text beside it: an end marker is a word of its own, with "
+            "blanks or line ends around it, to end " + opened + " " + std::string(kBadScript));
+    return;
+  }
   if (exact != std::string::npos) {
     add(exact, Severity::Error,
         "`" + std::string(endMarker) + "` must stand alone on its line, with nothing before or after it, to end " +
@@ -342,6 +395,18 @@ void ScriptChecker::declaration(DeclarationKind kind, std::string_view keyword, 
     const std::string_view first = reader.readWord(params.size());
     current_->bySize = !first.empty() && first.front() != '"';
   }
+  // An end marker in the parameter text does not end the section.
+  for (const SectionWords& section : kDeclarationSections) {
+    if (section.kind != kind) continue;
+    TextReader words(params);
+    for (std::string_view word = words.readWord(params.size()); !word.empty(); word = words.readWord(params.size())) {
+      if (word != section.endMarker) continue;
+      swallowedMarker_ = true;
+      add(paramsAt + static_cast<size_t>(word.data() - params.data()), Severity::Warning,
+          "`" + std::string(section.endMarker) + "` stands in the parameter text of " + thing() +
+              " (the rest of the line), so it does not end the section: put it on a line of its own");
+    }
+  }
   // No comments in a declaration section: a `VLM_` word after `;` or `#`
   // still declares.
   {
@@ -382,6 +447,7 @@ void ScriptChecker::declarationStopped(const EngineStop& stop) {
 }
 
 void ScriptChecker::skippedWord(std::string_view word, size_t at) {
+  if (swallowedMarker_) return;  // the words after a marker the section did not see: reported there
   const std::string& text = script_.text();
   const size_t line = static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
   if (line == commentLine_) return;

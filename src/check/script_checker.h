@@ -61,6 +61,7 @@ class ScriptChecker : public ScriptObserver, public CheckListener {
   void markWordsUsed(size_t lineAt);
   void warnUnused(const Table& table, const char* what, const char* hint);
   void warnUndrawnSurfaces();
+  void warnSecondHeaders();
   void checkSwitches(size_t lineAt, const std::string& who, const BoxContract& contract, const WiringLine& line);
   // "`name` (KEYWORD)": the declaration being created.
   std::string thing() const;
@@ -83,7 +84,7 @@ class ScriptChecker : public ScriptObserver, public CheckListener {
   std::string currentParams_;
   size_t currentParamsAt_ = 0;
   size_t currentAt_ = 0;
-  std::vector<Finding> unusedFindings_;  // reported after the rest: they follow from it
+  bool swallowedMarker_ = false;  // an end marker stood in a parameter text
   // By function name: true while a switch found never on is still to be reported.
   std::map<std::string, bool, std::less<>> switchNeverOn_;
   std::string why_;

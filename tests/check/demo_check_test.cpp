@@ -115,6 +115,23 @@ const std::vector<BrokenScript>& brokenScripts() {
        {{5, "VLM_Fonction", Severity::Error, "misspelt section header `VLM_Fonction`: the section is `[VLM_Fonction]`"}}},
       {"EndMarkerWithoutBrackets", replaced(cleanScript(), "[/VLM_Surface]", "/VLM_Surface"),
        {{11, "/VLM_Surface", Severity::Error, "misspelt end marker `/VLM_Surface`"}}},
+      {"EndMarkerJoinedToNumbers", replaced(cleanScript(), "0 0\n[/VLM_Fonction]", "0 0[/VLM_Fonction]"),
+       {{7, "[/VLM_Fonction]", Severity::Error, "`[/VLM_Fonction]` is joined to the text beside it: an end marker is a "
+                                                "word of its own"}}},
+      // The marker in the parameters lets the function section read on
+      // into the surfaces, whose keyword is no function type.
+      {"EndMarkerInParameters", replaced(cleanScript(), "0 0\n[/VLM_Fonction]", "0 0 [/VLM_Fonction]"),
+       {{7, "[/VLM_Fonction]", Severity::Warning,
+         "`[/VLM_Fonction]` stands in the parameter text of `level` (VLM_FnctTime) (the rest of the line), so it does "
+         "not end the section"},
+        {9, "VLM_Surface", Severity::Error, "Type de fonction inconnue!! : VLM_Surface"}}},
+      {"SecondHeaderAfterAnEmptySection",
+       "[VLM_FX_Generator]\n[VLM_Fonction]\nVLM_FnctSin on 0 0 0 1\n[/VLM_Fonction]\n[VLM_FX_Generator]\n"
+       "VLM_BoxClearSurface cls\n[/VLM_FX_Generator]\n[VLM_Surface]\n[/VLM_Surface]\n[CABLAGE]\ncls OUT on on\n"
+       "[/CABLAGE]\n",
+       {{1, "[VLM_FX_Generator]", Severity::Warning,
+         "stands here and again on line 5: the section opens here and runs to `[/VLM_FX_Generator]` on line 7"},
+        {3, "VLM_FnctSin", Severity::Error, "Type de FXBOX inconnu!! : VLM_FnctSin"}}},
       {"MisspeltEndMarker", replaced(cleanScript(), "[/VLM_Surface]", "[/VLM_Surfaces]"),
        {{11, "[/VLM_Surfaces]", Severity::Error, "begins on line 9 ends with `[/VLM_Surface]`"}}},
       {"WiringEndNotAlone", replaced(cleanScript(), "[/CABLAGE]\n", "  [/CABLAGE]\n"),
@@ -503,7 +520,8 @@ TEST(VelmorCheckProgramTest, ExitCodesAndHelp) {
             std::string::npos)
       << stream.err;
   const RunResult warningsOnly = [&] {
-    dir.write("warn.vlm", replaced(cleanScript(), "fade OUT level on on", "fade OUT level on"));
+    // Words after a line that has all its box reads: ignored, a warning.
+    dir.write("warn.vlm", replaced(cleanScript(), "fade OUT level on on", "fade OUT level on on extra"));
     return runProgram(checkProgram(), {"--script", "warn.vlm"}, dir.path());
   }();
   EXPECT_EQ(warningsOnly.exitCode, 0);
