@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "boxes/3d/VLM_BoxAnimator.h"
+#include "boxes/procedural/wave_warp/wave_warp.h"
 #include "script/keyword_tables.h"
 #include "script/shared_state.h"
 #include "script/TextReader.h"
@@ -388,6 +390,7 @@ void ScriptChecker::declaration(DeclarationKind kind, std::string_view keyword, 
   }
   Declared declared;
   declared.keyword = currentKeyword_;
+  declared.params = currentParams_;
   declared.at = nameAt;
   current_ = &table.emplace(std::string(name), std::move(declared)).first->second;
   if (kind == DeclarationKind::Surface) {
@@ -669,6 +672,31 @@ void ScriptChecker::checkSizes(size_t lineAt, std::string_view boxName, const st
     add(lineAt + line.out.at, Severity::Error,
         "`" + std::string(boxName) + "` (" + keyword + ") draws only on " + ruleText(contract.output) +
             " surfaces; `" + std::string(line.out.text) + "` is " + sizeText(out) + ": it draws nothing");
+  }
+  // The sprite's wave mode reads a 512 x 256 picture and nothing else.
+  const auto declared = boxes_.find(boxName);
+  if (keyword == "VLM_BoxSprite" && declared != boxes_.end() && line.inputCount > 0) {
+    TextReader words(declared->second.params);
+    const VLM_Surface* input = line.inputs[0].text == kScreenWord ? &screen : script_.findSurface(line.inputs[0].text);
+    if (words.readWord(kMaxName) == "vague" && input != nullptr && input->pixels != nullptr &&
+        !input->hasSize(wave_warp::kWaveSourceWidth, wave_warp::kWaveSourceHeight)) {
+      add(lineAt + line.inputs[0].at, Severity::Error,
+          "`" + std::string(boxName) + "` (" + keyword + ") in mode `vague` warps only a " +
+              std::to_string(wave_warp::kWaveSourceWidth) + " x " + std::to_string(wave_warp::kWaveSourceHeight) +
+              " picture; `" + std::string(line.inputs[0].text) + "` is " + sizeText(*input) + ": it draws nothing");
+    }
+  }
+  // An animator's frames are cut from its strip.
+  const auto* animator = dynamic_cast<const VLM_BoxAnimator*>(line.boxObject);
+  if (animator != nullptr && line.inputCount > 0) {
+    const VLM_Surface* strip = line.inputs[0].text == kScreenWord ? &screen : script_.findSurface(line.inputs[0].text);
+    const int32_t frameHeight = strip == nullptr ? 0 : animator->frameHeightFor(strip->height);
+    if (strip != nullptr && strip->pixels != nullptr && frameHeight > strip->height) {
+      add(lineAt + line.inputs[0].at, Severity::Error,
+          "`" + std::string(boxName) + "` (" + keyword + ") cuts frames of " + std::to_string(frameHeight) +
+              " rows; `" + std::string(line.inputs[0].text) + "` is " + sizeText(*strip) +
+              ", not one whole frame: it draws nothing");
+    }
   }
   // The dispersion addresses its picture and its map with the output's
   // width and height.

@@ -42,6 +42,7 @@ class ScriptChecker : public ScriptObserver, public CheckListener {
  private:
   struct Declared {
     std::string keyword;
+    std::string params;
     size_t at = 0;  // the name, or the keyword when the name is missing
     bool failed = false;
     bool used = false;

@@ -186,6 +186,11 @@ const std::vector<BrokenScript>& brokenScripts() {
        script("VLM_BoxDispersion spread\n", "VLM_FnctSin on 0 0 0 1\n",
               "VLM_Surface pic \"pic.jpg\"\nVLM_Surface map \"tex256.jpg\"\n", "spread OUT pic map on on\n"),
        {{12, "map", Severity::Error, "`map` is 256 x 256: it draws nothing"}}},
+      {"SpriteWaveOfAnotherSize",
+       script("VLM_BoxSprite wave vague\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface pic \"tex256.jpg\"\n",
+              "wave OUT pic on on on on on\n"),
+       {{11, "pic", Severity::Error, "in mode `vague` warps only a 512 x 256 picture; `pic` is 256 x 256: it draws "
+                                     "nothing"}}},
       {"HeightMapOfWrongSize",
        script("VLM_BoxVoxelTunnel tunnel map256.jpg\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface tex \"tex512.jpg\"\n",
               "tunnel OUT tex on on on\n"),
@@ -213,6 +218,11 @@ const std::vector<BrokenScript>& brokenScripts() {
        script("VLM_BoxAnimator film add 0\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface strip \"pic.jpg\"\n",
               "film OUT strip on on on on on on\n"),
        {{2, "add", Severity::Error, "`film` (VLM_BoxAnimator): a frame height of 0: no frame has a row"}}},
+      {"AnimatorFramePastTheStrip",
+       script("VLM_BoxAnimator film add 300\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface strip \"pic.jpg\"\n",
+              "film OUT strip on on on on on on\n"),
+       {{11, "strip", Severity::Error, "cuts frames of 300 rows; `strip` is 512 x 256, not one whole frame: it draws "
+                                       "nothing"}}},
       {"ObjectModeNoNumber",
        script("VLM_BoxObjet3D thing ring.lwo flat\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface env \"tex256.jpg\"\n",
               "thing OUT env on on on on on on on on\n"),
