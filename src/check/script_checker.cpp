@@ -699,20 +699,27 @@ void ScriptChecker::checkSizes(size_t lineAt, std::string_view boxName, const st
     }
   }
   // The dispersion addresses its picture and its map with the output's
-  // width and height.
-  if (keyword == "VLM_BoxDispersion" && out.pixels != nullptr) {
-    for (int slot = 0; slot < std::min(line.inputCount, 2); ++slot) {
+  // width and height, and draws nothing when either is smaller; the lens
+  // reads its picture at the output's coordinates, so only where they meet.
+  if (out.pixels != nullptr && (keyword == "VLM_BoxDispersion" || keyword == "VLM_BouleDeforme")) {
+    const bool dispersion = keyword == "VLM_BoxDispersion";
+    for (int slot = 0; slot < std::min(line.inputCount, dispersion ? 2 : 1); ++slot) {
       const std::string_view name = line.inputs[slot].text;
       const VLM_Surface* input = name == kScreenWord ? &screen : script_.findSurface(name);
       if (input == nullptr || input->pixels == nullptr || input->hasSize(out.width, out.height)) continue;
       const bool smaller = input->width < out.width || input->height < out.height;
-      add(lineAt + line.inputs[slot].at, smaller ? Severity::Error : Severity::Warning,
+      std::string consequence;
+      if (smaller) {
+        consequence = dispersion ? ": it draws nothing" : ": the lens draws only where the two meet";
+      } else if (dispersion && input->width != out.width) {
+        consequence = ": its rows are read at the wrong width, so it is drawn garbled";
+      } else {
+        consequence = ": the part outside " + sizeText(out) + " is never read";
+      }
+      add(lineAt + line.inputs[slot].at, smaller && dispersion ? Severity::Error : Severity::Warning,
           "`" + std::string(boxName) + "` (" + keyword + ") reads its " + (slot == 0 ? "picture" : "map") +
               " at the output's size, " + sizeText(out) + "; `" + std::string(name) + "` is " + sizeText(*input) +
-              (smaller ? ": it draws nothing"
-                       : input->width != out.width ? ": its rows are read at the wrong width, so it is drawn garbled"
-                                                   : ": the rows past " + std::to_string(out.height) +
-                                                         " are never read"));
+              consequence);
     }
   }
   if (line.inputCount > 0 && !contract.input0.any()) {

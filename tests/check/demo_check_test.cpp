@@ -180,8 +180,8 @@ const std::vector<BrokenScript>& brokenScripts() {
       {"DispersionMapOfAnotherWidth",
        script("VLM_BoxDispersion spread\n", "VLM_FnctSin on 0 0 0 1\n",
               "VLM_Surface pic \"pic.jpg\"\nVLM_Surface map \"tex512.jpg\"\n", "spread OUT pic map on on\n"),
-       {{12, "map", Severity::Warning, "reads its map at the output's size, 512 x 256; `map` is 512 x 512: the rows "
-                                       "past 256 are never read"}}},
+       {{12, "map", Severity::Warning, "reads its map at the output's size, 512 x 256; `map` is 512 x 512: the part "
+                                       "outside 512 x 256 is never read"}}},
       {"DispersionMapTooSmall",
        script("VLM_BoxDispersion spread\n", "VLM_FnctSin on 0 0 0 1\n",
               "VLM_Surface pic \"pic.jpg\"\nVLM_Surface map \"tex256.jpg\"\n", "spread OUT pic map on on\n"),
@@ -191,6 +191,11 @@ const std::vector<BrokenScript>& brokenScripts() {
               "wave OUT pic on on on on on\n"),
        {{11, "pic", Severity::Error, "in mode `vague` warps only a 512 x 256 picture; `pic` is 256 x 256: it draws "
                                      "nothing"}}},
+      {"LensPictureSmallerThanItsOutput",
+       script("VLM_BouleDeforme lens\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface pic \"tex256.jpg\"\n",
+              "lens OUT pic on on on on\n"),
+       {{11, "pic", Severity::Warning, "reads its picture at the output's size, 512 x 256; `pic` is 256 x 256: the lens "
+                                       "draws only where the two meet"}}},
       {"HeightMapOfWrongSize",
        script("VLM_BoxVoxelTunnel tunnel map256.jpg\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface tex \"tex512.jpg\"\n",
               "tunnel OUT tex on on on\n"),
