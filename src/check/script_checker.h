@@ -12,6 +12,9 @@
 #include "script/box_contract.h"
 #include "script/VLM_Script.h"
 
+// The wiring's word for the screen surface.
+constexpr std::string_view kScreenWord = "OUT";
+
 // "(the engine stops: "MESSAGE")" and the like.
 std::string describeStop(const EngineStop& stop);
 
