@@ -9,7 +9,7 @@
 
 #include "fuzz_support.h"
 #include "platform/sdl/SdlMusicPlayer.h"
-#include "script/IniFile.h"
+#include "demo/demo_settings.h"
 #include "script/shared_state.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -28,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       scratchFile("Engine.ini", reinterpret_cast<const uint8_t*>(settingsText.data()), settingsText.size());
   resetSharedState();
   runUntilEngineExit([&] {
-    const IniFile settings(settingsName);
-    SdlMusicPlayer player(settings);
+    SdlMusicPlayer player(readDemoSettings(settingsName).music);
     player.startMusic();
     for (const double time : {0.0, 0.5, 1.0}) refreshMusicPosition(player, time);
     player.stopMusic();

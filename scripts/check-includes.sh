@@ -7,15 +7,18 @@
 #
 # The layers, lowest first. Folders on one line are side by side: neither
 # may include the other. So the core (base up to script, and functions)
-# never reaches into platform, boxes or app; the platform layer knows
-# nothing of boxes; the checker and author mode sit above the boxes they
-# run; the application wires everything together.
+# never reaches into platform, boxes or app; the demo opener (settings,
+# opening, intro) sits on the script, below the platform layer whose
+# player takes its music settings; the platform layer knows nothing of
+# boxes; the checker and author mode sit above the boxes they run; the
+# application wires everything together.
 layers='
 base
 simd
 raster
 timing
 script
+demo
 functions boxes platform
 check
 author

@@ -25,21 +25,15 @@ extern "C" {
 #include <vector>
 
 #include "base/messages.h"
-#include "capture/capture_music_source.h"
 #include "capture/frame_layout.h"
 #include "capture/music_track.h"
 #include "capture/video_file.h"
-#include "raster/VLM_Surface.h"
-#include "script/IniFile.h"
-#include "script/VLM_Script.h"
+#include "demo/demo_opener.h"
+#include "demo/intro.h"
 #include "script/shared_state.h"
 
 namespace {
 
-// The engine's start: three seconds of start image, then 255 fade steps,
-// one a frame.
-constexpr double kStartImageSeconds = 3.0;
-constexpr int32_t kFadeSteps = 255;
 // libx264's speed presets: the fastest. The whole showcase at the defaults
 // takes 0.4 s of processor time per second of video (superfast 0.7,
 // veryfast 1.1: bench/capture_speed.sh), so capturing stays twice as fast
@@ -84,7 +78,7 @@ void onSignal(int signalNumber) {
 class RemoveOnFatal : public MessageSink {
  public:
   void showError(const std::string& caption, const std::string&) override {
-    if (caption != "Erreur!!!!") removeTemporary();
+    if (caption != kParameterErrorCaption) removeTemporary();
   }
 };
 
@@ -164,10 +158,9 @@ class SoundFeed {
   bool ended_ = false;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Options options;
+// The command line; false when the program is to end with `exitCode`
+// (help, a bad option).
+bool readOptions(int argc, char** argv, Options& options, int& exitCode) {
   CLI::App app{
       "Captures a demo to a video file, frame-exact, with its music. Reads Engine.ini in DEMO_FOLDER like the\n"
       "engine; video frame k shows demo time k / F (from --from on), audio sample n plays at n / rate.\n"
@@ -195,78 +188,90 @@ int main(int argc, char** argv) {
       ->excludes(lossless);
   app.add_option("--preset", options.preset,
                  std::string("libx264 speed preset (default ") + kSharedPreset + ", lossless " + kLosslessPreset + ")");
-  CLI11_PARSE(app, argc, argv);
-  av_log_set_level(AV_LOG_ERROR);  // FFmpeg's own problems only, not its banners
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    exitCode = app.exit(error);
+    return false;
+  }
+  return true;
+}
 
-  const FrameLayout layout = options.height > 0 ? layoutForHeight(options.height) : layoutForScale(options.scale);
-  const std::filesystem::path target = std::filesystem::absolute(options.out);
+// The video file's settings from the options; bad ones end the program
+// before anything is read or written.
+VideoSettings videoSettings(const Options& options, const std::filesystem::path& target) {
   VideoSettings video;
   video.fileName = target.string();
-  video.layout = layout;
+  video.layout = options.height > 0 ? layoutForHeight(options.height) : layoutForScale(options.scale);
   video.fps = options.fps;
   video.lossless = options.lossless;
   video.crf = options.crf;
   video.preset = !options.preset.empty() ? options.preset : options.lossless ? kLosslessPreset : kSharedPreset;
   if (std::filesystem::is_directory(target)) fail(options.out + " is a folder", kExitCaptureFailed);
-  std::string problem = VideoFile::check(video);
+  const std::string problem = VideoFile::check(video);
   if (!problem.empty()) fail(problem, kExitUsage);
+  return video;
+}
 
-  // The demo, read from its folder like the engine. Any failure ends the
-  // process with the engine's message before a file exists.
+// The demo, opened from its folder like the engine, and the frames to write.
+struct Capture {
+  std::unique_ptr<MusicTrack> track;
+  std::unique_ptr<MusicSource> clock;
+  std::unique_ptr<VLM_Surface> startImage;  // with --intro
+  std::unique_ptr<VLM_Surface> screen;
+  std::unique_ptr<VLM_Script> script;
+  int64_t introFrames = 0;
+  int64_t demoFrames = 0;
+};
+
+// Any failure ends the process with the engine's message before a file exists.
+Capture openCapture(const Options& options) {
   if (chdir(options.folder.c_str()) != 0) {
     fail("cannot enter " + options.folder + ": " + std::strerror(errno), kExitCaptureFailed);
   }
-  IniFile settings(options.ini);
-  std::unique_ptr<MusicTrack> track = openMusicTrack(settings);
-  std::unique_ptr<MusicSource> music = makeCaptureMusicSource(settings);
-  VLM_Surface startImage;
-  if (options.intro) {
-    std::string startImageName;
-    settings.getString("[OPTIONS]", "StartImage", startImageName);
-    if (startImage.loadJpeg(startImageName) != 0) {
-      fatalError(formatMessage("Impossible de charger le fichier %s", startImageName.c_str()));
-    }
-  }
-  VLM_Surface screen;
-  screen.create("512 256");
-  screen.clear();
-  VLM_Script script(music.get());
-  std::string scriptName;
-  settings.getString("[VLM_SCRIPT]", "FileName", scriptName);
-  const int32_t loaded = script.load(scriptName);
-  if (loaded == 1) fatalError("Script non trouvé!!");
-  if (loaded == 2) fatalError("Script non valide!!");
+  const DemoSettings settings = readDemoSettings(options.ini);
+  Capture capture;
+  capture.track = openMusicTrack(settings.music);
+  capture.clock = makeMusicClock(settings.music);
+  if (options.intro) capture.startImage = loadStartImage(settings);
+  capture.screen = makeScreen();
+  capture.script = openDemoOrStop(settings.scriptName, capture.clock.get());
 
-  const double end = options.to >= 0.0 ? options.to : track->durationSeconds();
+  const double end = options.to >= 0.0 ? options.to : capture.track->durationSeconds();
   if (!(end > options.from)) fail("nothing to capture: the end time is not after the start time", kExitUsage);
-  const auto demoFrames = static_cast<int64_t>(std::ceil((end - options.from) * options.fps - 1e-9));
-  const auto stillFrames = options.intro ? static_cast<int64_t>(std::lround(kStartImageSeconds * options.fps)) : 0;
-  const int64_t introFrames = options.intro ? stillFrames + kFadeSteps : 0;
-  const int64_t totalFrames = introFrames + demoFrames;
+  capture.demoFrames = static_cast<int64_t>(std::ceil((end - options.from) * options.fps - 1e-9));
+  capture.introFrames = options.intro ? introFrameCount(options.fps) : 0;
+  return capture;
+}
 
-  // Written next to the target and renamed at the end.
+// The temporary file beside the target, with the permissions of a file made
+// the usual way (not mkstemp's 0600); removed on every way out but success.
+std::string makeTemporaryFile(const std::filesystem::path& target) {
   std::string pattern = target.string() + ".part-XXXXXX";
   const int descriptor = mkstemp(pattern.data());
   if (descriptor < 0) fail("cannot write " + target.string() + ": " + std::strerror(errno), kExitCaptureFailed);
-  // With the permissions of a file made the usual way, not mkstemp's 0600.
   const mode_t mask = umask(0);
   umask(mask);
   fchmod(descriptor, 0666 & ~mask);
   close(descriptor);
   std::snprintf(temporaryName, sizeof temporaryName, "%s", pattern.c_str());
-  RemoveOnFatal sink;
+  static RemoveOnFatal sink;
   setMessageSink(&sink);
   for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(signalNumber, onSignal);
+  return pattern;
+}
 
-  video.writeName = pattern;
-  video.audioRate = track->sampleRate();
-  video.audioChannels = track->channels();
+// Writes the intro and the demo's frames with their sound into the
+// temporary file; returns the seconds it took.
+double encode(const Options& options, VideoSettings video, Capture& capture) {
+  video.audioRate = capture.track->sampleRate();
+  video.audioChannels = capture.track->channels();
   VideoFile file;
-  problem = file.open(video);
+  std::string problem = file.open(video);
   if (!problem.empty()) fail(problem, kExitCaptureFailed);
-  SoundFeed sound(*track, file, options.fps);
+  SoundFeed sound(*capture.track, file, options.fps);
   sound.skipMusic(options.from);
-  Progress progress(totalFrames);
+  Progress progress(capture.introFrames + capture.demoFrames);
   int64_t written = 0;
   const auto writeScreen = [&](const VLM_Surface& shown, bool music) {
     const std::string writeProblem = file.writeFrame(shown);
@@ -276,31 +281,44 @@ int main(int argc, char** argv) {
     progress.frameDone(written);
   };
 
-  if (options.intro) {
-    screen.copy(startImage);
-    for (int64_t k = 0; k < stillFrames; ++k) writeScreen(screen, false);
-    for (int32_t factor = kFadeSteps; factor >= 1; --factor) {
-      screen.copy(startImage);
-      screen.fade(factor);
-      writeScreen(screen, false);
-    }
+  VLM_Surface& screen = *capture.screen;
+  for (int64_t k = 0; k < capture.introFrames; ++k) {
+    drawIntroFrame(screen, *capture.startImage, k, options.fps);
+    writeScreen(screen, false);
   }
   // Until the music lets frames be shown, the last picture shown stays: the
   // black of the cleared screen or of the fade's last step.
-  VLM_Surface black(512, 256);
-  for (int64_t k = 0; k < demoFrames; ++k) {
+  VLM_Surface black(kScreenWidth, kScreenHeight);
+  for (int64_t k = 0; k < capture.demoFrames; ++k) {
     const auto time = static_cast<float>(options.from + static_cast<double>(k) / options.fps);
-    script.frameAt(screen, time);
+    capture.script->frameAt(screen, time);
     writeScreen(sharedState().presentEnabled ? screen : black, true);
   }
 
   problem = file.finish();
   if (!problem.empty()) fail(problem, kExitCaptureFailed);
+  return progress.elapsed();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  int exitCode = 0;
+  if (!readOptions(argc, argv, options, exitCode)) return exitCode;
+  av_log_set_level(AV_LOG_ERROR);  // FFmpeg's own problems only, not its banners
+
+  const std::filesystem::path target = std::filesystem::absolute(options.out);
+  VideoSettings video = videoSettings(options, target);
+  Capture capture = openCapture(options);
+  video.writeName = makeTemporaryFile(target);
+  const double seconds = encode(options, video, capture);
   if (std::rename(temporaryName, target.c_str()) != 0) {
     fail("cannot write " + target.string() + ": " + std::strerror(errno), kExitCaptureFailed);
   }
   temporaryName[0] = '\0';
+  const int64_t totalFrames = capture.introFrames + capture.demoFrames;
   std::fprintf(stderr, "velmor-capture: wrote %s: %lld frames, %.2f s of video in %.1f s\n", target.c_str(),
-               static_cast<long long>(totalFrames), totalFrames / options.fps, progress.elapsed());
+               static_cast<long long>(totalFrames), totalFrames / options.fps, seconds);
   return 0;
 }

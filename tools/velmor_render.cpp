@@ -20,11 +20,8 @@
 #include "simd/cpu_features.h"
 #include "raster/pixel.h"
 #include "raster/png_file.h"
-#include "script/IniFile.h"
-#include "script/VLM_Script.h"
+#include "demo/demo_opener.h"
 #include "timing/HiResTimer.h"
-#include "timing/MusicSource.h"
-#include "timing/module_timing.h"
 
 namespace {
 
@@ -89,7 +86,7 @@ std::string frameFileName(const std::string& pattern, size_t index) {
 // The music source: fixed position, stream arithmetic at a tempo, the
 // Engine.ini music (a stream at its tempo, or a module timed from its own
 // rows, speeds and tempos), or position 0:0:0.
-std::unique_ptr<MusicSource> makeMusicSource(const Options& options, const IniFile* ini) {
+std::unique_ptr<MusicSource> makeMusicSource(const Options& options, const DemoSettings* settings) {
   if (!options.position.empty()) {
     MusicPosition position;
     if (std::sscanf(options.position.c_str(), "%d:%d:%d", &position.pattern, &position.row,
@@ -100,18 +97,7 @@ std::unique_ptr<MusicSource> makeMusicSource(const Options& options, const IniFi
     return std::make_unique<FixedMusicSource>(position);
   }
   if (options.bpm > 0.0) return std::make_unique<StreamClockMusicSource>(options.bpm);
-  if (ini != nullptr) {
-    int32_t type = 0;
-    double tempo = 140.0;
-    ini->getInt("[VLM_ZIK]", "Type", type);
-    ini->getDouble("[VLM_ZIK]", "BPM", tempo);
-    if (type == 1) return std::make_unique<StreamClockMusicSource>(tempo);
-    std::string moduleName;
-    ini->getString("[VLM_ZIK]", "FileName", moduleName);
-    ModuleTimeline timeline;
-    if (!buildModuleTimelineFromFile(moduleName, timeline)) fatalError("Can't load music");
-    return std::make_unique<ModuleClockMusicSource>(std::move(timeline));
-  }
+  if (settings != nullptr) return makeMusicClock(settings->music);
   return std::make_unique<FixedMusicSource>(MusicPosition{});
 }
 
@@ -143,12 +129,14 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::unique_ptr<IniFile> ini;
+  // With --ini the script is the one it names, as the engine opens it: a
+  // missing name fails to open ("Script non trouvé!!").
+  std::unique_ptr<DemoSettings> settings;
   if (!options.ini.empty()) {
-    ini = std::make_unique<IniFile>(options.ini);
-    if (options.script.empty()) ini->getString("[VLM_SCRIPT]", "FileName", options.script);
+    settings = std::make_unique<DemoSettings>(readDemoSettings(options.ini));
+    if (options.script.empty()) options.script = settings->scriptName;
   }
-  if (options.script.empty()) {
+  if (options.script.empty() && settings == nullptr) {
     std::fprintf(stderr, "velmor-render: --script is required\n%s", app.help().c_str());
     return 2;
   }
@@ -167,14 +155,11 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  std::unique_ptr<MusicSource> music = makeMusicSource(options, ini.get());
-  VLM_Surface screen;
-  screen.create("512 256");
-  screen.clear();
-  VLM_Script script(music.get());
-  const int32_t loaded = script.load(options.script);
-  if (loaded == 1) fatalError("Script non trouvé!!");
-  if (loaded == 2) fatalError("Script non valide!!");
+  std::unique_ptr<MusicSource> music = makeMusicSource(options, settings.get());
+  const std::unique_ptr<VLM_Surface> screenSurface = makeScreen();
+  VLM_Surface& screen = *screenSurface;
+  const std::unique_ptr<VLM_Script> opened = openDemoOrStop(options.script, music.get());
+  VLM_Script& script = *opened;
 
   const VLM_Surface* written = &screen;
   if (!options.surface.empty()) {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "base/messages.h"
+#include "demo/demo_opener.h"
 #include "raster/VLM_Surface.h"
 #include "script/VLM_Script.h"
 #include "timing/HiResTimer.h"
@@ -30,14 +31,6 @@ int64_t residentKiB() {
   const bool read = std::fscanf(statm, "%ld %ld", &pages, &resident) == 2;
   std::fclose(statm);
   return read ? static_cast<int64_t>(resident) * sysconf(_SC_PAGESIZE) / 1024 : -1;
-}
-
-std::unique_ptr<VLM_Script> loadScript(const std::string& fileName, MusicSource& music) {
-  auto script = std::make_unique<VLM_Script>(&music);
-  const int32_t loaded = script->load(fileName);
-  if (loaded == 1) fatalError("Script non trouvé!!");
-  if (loaded == 2) fatalError("Script non valide!!");
-  return script;
 }
 
 }  // namespace
@@ -67,7 +60,7 @@ int main(int argc, char** argv) {
   screen.create("512 256");
   screen.clear();
   std::printf("before loading: resident %lld KiB\n", static_cast<long long>(residentKiB()));
-  std::unique_ptr<VLM_Script> script = loadScript(scriptName, music);
+  std::unique_ptr<VLM_Script> script = openDemoOrStop(scriptName, &music);
   std::printf("loaded: resident %lld KiB\n", static_cast<long long>(residentKiB()));
   std::fflush(stdout);
   HiResTimer loopTimer;
@@ -78,7 +71,7 @@ int main(int argc, char** argv) {
     bool reloaded = false;
     if (loop % reloadEvery == 0 && loop < loops) {
       script.reset();
-      script = loadScript(scriptName, music);
+      script = openDemoOrStop(scriptName, &music);
       reloaded = true;
     }
     std::printf("loop %d: %d frames in %.1f s, resident %lld KiB%s\n", loop, framesPerLoop, seconds,

@@ -14,11 +14,11 @@
 #include "author/author_overlay.h"
 #include "author/engine_messages.h"
 #include "base/messages.h"
+#include "demo/demo_settings.h"
 #include "platform/screenshot.h"
 #include "platform/sdl/SdlDisplay.h"
 #include "platform/sdl/SdlMusicPlayer.h"
 #include "platform/sdl/SdlSystem.h"
-#include "script/IniFile.h"
 #include "script/shared_state.h"
 #include "timing/HiResTimer.h"
 
@@ -48,7 +48,6 @@ class AuthorMode {
   AuthorClock clock_;
   FileWatcher watcher_;
   ScreenshotTaker screenshots_;
-  std::unique_ptr<IniFile> musicSettings_;
   std::unique_ptr<SdlMusicPlayer> music_;
   // Seek keys pressed together (held keys repeat) make one seek.
   bool seekPending_ = false;
@@ -68,10 +67,8 @@ void AuthorMode::report(const char* what) {
 
 void AuthorMode::startMusic(double time) {
   music_.reset();
-  musicSettings_.reset();
   try {
-    musicSettings_ = std::make_unique<IniFile>("Engine.ini");
-    music_ = std::make_unique<SdlMusicPlayer>(*musicSettings_);
+    music_ = std::make_unique<SdlMusicPlayer>(readDemoSettings().music);
     music_->startMusic();
     music_->seekToSeconds(time);
     if (clock_.paused()) music_->pause();
@@ -172,7 +169,7 @@ bool AuthorMode::handle(const WindowMessage& message) {
 
 int AuthorMode::run() {
   SdlSystem system;
-  if (!system.hasDisplay()) fatalError("impossible de poser le ddraw!!\n");
+  if (!system.hasDisplay()) fatalError(kNoDisplayMessage);
   DisplayFlags windowed;
   windowed.fullScreen = 0;
   windowed.smallScreen = 1;

@@ -17,6 +17,8 @@
 #include "app/author_mode.h"
 
 #include "base/messages.h"
+#include "demo/demo_opener.h"
+#include "demo/intro.h"
 #include "platform/display_layout.h"
 #include "platform/info_overlay.h"
 #include "platform/screenshot.h"
@@ -26,15 +28,11 @@
 #include "platform/sdl/SdlSystem.h"
 #include "raster/VLM_Surface.h"
 #include "simd/cpu_features.h"
-#include "script/IniFile.h"
 #include "script/VLM_Script.h"
 #include "script/shared_state.h"
 #include "timing/HiResTimer.h"
 
 namespace {
-
-constexpr double kStartImageSeconds = 3.0;
-constexpr int32_t kFadeSteps = 255;
 
 class Engine {
  public:
@@ -89,47 +87,34 @@ int Engine::run() {
   SdlSystem system;
   const std::string levelError = cpu_features::capFromEnvironment();
   if (!levelError.empty()) fatalError(levelError);
-  // 1, 2: settings.
-  auto settings = std::make_unique<IniFile>("Engine.ini");
-  int32_t showInfos = 0;
-  settings->getInt("[OPTIONS]", "ShowInfos", showInfos);
+  // The settings first: a missing or broken Engine.ini ends the engine
+  // before any window opens.
+  const DemoSettings settings = readDemoSettings();
 
-  // 4: the start-up dialog decides the display, before any other window.
-  if (!system.hasDisplay()) fatalError("impossible de poser le ddraw!!\n");
+  // The start-up dialog decides the display, before any other window.
+  if (!system.hasDisplay()) fatalError(kNoDisplayMessage);
   DisplayFlags flags;
   if (runStartDialog(flags) == 0) exitProcess(kExitNormal);
 
-  // 5 to 9: window, display, cursor, priority.
+  // Window, display, cursor, priority.
   display_.createWindow(flags);
   display_.initDisplay();
   if (flags.fullScreen != 0) display_.hideCursor();
   raiseProcessPriority();
   InfoOverlay overlay;
 
-  // 10 to 12: the screen surface and the start image.
-  screen_ = std::make_unique<VLM_Surface>();
-  screen_->create("512 256");
-  screen_->clear();
-  std::string startImageName;
-  settings->getString("[OPTIONS]", "StartImage", startImageName);
-  auto startImage = std::make_unique<VLM_Surface>();
-  if (startImage->loadJpeg(startImageName) != 0) {
-    fatalError(formatMessage("Impossible de charger le fichier %s", startImageName.c_str()));
-  }
+  // The screen surface and the start image.
+  screen_ = makeScreen();
+  std::unique_ptr<VLM_Surface> startImage = loadStartImage(settings);
   screen_->copy(*startImage);
   display_.present(screen_->pixels, nullptr);
 
-  // 13: the script; the start image stays on screen while it loads.
-  SdlMusicPlayer music(*settings);
-  auto script = std::make_unique<VLM_Script>(&music);
-  std::string scriptName;
-  settings->getString("[VLM_SCRIPT]", "FileName", scriptName);
-  const int32_t loaded = script->load(scriptName);
-  if (loaded == 1) fatalError("Script non trouvé!!");
-  if (loaded == 2) fatalError("Script non valide!!");
+  // The script; the start image stays on screen while it loads.
+  SdlMusicPlayer music(settings.music);
+  std::unique_ptr<VLM_Script> script = openDemoOrStop(settings.scriptName, &music);
 
-  // 14: three seconds of start image. Messages are handled, and a quit
-  // request made now is consumed here without effect.
+  // Three seconds of start image. Messages are handled, and a quit request
+  // made now is consumed here without effect.
   HiResTimer waitTimer;
   waitTimer.start();
   while (waitTimer.elapsed() < kStartImageSeconds) {
@@ -138,14 +123,13 @@ int Engine::run() {
     display_.present(screen_->pixels, nullptr);
   }
 
-  // 15: the fade, step after step with no message handling.
-  for (int32_t factor = kFadeSteps; factor >= 1; --factor) {
-    screen_->copy(*startImage);
-    screen_->fade(factor);
+  // The fade, step after step with no message handling.
+  for (int32_t step = 0; step < kFadeSteps; ++step) {
+    drawFadeStep(*screen_, *startImage, step);
     display_.present(screen_->pixels, nullptr);
   }
 
-  // 16 to 18: music, then the demo clock; the frame-rate timer.
+  // Music, then the demo clock; the frame-rate timer.
   script->start();
   HiResTimer rateTimer;
   rateTimer.start();
@@ -160,24 +144,23 @@ int Engine::run() {
     }
     script->frame(*screen_);
     const bool present = sharedState().presentEnabled;
-    if (showInfos != 0) {
+    if (settings.showInfos != 0) {
       if (overlay.countFrame(rateTimer.elapsed())) rateTimer.start();
       overlay.showPosition(sharedState().music);
     }
     // Until the music allows it, the last (black) fade step stays on screen;
     // the overlay is drawn over whatever is shown.
-    if (present || showInfos != 0) {
-      display_.present(present ? screen_->pixels : nullptr, showInfos != 0 ? &overlay : nullptr);
+    if (present || settings.showInfos != 0) {
+      display_.present(present ? screen_->pixels : nullptr, settings.showInfos != 0 ? &overlay : nullptr);
     }
   }
 
   // Shutdown: the script (which stops the music), the screen surface, the
-  // display mode, the window, the settings.
+  // display mode, the window.
   script.reset();
   screen_.reset();
   display_.restoreDisplayMode();
   display_.destroyWindow();
-  settings.reset();
   return kExitNormal;
 }
 

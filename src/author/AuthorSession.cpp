@@ -7,13 +7,12 @@
 
 #include "author/FileWatcher.h"
 #include "author/seek_replay.h"
-#include "script/IniFile.h"
+#include "demo/demo_opener.h"
 #include "script/shared_state.h"
 #include "timing/module_timing.h"
 
 namespace {
 
-constexpr const char* kIniName = "Engine.ini";
 constexpr double kBeatsPerBar = 4.0;
 
 bool readText(const std::string& fileName, std::string& text) {
@@ -27,35 +26,17 @@ bool readText(const std::string& fileName, std::string& text) {
 
 }  // namespace
 
-AuthorSession::AuthorSession(AuthorMessageSink& sink) : sink_(sink), screen_(std::make_unique<VLM_Surface>()) {
-  screen_->create("512 256");
-  screen_->clear();
-}
+AuthorSession::AuthorSession(AuthorMessageSink& sink) : sink_(sink), screen_(makeScreen()) {}
 
 AuthorSession::~AuthorSession() = default;
 
 bool AuthorSession::readSettings() {
   try {
-    IniFile settings(kIniName);
-    int32_t type = 0;
-    double tempo = 140.0;
-    std::string scriptName;
-    std::string musicFile;
-    settings.getInt("[VLM_ZIK]", "Type", type);
-    settings.getDouble("[VLM_ZIK]", "BPM", tempo);
-    settings.getString("[VLM_ZIK]", "FileName", musicFile);
-    settings.getString("[VLM_SCRIPT]", "FileName", scriptName);
-    std::unique_ptr<MusicSource> clock;
-    if (type == 1) {
-      clock = std::make_unique<StreamClockMusicSource>(tempo);
-    } else {
-      ModuleTimeline timeline;
-      if (!buildModuleTimelineFromFile(musicFile, timeline)) fatalError("Can't load music");
-      clock = std::make_unique<ModuleClockMusicSource>(std::move(timeline));
-    }
-    scriptName_ = scriptName;
-    musicFile_ = musicFile;
-    streamTempo_ = type == 1 ? tempo : 0.0;
+    const DemoSettings settings = readDemoSettings();
+    std::unique_ptr<MusicSource> clock = makeMusicClock(settings.music);
+    scriptName_ = settings.scriptName;
+    musicFile_ = settings.music.fileName;
+    streamTempo_ = settings.music.isStream() ? settings.music.tempo : 0.0;
     clock_ = std::move(clock);
     return true;
   } catch (const EngineMessage& stop) {
@@ -68,7 +49,7 @@ bool AuthorSession::reload(double time) {
   if (!readSettings()) return false;
   std::string text;
   if (!readText(scriptName_, text)) {
-    findings_ = reloadFindings(EngineMessage{"FATAL ERROR", "Script non trouvé!!", kExitFatal}, {});
+    findings_ = reloadFindings(EngineMessage{kFatalCaption, loadFailureMessage(kScriptNotFound), kExitFatal}, {});
     return false;
   }
   scriptText_ = text;
@@ -89,12 +70,11 @@ bool AuthorSession::build(double time, const std::string& text) {
   const SharedStateSnapshot running = saveSharedState();
   resetSharedState();
   sink_.takeParameterErrors();
-  auto screen = std::make_unique<VLM_Surface>();
-  screen->create("512 256");
-  screen->clear();
+  std::unique_ptr<VLM_Surface> screen = makeScreen();
   auto script = std::make_unique<VLM_Script>();
   try {
-    if (script->loadText(text) != 0) fatalError("Script non valide!!");
+    const LoadResult loaded = script->loadText(text);
+    if (loaded != kScriptLoaded) fatalError(loadFailureMessage(loaded));
     replayedFrames_ = replayBefore(*script, *screen, time, *clock_).frames;
     refreshMusicPosition(*clock_, time);
     script->frameAt(*screen, static_cast<float>(time));
@@ -103,7 +83,7 @@ bool AuthorSession::build(double time, const std::string& text) {
     restoreSharedState(running);
     return false;
   } catch (const std::bad_alloc&) {
-    findings_ = reloadFindings(EngineMessage{"FATAL ERROR", kOutOfMemoryMessage, kExitFatal}, sink_.takeParameterErrors());
+    findings_ = reloadFindings(EngineMessage{kFatalCaption, kOutOfMemoryMessage, kExitFatal}, sink_.takeParameterErrors());
     restoreSharedState(running);
     return false;
   }
@@ -127,7 +107,7 @@ bool AuthorSession::frame(double time) {
 }
 
 std::vector<std::string> AuthorSession::watchedFiles() const {
-  return demoFiles(kIniName, scriptName_, musicFile_, scriptText_);
+  return demoFiles(kSettingsFileName, scriptName_, musicFile_, scriptText_);
 }
 
 double AuthorSession::previousSection(double time) const {

@@ -22,7 +22,7 @@ void AuthorMessageSink::uninstall() {
 }
 
 void AuthorMessageSink::showError(const std::string& caption, const std::string& message) {
-  if (caption == "Erreur!!!!") parameterErrors_.push_back(message);
+  if (caption == kParameterErrorCaption) parameterErrors_.push_back(message);
 }
 
 std::vector<std::string> AuthorMessageSink::takeParameterErrors() { return std::exchange(parameterErrors_, {}); }
@@ -52,7 +52,7 @@ OverlayFindings reloadFindings(const EngineMessage& stop, const std::vector<std:
   shown.lines = {stop.message.empty() ? formatMessage("error: the engine ends with exit code %d", stop.exitCode)
                  : stop.caption.empty() ? "error: " + stop.message
                                         : "error: " + stop.caption + ": " + stop.message};
-  for (const std::string& error : parameterErrors) shown.lines.push_back("error: Erreur!!!!: " + error);
+  for (const std::string& error : parameterErrors) shown.lines.push_back(std::string("error: ") + kParameterErrorCaption + ": " + error);
   shown.errors = shown.lines.size();
   return shown;
 }
@@ -60,6 +60,6 @@ OverlayFindings reloadFindings(const EngineMessage& stop, const std::vector<std:
 OverlayFindings loadedFindings(const std::vector<std::string>& parameterErrors) {
   OverlayFindings shown = checkerFindings();
   if (!shown.lines.empty()) return shown;
-  for (const std::string& error : parameterErrors) shown.lines.push_back("warning: Erreur!!!!: " + error);
+  for (const std::string& error : parameterErrors) shown.lines.push_back(std::string("warning: ") + kParameterErrorCaption + ": " + error);
   return shown;
 }

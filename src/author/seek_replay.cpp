@@ -5,7 +5,6 @@
 
 #include "author/replay_traits.h"
 #include "script/VLM_Script.h"
-#include "script/shared_state.h"
 #include "timing/MusicSource.h"
 
 namespace {
@@ -32,14 +31,9 @@ ReplayCount replayBefore(VLM_Script& script, VLM_Surface& screen, double target,
 
   const size_t width = calls.size();
   std::vector<uint8_t> plan(static_cast<size_t>(frames) * width, kSkip);
-  auto startFrame = [&](int64_t k) {
-    const float time = replayFrameTime(k);
-    refreshMusicPosition(clock, time);
-    script.updateFunctions(time);
-  };
 
   for (int64_t k = 0; k < frames; ++k) {
-    startFrame(k);
+    script.beginFrame(replayFrameTime(k), &clock);
     for (size_t j = 0; j < width; ++j) {
       const WiredCall& call = calls[j];
       if (!switchedOn(traits[j], call.functions)) continue;
@@ -76,7 +70,7 @@ ReplayCount replayBefore(VLM_Script& script, VLM_Surface& screen, double target,
   }
 
   for (int64_t k = 0; k < frames; ++k) {
-    startFrame(k);
+    script.beginFrame(replayFrameTime(k), &clock);
     for (size_t j = 0; j < width; ++j) {
       const WiredCall& call = calls[j];
       const uint8_t step = plan[static_cast<size_t>(k) * width + j];

@@ -36,16 +36,16 @@ void exitWithMessage(const std::string& caption, const std::string& message, int
   endEngine(EngineStop{caption, message, exitCode});
 }
 
-void fatalError(const std::string& message) { exitWithMessage("FATAL ERROR", message, kExitFatal); }
+void fatalError(const std::string& message) { exitWithMessage(kFatalCaption, message, kExitFatal); }
 
 void showParameterError(const std::string& message) {
   if (currentListener != nullptr) {
-    currentListener->engineMessage("Erreur!!!!", message);
+    currentListener->engineMessage(kParameterErrorCaption, message);
     return;
   }
-  std::fprintf(stderr, "Erreur!!!!: %s\n", message.c_str());
+  std::fprintf(stderr, "%s: %s\n", kParameterErrorCaption, message.c_str());
   std::fflush(stderr);
-  if (currentSink != nullptr) currentSink->showError("Erreur!!!!", message);
+  if (currentSink != nullptr) currentSink->showError(kParameterErrorCaption, message);
 }
 
 std::string formatMessage(const char* format, ...) {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "base/message_texts.h"
+
 // Exit codes of the engine.
 constexpr int kExitNormal = 0;
 constexpr int kExitBadConfiguration = 1;  // Engine.ini, undecodable JPEG, unusable object file
@@ -50,10 +52,6 @@ void setExitHandler(ExitHandler handler);
 // Ends the process with the stop's exit code, the exit handler first; the
 // stop's message is only handed to the handler, never shown.
 [[noreturn]] void endEngine(const EngineStop& stop);
-
-// Loading a demo needs more memory than there is, or than the surfaces may
-// take together: fatal, like every other failure while loading.
-constexpr const char* kOutOfMemoryMessage = "Mémoire insuffisante pour charger la démo!!";
 
 // Checking a demo instead of playing it. A checker installs a listener:
 // while one is installed the engine's messages go to it instead of standard

@@ -12,6 +12,7 @@
 #include "check/script_checker.h"
 #include "raster/VLM_Surface.h"
 #include "raster/jpeg_errors.h"
+#include "demo/demo_opener.h"
 #include "script/IniFile.h"
 #include "script/shared_state.h"
 
@@ -96,31 +97,17 @@ bool fileOpens(const std::string& name) {
   return true;
 }
 
-struct KnownSection {
-  const char* name;
-  std::vector<std::string> keys;
-};
-
-// The sections and keys the engine reads; it passes over any other.
-const std::vector<KnownSection>& knownSettings() {
-  static const std::vector<KnownSection> known = {
-      {"[OPTIONS]", {"ShowInfos", "StartImage"}},
-      {"[VLM_SCRIPT]", {"FileName"}},
-      {"[VLM_ZIK]", {"Type", "FileName", "BPM"}},
-  };
-  return known;
-}
-
 // Sections and keys the engine never reads, misspelt ones most of all
 // (names are case-sensitive).
-void checkNames(const IniFile& settings, SettingsChecker& report) {
+void checkNames(const IniFile& file, SettingsChecker& report) {
+  const std::vector<SettingsSection>& known = settingsSections();
   std::vector<std::string> sectionNames;
-  for (const KnownSection& known : knownSettings()) sectionNames.emplace_back(known.name);
+  for (const SettingsSection& section : known) sectionNames.emplace_back(section.name);
   std::vector<std::pair<int, std::string>> unknown;
-  for (const IniSection* section = settings.sections(); section != nullptr; section = section->next.get()) {
-    const auto known = std::find_if(knownSettings().begin(), knownSettings().end(),
-                                    [&](const KnownSection& k) { return section->name == k.name; });
-    if (known == knownSettings().end()) {
+  for (const IniSection* section = file.sections(); section != nullptr; section = section->next.get()) {
+    const auto match = std::find_if(known.begin(), known.end(),
+                                    [&](const SettingsSection& k) { return section->name == k.name; });
+    if (match == known.end()) {
       const std::string near = nearestName(section->name, sectionNames);
       unknown.emplace_back(section->line, "the engine reads no section `" + section->name + "`" +
                                               (near.empty() ? "" : "; did you mean `" + near + "`?") +
@@ -128,8 +115,8 @@ void checkNames(const IniFile& settings, SettingsChecker& report) {
       continue;
     }
     for (const IniEntry* entry = section->entries.get(); entry != nullptr; entry = entry->next.get()) {
-      if (std::find(known->keys.begin(), known->keys.end(), entry->key) != known->keys.end()) continue;
-      const std::string near = nearestName(entry->key, known->keys);
+      if (std::find(match->keys.begin(), match->keys.end(), entry->key) != match->keys.end()) continue;
+      const std::string near = nearestName(entry->key, match->keys);
       unknown.emplace_back(entry->line, "the engine reads no key `" + entry->key + "` in `" + section->name + "`" +
                                             (near.empty() ? "" : "; did you mean `" + near + "`?") +
                                             " (names are case-sensitive)");
@@ -139,15 +126,14 @@ void checkNames(const IniFile& settings, SettingsChecker& report) {
   for (const auto& [line, text] : unknown) report.add(line, Severity::Warning, text);
 }
 
-void checkStartImage(const IniFile& settings, SettingsChecker& report) {
-  std::string name;
-  settings.getString("[OPTIONS]", "StartImage", name);
-  const int line = settings.lineOf("[OPTIONS]", "StartImage");
+void checkStartImage(const DemoSettings& settings, SettingsChecker& report) {
+  const std::string& name = settings.startImage;
+  const int line = settings.lines.startImage;
   VLM_Surface image;
   try {
     if (image.loadJpeg(name) != 0) {
       if (name.empty()) report.clearExplanation();
-      report.addStop(line, EngineStop{"FATAL ERROR", "Impossible de charger le fichier " + name, kExitFatal},
+      report.addStop(line, EngineStop{kFatalCaption, formatMessage(kCannotLoadFileFormat, name.c_str()), kExitFatal},
                      name.empty() ? "no `StartImage` in `[OPTIONS]`" : "start image `" + name + "` cannot be read");
       return;
     }
@@ -156,30 +142,27 @@ void checkStartImage(const IniFile& settings, SettingsChecker& report) {
     return;
   }
   report.clearExplanation();
-  if (!image.hasSize(512, 256)) {
+  if (!image.hasSize(kScreenWidth, kScreenHeight)) {
     report.add(line, Severity::Warning,
                formatMessage("start image `%s` is %d x %d: the engine copies it onto the 512 x 256 screen as it is",
                              name.c_str(), image.width, image.height));
   }
 }
 
-void checkMusic(const IniFile& settings, const MusicProbe& probeMusic, SettingsChecker& report) {
-  int32_t type = 0;
-  std::string name;
-  settings.getInt("[VLM_ZIK]", "Type", type);
-  settings.getString("[VLM_ZIK]", "FileName", name);
+void checkMusic(const MusicSettings& music, int line, const MusicProbe& probeMusic, SettingsChecker& report) {
+  const std::string& name = music.fileName;
   std::string problem;
   if (!fileOpens(name)) {
     problem = name.empty() ? std::string("no music `FileName` in `[VLM_ZIK]`")
                            : "music file `" + name + "` cannot be opened";
   } else if (probeMusic) {
-    const std::string why = probeMusic(type, name);
+    const std::string why = probeMusic(music.type, name);
     if (!why.empty()) problem = "music file `" + name + "` " + why;
   }
   if (problem.empty()) return;
-  const char* engineMessage = type == 1 ? "Can't create stream" : "Can't load music";
-  report.add(settings.lineOf("[VLM_ZIK]", "FileName"), Severity::Error,
-             problem + " (the engine stops when the music starts: \"" + engineMessage + "\")");
+  const char* engineMessage = music.isStream() ? kCannotCreateStreamMessage : kCannotLoadMusicMessage;
+  report.add(line, Severity::Error,
+             problem + " (the engine stops when the music starts: \"" + std::string(engineMessage) + "\")");
 }
 
 }  // namespace
@@ -192,8 +175,10 @@ std::string describeStop(const EngineStop& stop) {
     return "(the engine ends with the JPEG library's \"" + stop.message + "\", exit code " + code + ")";
   }
   if (stop.caption.empty()) return "(the engine prints \"" + stop.message + "\" and ends with exit code " + code + ")";
-  return "(the engine stops: \"" + stop.message + "\")";
+  return engineStopsWith(stop.message);
 }
+
+std::string engineStopsWith(const std::string& message) { return "(the engine stops: \"" + message + "\")"; }
 
 std::vector<Finding> checkScriptFile(const std::string& path) {
   std::vector<Finding> findings;
@@ -208,32 +193,33 @@ std::vector<Finding> checkScriptFile(const std::string& path) {
 
 std::vector<Finding> checkDemoFolder(const std::string& folder, const MusicProbe& probeMusic) {
   std::vector<Finding> findings;
-  const std::string settingsName = joinPath(folder, "Engine.ini");
+  const std::string settingsName = joinPath(folder, kSettingsFileName);
   std::string scriptName;
   {
     SettingsChecker report(settingsName, findings);
     CheckSession session(&report);
     if (!enterFolder(folder, settingsName, findings)) return findings;
-    std::unique_ptr<IniFile> settings;
+    std::unique_ptr<IniFile> file;
     try {
-      settings = std::make_unique<IniFile>("Engine.ini");
+      file = std::make_unique<IniFile>(kSettingsFileName);
     } catch (const EngineStop& stop) {
       report.addStop(0, stop, "`Engine.ini` cannot be read");
       return findings;
     }
-    checkNames(*settings, report);
-    checkStartImage(*settings, report);
-    checkMusic(*settings, probeMusic, report);
-    settings->getString("[VLM_SCRIPT]", "FileName", scriptName);
+    const DemoSettings settings = readDemoSettings(*file);
+    checkNames(*file, report);
+    checkStartImage(settings, report);
+    checkMusic(settings.music, settings.lines.musicFile, probeMusic, report);
+    scriptName = settings.scriptName;
     if (scriptName.empty()) {
-      report.add(settings->lineOf("[VLM_SCRIPT]", "FileName"), Severity::Error,
-                 "no script `FileName` in `[VLM_SCRIPT]` (the engine stops: \"Script non trouvé!!\")");
+      report.add(settings.lines.scriptName, Severity::Error,
+                 "no script `FileName` in `[VLM_SCRIPT]` " + engineStopsWith(loadFailureMessage(kScriptNotFound)));
       return findings;
     }
     // A script that is not there is Engine.ini's mistake: it names it.
     if (!fileOpens(scriptName)) {
-      report.add(settings->lineOf("[VLM_SCRIPT]", "FileName"), Severity::Error,
-                 "script `" + scriptName + "` cannot be opened (the engine stops: \"Script non trouvé!!\")");
+      report.add(settings.lines.scriptName, Severity::Error,
+                 "script `" + scriptName + "` cannot be opened " + engineStopsWith(loadFailureMessage(kScriptNotFound)));
       return findings;
     }
   }

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cctype>
 
+#include "demo/demo_opener.h"
 #include "script/keyword_tables.h"
 #include "script/TextReader.h"
 
 namespace {
 
-constexpr std::string_view kBadScript = "(the engine stops: \"Script non valide!!\")";
+
+std::string badScript() { return engineStopsWith(loadFailureMessage(kScriptInvalid)); }
 
 char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
@@ -32,9 +34,8 @@ size_t distance(std::string_view a, std::string_view b) {
 }
 
 bool isSectionWord(std::string_view word) {
-  for (std::string_view marker : {"[VLM_FX_Generator]", "[/VLM_FX_Generator]", "[VLM_Fonction]", "[/VLM_Fonction]",
-                                  "[VLM_Surface]", "[/VLM_Surface]", "[CABLAGE]", "[/CABLAGE]"}) {
-    if (word == marker) return true;
+  for (const ScriptSection& section : kScriptSections) {
+    if (word == section.header || word == section.endMarker) return true;
   }
   return false;
 }
@@ -82,20 +83,15 @@ bool aloneOnItsLine(const std::string& text, size_t at, size_t size) {
   return true;
 }
 
-struct SectionWords {
+struct DeclarationSection {
   DeclarationKind kind;
-  std::string_view header;
-  std::string_view endMarker;
+  ScriptSection words;
 };
-constexpr SectionWords kDeclarationSections[] = {
-    {DeclarationKind::Box, "[VLM_FX_Generator]", "[/VLM_FX_Generator]"},
-    {DeclarationKind::Function, "[VLM_Fonction]", "[/VLM_Fonction]"},
-    {DeclarationKind::Surface, "[VLM_Surface]", "[/VLM_Surface]"},
+constexpr DeclarationSection kDeclarationSections[] = {
+    {DeclarationKind::Box, kBoxSection},
+    {DeclarationKind::Function, kFunctionSection},
+    {DeclarationKind::Surface, kSurfaceSection},
 };
-
-int lineOfOffset(const std::string& text, size_t at) {
-  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(std::min(at, text.size())), '\n'));
-}
 
 // Offsets of every whole-word `word` in `text`.
 std::vector<size_t> wordOffsets(const std::string& text, std::string_view word) {
@@ -131,12 +127,8 @@ ScriptChecker::ScriptChecker(std::string shownAs, std::vector<Finding>& findings
 }
 
 void ScriptChecker::add(size_t at, Severity severity, const std::string& text) {
-  const std::string& source = script_.text();
-  at = std::min(at, source.size());
-  const int line = 1 + static_cast<int>(std::count(source.begin(), source.begin() + static_cast<long>(at), '\n'));
-  const size_t lineStart = source.rfind('\n', at == 0 ? 0 : at - 1);
-  const size_t column = at == 0 || lineStart == std::string::npos ? at + 1 : at - lineStart;
-  findings_.push_back({shownAs_, line, static_cast<int>(column), severity, text});
+  const TextPlace place = placeOf(script_.text(), at);
+  findings_.push_back({shownAs_, place.line, place.column, severity, text});
 }
 
 std::string ScriptChecker::thing() const {
@@ -188,18 +180,17 @@ size_t ScriptChecker::findNearWord(std::string_view wanted, size_t from) const {
 }
 
 void ScriptChecker::run(const std::string& fileName) {
-  const int32_t loaded = script_.load(fileName);
-  if (loaded == 1) {
+  const LoadResult loaded = script_.load(fileName);
+  if (loaded == kScriptNotFound) {
     findings_.push_back({shownAs_, 0, 0, Severity::Error,
-                         "the script cannot be opened (the engine stops: \"Script non trouvé!!\")"});
+                         "the script cannot be opened " + engineStopsWith(loadFailureMessage(loaded))});
     return;
   }
-  if (script_.text().empty() && loaded != 0) return;
+  if (script_.text().empty() && loaded != kScriptLoaded) return;
 
   warnSecondHeaders();
 
-  VLM_Surface screen;
-  screen.create("512 256");
+  VLM_Surface screen(kScreenWidth, kScreenHeight);
   script_.readWiring(screen, [&](size_t lineAt, const WiringLine& line) { checkWiringLine(lineAt, line, screen); });
   if (wiringBroken_) return;
   if (brokenSections_.empty()) warnUndrawnSurfaces();
@@ -218,17 +209,17 @@ void ScriptChecker::run(const std::string& fileName) {
 // belongs to the first.
 void ScriptChecker::warnSecondHeaders() {
   const std::string& text = script_.text();
-  for (const SectionWords& section : kDeclarationSections) {
-    const std::vector<size_t> headers = wordOffsets(text, section.header);
+  for (const DeclarationSection& section : kDeclarationSections) {
+    const std::vector<size_t> headers = wordOffsets(text, section.words.header);
     if (headers.size() < 2) continue;
-    const std::vector<size_t> ends = wordOffsets(text, section.endMarker);
+    const std::vector<size_t> ends = wordOffsets(text, section.words.endMarker);
     const auto end = std::find_if(ends.begin(), ends.end(), [&](size_t at) { return at > headers[0]; });
     add(headers[0], Severity::Warning,
-        "`" + std::string(section.header) + "` stands here and again on line " +
-            std::to_string(lineOfOffset(text, headers[1])) + ": the section opens here" +
+        "`" + std::string(section.words.header) + "` stands here and again on line " +
+            std::to_string(placeOf(text, headers[1]).line) + ": the section opens here" +
             (end == ends.end() ? std::string()
-                               : " and runs to `" + std::string(section.endMarker) + "` on line " +
-                                     std::to_string(lineOfOffset(text, *end))) +
+                               : " and runs to `" + std::string(section.words.endMarker) + "` on line " +
+                                     std::to_string(placeOf(text, *end).line)) +
             ", and the second header is skipped");
   }
 }
@@ -250,50 +241,46 @@ void ScriptChecker::warnUnused(const Table& table, const char* what, const char*
 
 void ScriptChecker::scriptTooLarge() {
   findings_.push_back({shownAs_, 0, 0, Severity::Error,
-                       "the script is larger than 100000 bytes " + std::string(kBadScript)});
+                       "the script is larger than 100000 bytes " + badScript()});
+}
+
+void ScriptChecker::markBroken(std::string_view header) {
+  if (header == kWiringSection.header) wiringBroken_ = true;
+  if (header == kBoxSection.header) brokenSections_.insert(DeclarationKind::Box);
+  if (header == kFunctionSection.header) brokenSections_.insert(DeclarationKind::Function);
+  if (header == kSurfaceSection.header) brokenSections_.insert(DeclarationKind::Surface);
 }
 
 void ScriptChecker::sectionMissing(std::string_view header) {
-  if (header == "[CABLAGE]") wiringBroken_ = true;
-  if (header == "[VLM_FX_Generator]") brokenSections_.insert(DeclarationKind::Box);
-  if (header == "[VLM_Fonction]") brokenSections_.insert(DeclarationKind::Function);
-  if (header == "[VLM_Surface]") brokenSections_.insert(DeclarationKind::Surface);
+  markBroken(header);
   const size_t near = findNearWord(header, 0);
   if (near != std::string::npos) {
     TextReader reader(script_.text());
     reader.setPosition(near);
     add(near, Severity::Error,
         "misspelt section header `" + std::string(reader.readWord(kMaxSearchWord)) + "`: the section is `" +
-            std::string(header) + "` " + std::string(kBadScript));
+            std::string(header) + "` " + badScript());
     return;
   }
-  add(0, Severity::Error, "no `" + std::string(header) + "` section " + std::string(kBadScript));
+  add(0, Severity::Error, "no `" + std::string(header) + "` section " + badScript());
 }
 
 void ScriptChecker::endMarkerMissing(std::string_view header, size_t headerAt, std::string_view endMarker) {
-  if (header == "[CABLAGE]") wiringBroken_ = true;
-  if (header == "[VLM_FX_Generator]") brokenSections_.insert(DeclarationKind::Box);
-  if (header == "[VLM_Fonction]") brokenSections_.insert(DeclarationKind::Function);
-  if (header == "[VLM_Surface]") brokenSections_.insert(DeclarationKind::Surface);
-  int headerLine = 0;
-  {
-    const std::string& text = script_.text();
-    headerLine = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(headerAt), '\n'));
-  }
-  const std::string opened =
-      "the section `" + std::string(header) + "` that begins on line " + std::to_string(headerLine);
+  markBroken(header);
+  const std::string opened = "the section `" + std::string(header) + "` that begins on line " +
+                             std::to_string(placeOf(script_.text(), headerAt).line);
   // The wiring's end must be a line of its own.
   const size_t exact = script_.text().find(endMarker, headerAt);
-  if (exact != std::string::npos && header != "[CABLAGE]") {
+  if (exact != std::string::npos && header != kWiringSection.header) {
     add(exact, Severity::Error,
         "`" + std::string(endMarker) + "` is joined to the text beside it: an end marker is a word of its own, with "
-            "blanks or line ends around it, to end " + opened + " " + std::string(kBadScript));
+            "blanks or line ends around it, to end " + opened + " " + badScript());
     return;
   }
   if (exact != std::string::npos) {
     add(exact, Severity::Error,
         "`" + std::string(endMarker) + "` must stand alone on its line, with nothing before or after it, to end " +
-            opened + " " + std::string(kBadScript));
+            opened + " " + badScript());
     return;
   }
   const size_t near = findNearWord(endMarker, headerAt + header.size());
@@ -302,11 +289,11 @@ void ScriptChecker::endMarkerMissing(std::string_view header, size_t headerAt, s
     reader.setPosition(near);
     add(near, Severity::Error,
         "misspelt end marker `" + std::string(reader.readWord(kMaxSearchWord)) + "`: " + opened + " ends with `" +
-            std::string(endMarker) + "` " + std::string(kBadScript));
+            std::string(endMarker) + "` " + badScript());
     return;
   }
   add(headerAt, Severity::Error,
-      opened + " has no end marker `" + std::string(endMarker) + "` " + std::string(kBadScript));
+      opened + " has no end marker `" + std::string(endMarker) + "` " + badScript());
 }
 
 void ScriptChecker::declaration(DeclarationKind kind, std::string_view keyword, size_t keywordAt, std::string_view name,
@@ -357,14 +344,14 @@ void ScriptChecker::declaration(DeclarationKind kind, std::string_view keyword, 
     current_->bySize = !first.empty() && first.front() != '"';
   }
   // An end marker in the parameter text does not end the section.
-  for (const SectionWords& section : kDeclarationSections) {
+  for (const DeclarationSection& section : kDeclarationSections) {
     if (section.kind != kind) continue;
     TextReader words(params);
     for (std::string_view word = words.readWord(params.size()); !word.empty(); word = words.readWord(params.size())) {
-      if (word != section.endMarker) continue;
+      if (word != section.words.endMarker) continue;
       swallowedMarker_ = true;
       add(paramsAt + static_cast<size_t>(word.data() - params.data()), Severity::Warning,
-          "`" + std::string(section.endMarker) + "` stands in the parameter text of " + thing() +
+          "`" + std::string(section.words.endMarker) + "` stands in the parameter text of " + thing() +
               " (the rest of the line), so it does not end the section: put it on a line of its own");
     }
   }
@@ -409,8 +396,7 @@ void ScriptChecker::declarationStopped(const EngineStop& stop) {
 
 void ScriptChecker::skippedWord(std::string_view word, size_t at) {
   if (swallowedMarker_) return;  // the words after a marker the section did not see: reported there
-  const std::string& text = script_.text();
-  const size_t line = static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+  const int line = placeOf(script_.text(), at).line;
   if (line == commentLine_) return;
   if (looksLikeComment(word)) {
     commentLine_ = line;
@@ -467,7 +453,7 @@ void ScriptChecker::checkWiringLine(size_t lineAt, const WiringLine& line, VLM_S
   // told apart, so none of them is reported as never used.
   if (line.boxObject == nullptr || line.outSurface == nullptr || !brokenSections_.empty()) markWordsUsed(lineAt);
   if (line.boxObject == nullptr) {
-    const std::string stop = "(the engine stops: \"variable de type FXBOX non définie : " + boxName + "\")";
+    const std::string stop = engineStopsWith(formatMessage(kUndefinedBoxFormat, boxName.c_str()));
     if (brokenSections_.count(DeclarationKind::Box) != 0) return;
     const auto failed = boxes_.find(boxName);
     if (failed != boxes_.end()) return;  // its declaration is reported
@@ -497,8 +483,8 @@ void ScriptChecker::checkWiringLine(size_t lineAt, const WiringLine& line, VLM_S
     outputs.emplace_back(kScreenWord);
     add(lineAt + (outName.empty() ? line.box.at + line.box.text.size() : line.out.at), Severity::Error,
         (outName.empty() ? "no output: name `OUT` (the screen) or a surface" : "unknown output surface `" + outName + "`") +
-            didYouMean(outName, outputs) + " (the engine stops: \"[CABLAGE] : Surface de sortie non définie : " +
-            outName + "\")");
+            didYouMean(outName, outputs) + " " +
+            engineStopsWith(formatMessage(kUndefinedOutputFormat, outName.c_str())));
     return;
   }
   const auto markUsed = [](Table& table, std::string_view name) {

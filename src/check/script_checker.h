@@ -12,11 +12,10 @@
 #include "script/box_contract.h"
 #include "script/VLM_Script.h"
 
-// The wiring's word for the screen surface.
-constexpr std::string_view kScreenWord = "OUT";
-
 // "(the engine stops: "MESSAGE")" and the like.
 std::string describeStop(const EngineStop& stop);
+// "(the engine stops: "MESSAGE")": a fatal message quoted.
+std::string engineStopsWith(const std::string& message);
 
 // The nearest of `candidates` to `word`, or "" when none is near.
 std::string nearestName(std::string_view word, const std::vector<std::string>& candidates);
@@ -59,6 +58,8 @@ class ScriptChecker : public ScriptObserver, public CheckListener {
   using Table = std::map<std::string, Declared, std::less<>>;
 
   void add(size_t at, Severity severity, const std::string& text);
+  // A section that is missing or not ended: its names cannot be told apart.
+  void markBroken(std::string_view header);
   void checkWiringLine(size_t lineAt, const WiringLine& line, VLM_Surface& screen);
   void checkSizes(size_t at, std::string_view boxName, const std::string& keyword, const WiringLine& line,
                   const VLM_Surface& screen);
@@ -92,5 +93,5 @@ class ScriptChecker : public ScriptObserver, public CheckListener {
   // By function name: true while a switch found never on is still to be reported.
   std::map<std::string, bool, std::less<>> switchNeverOn_;
   std::string why_;
-  size_t commentLine_ = std::string::npos;  // line of the last comment-like word reported
+  int commentLine_ = 0;  // line of the last comment-like word reported
 };

@@ -1,13 +1,12 @@
 #include "functions/VLM_FnctIntervale.h"
 
-#include <cstdio>
-
-#include "functions/number_fields.h"
+#include "base/messages.h"
+#include "base/number_fields.h"
 
 #include "script/shared_state.h"
 
 int32_t VLM_FnctIntervale::init(const std::string& params) {
-  const int read = std::sscanf(params.c_str(), "%d %d", &firstPattern_, &lastPattern_);
+  const int read = readNumbers(params, firstPattern_, lastPattern_);
   noteNumbersRead(params, read, {{"first pattern", 'd', "0"}, {"last pattern", 'd', "0"}});
   if (read == 2 && firstPattern_ > lastPattern_) {
     reportProblem(Severity::Warning, "the first pattern is after the last one: it is never on");

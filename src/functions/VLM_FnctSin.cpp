@@ -1,13 +1,11 @@
 #include "functions/VLM_FnctSin.h"
 
 #include <cmath>
-#include <cstdio>
-
-#include "functions/number_fields.h"
+#include "base/number_fields.h"
 #include "raster/correctly_rounded.h"
 
 int32_t VLM_FnctSin::init(const std::string& params) {
-  const int read = std::sscanf(params.c_str(), "%f %f %f %f", &frequency_, &phase_, &amplitude_, &offset_);
+  const int read = readNumbers(params, frequency_, phase_, amplitude_, offset_);
   noteNumbersRead(params, read,
                   {{"frequency", 'f', "0"}, {"phase", 'f', "0"}, {"amplitude", 'f', "0"}, {"offset", 'f', "0"}});
   return 0;

@@ -1,14 +1,13 @@
 #include "functions/VLM_FnctStrobo.h"
 
-#include <cstdio>
-
-#include "functions/number_fields.h"
+#include "base/messages.h"
+#include "base/number_fields.h"
 
 #include "raster/fixed_point.h"
 #include "script/shared_state.h"
 
 int32_t VLM_FnctStrobo::init(const std::string& params) {
-  const int read = std::sscanf(params.c_str(), "%d %d %d", &period_, &onLength_, &rowOffset_);
+  const int read = readNumbers(params, period_, onLength_, rowOffset_);
   noteNumbersRead(params, read, {{"period", 'd', "0"}, {"on-length", 'd', "0"}, {"row offset", 'd', "0"}});
   if (read >= 1 && period_ <= 0) reportProblem(Severity::Warning, "period must be above 0: the strobe stays off");
   return 0;

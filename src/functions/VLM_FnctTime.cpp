@@ -1,11 +1,9 @@
 #include "functions/VLM_FnctTime.h"
 
-#include <cstdio>
-
-#include "functions/number_fields.h"
+#include "base/number_fields.h"
 
 int32_t VLM_FnctTime::init(const std::string& params) {
-  const int read = std::sscanf(params.c_str(), "%f %f %f", &speed_, &start_, &offset_);
+  const int read = readNumbers(params, speed_, start_, offset_);
   noteNumbersRead(params, read, {{"speed", 'f', "1"}, {"start", 'f', "0"}, {"offset", 'f', "0"}});
   value_ = 0.0f;
   return 0;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "functions/number_fields.h"
+#include "base/number_fields.h"
 
 #include "base/messages.h"
 #include "script/shared_state.h"
@@ -29,7 +29,9 @@ int32_t tableIndex(int32_t row) {
 
 int32_t VLM_FnctTracker::init(const std::string& params) {
   char word[kTableSize + 2] = {};
-  const int read = std::sscanf(params.c_str(), "%d %f %f %65s", &mode_, &amplitude_, &offset_, word);
+  NumberFields fields(params);
+  (fields.read(mode_) && fields.read(amplitude_) && fields.read(offset_) && fields.readWord(word, kTableSize + 1));
+  const int read = fields.count();
   noteNumbersRead(params, read < 3 ? read : 3, {{"mode", 'd', "0"}, {"amplitude", 'f', "0"}, {"offset", 'f', "0"}});
   if (read >= 1 && mode_ != 0 && mode_ != 1) {
     reportProblem(Severity::Warning, formatMessage("mode %d: only 0 (steps) and 1 (slides) exist; its value stays 0",
@@ -43,7 +45,7 @@ int32_t VLM_FnctTracker::init(const std::string& params) {
                            ? formatMessage("the row table has %d hexadecimal digits; it needs 64", i)
                            : formatMessage("the row table's character %d, `%c`, is no hexadecimal digit", i + 1, word[i]));
       }
-      showParameterError("VLM_FnctTracker non valide!!");
+      showParameterError(kTrackerInvalidMessage);
       return 1;
     }
     rowTable_[i] = digit;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/messages.h"
+#include "base/number_fields.h"
 #include "raster/pixel.h"
 #include "raster/pixel_loops/pixel_loops.h"
 
@@ -42,10 +43,11 @@ void VLM_Surface::create(const std::string& description) {
   }
   int32_t w = 0;
   int32_t h = 0;
-  if (std::sscanf(description.c_str() + at, "%d %d", &w, &h) != 2 || w <= 0 || h <= 0 || w > kMaxCreatedSide ||
+  NumberFields size(description, at);
+  if (!size.read(w) || !size.read(h) || w <= 0 || h <= 0 || w > kMaxCreatedSide ||
       h > kMaxCreatedSide) {
     explainFailure("a surface is a file name in double quotes, or a width and a height from 1 to 2048");
-    fatalError("TAILLE DE LA SURFACE NON VALIDE");
+    fatalError(kBadSurfaceSizeMessage);
   }
   allocate(w, h);
 }
@@ -77,7 +79,7 @@ void VLM_Surface::setView(const VLM_Surface& source, int32_t firstRow, int32_t r
 
 int32_t VLM_Surface::loadImage(const std::string& fileName) {
   const int32_t status = !fileName.empty() && fileName.back() == 'p' ? loadBmp(fileName) : loadJpeg(fileName);
-  if (status != 0) fatalError(formatMessage("Impossible de charger le fichier %s", fileName.c_str()));
+  if (status != 0) fatalError(formatMessage(kCannotLoadFileFormat, fileName.c_str()));
   return status;
 }
 

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+// The screen surface every frame is drawn into and presented from.
+constexpr int32_t kScreenWidth = 512;
+constexpr int32_t kScreenHeight = 256;
+
 // Images with more pixels are refused as unreadable rather than allocated.
 constexpr int64_t kMaxLoadedPixels = 64 * 1024 * 1024;
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/messages.h"
+#include "base/number_fields.h"
 
 namespace {
 
@@ -47,14 +48,14 @@ bool readLine(FILE* file, std::string& line) {
 }
 
 [[noreturn]] void failIni(const char* format, const std::string& fileName) {
-  exitWithMessage("ERREUR", formatMessage(format, fileName.c_str()), kExitBadConfiguration);
+  exitWithMessage(kSettingsErrorCaption, formatMessage(format, fileName.c_str()), kExitBadConfiguration);
 }
 
 }  // namespace
 
 IniFile::IniFile(const std::string& fileName) : fileName_(fileName.substr(0, kIniMaxText)) {
   FILE* file = std::fopen(fileName.c_str(), "r");
-  if (file == nullptr) failIni("Fichier %s introuvable!!", fileName);
+  if (file == nullptr) failIni(kSettingsMissingFormat, fileName);
 
   std::string line;
   IniSection* current = nullptr;
@@ -73,7 +74,7 @@ IniFile::IniFile(const std::string& fileName) : fileName_(fileName.substr(0, kIn
         explainFailure(current == nullptr ? "the first line must be a section header such as `[OPTIONS]`"
                                           : "a section header needs `[` and `]`",
                        lineNumber);
-        failIni("Fichier %s non valide!! vérifier les noms de section", fileName);
+        failIni(kSettingsInvalidFormat, fileName);
       }
       auto section = std::make_unique<IniSection>();
       section->name = cut(std::string_view(line).substr(open, close - open + 1));
@@ -132,7 +133,7 @@ int32_t IniFile::getInt(const std::string& section, const std::string& key, int3
   const IniEntry* entry = find(section, key);
   if (entry == nullptr) return 1;
   int32_t value = 0;
-  if (std::sscanf(entry->value.c_str(), "%d", &value) == 1) out = value;
+  if (readNumbers(entry->value, value) == 1) out = value;
   return 0;
 }
 
@@ -140,7 +141,7 @@ int32_t IniFile::getDouble(const std::string& section, const std::string& key, d
   const IniEntry* entry = find(section, key);
   if (entry == nullptr) return 1;
   double value = 0.0;
-  if (std::sscanf(entry->value.c_str(), "%lf", &value) == 1) out = value;
+  if (readNumbers(entry->value, value) == 1) out = value;
   return 0;
 }
 

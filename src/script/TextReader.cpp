@@ -15,3 +15,17 @@ std::string_view TextReader::readRestOfLine(size_t maxLength) {
   if (position_ < text_.size() && text_[position_] == '\n') ++position_;
   return line;
 }
+
+TextPlace placeOf(std::string_view text, size_t offset) {
+  const size_t at = offset < text.size() ? offset : text.size();
+  TextPlace place;
+  size_t lineStart = 0;
+  for (size_t i = 0; i < at; ++i) {
+    if (text[i] == '\n') {
+      ++place.line;
+      lineStart = i + 1;
+    }
+  }
+  place.column = static_cast<int>(at - lineStart) + 1;
+  return place;
+}

@@ -31,6 +31,14 @@ class TextReader {
   size_t position_ = 0;
 };
 
+// Where an offset into a text stands, line and column from 1 (an offset
+// past the end stands at the end), for messages that point at the text.
+struct TextPlace {
+  int line = 1;
+  int column = 1;
+};
+TextPlace placeOf(std::string_view text, size_t offset);
+
 // Word after word within one line.
 class LineWords {
  public:

@@ -9,15 +9,8 @@
 
 namespace {
 
-constexpr std::string_view kBoxHeader = "[VLM_FX_Generator]";
-constexpr std::string_view kBoxEnd = "[/VLM_FX_Generator]";
-constexpr std::string_view kFunctionHeader = "[VLM_Fonction]";
-constexpr std::string_view kFunctionEnd = "[/VLM_Fonction]";
-constexpr std::string_view kSurfaceHeader = "[VLM_Surface]";
-constexpr std::string_view kSurfaceEnd = "[/VLM_Surface]";
-constexpr std::string_view kWiringHeader = "[CABLAGE]";
-constexpr std::string_view kWiringEnd = "[/CABLAGE]";
-constexpr std::string_view kScreenWord = "OUT";
+constexpr std::string_view kWiringHeader = kWiringSection.header;
+constexpr std::string_view kWiringEnd = kWiringSection.endMarker;
 
 bool isDeclarationKeyword(std::string_view word) { return word.substr(0, 4) == "VLM_"; }
 
@@ -60,9 +53,9 @@ VLM_Script::~VLM_Script() {
   boxNames_.clear();
 }
 
-int32_t VLM_Script::load(const std::string& fileName) {
+LoadResult VLM_Script::load(const std::string& fileName) {
   FILE* file = std::fopen(fileName.c_str(), "rb");
-  if (file == nullptr) return 1;
+  if (file == nullptr) return kScriptNotFound;
   std::string raw;
   char chunk[4096];
   size_t got = 0;
@@ -73,10 +66,10 @@ int32_t VLM_Script::load(const std::string& fileName) {
   return loadText(raw);
 }
 
-int32_t VLM_Script::loadText(const std::string& raw) {
+LoadResult VLM_Script::loadText(const std::string& raw) {
   if (raw.size() > kMaxScriptBytes) {
     if (observer_ != nullptr) observer_->scriptTooLarge();
-    return 2;
+    return kScriptInvalid;
   }
   text_ = dropCarriageReturns(raw);
   reader_ = TextReader(text_);
@@ -86,22 +79,24 @@ int32_t VLM_Script::loadText(const std::string& raw) {
   // own fatal message, not in an uncaught exception.
   bool valid = true;
   try {
-    valid = runDeclarationPass(kBoxHeader, kBoxEnd, Kind::Box);
-    if (!valid && observer_ == nullptr) return 2;
-    valid = runDeclarationPass(kFunctionHeader, kFunctionEnd, Kind::Function) && valid;
-    if (!valid && observer_ == nullptr) return 2;
-    valid = runDeclarationPass(kSurfaceHeader, kSurfaceEnd, Kind::Surface) && valid;
-    if (!valid && observer_ == nullptr) return 2;
+    valid = runDeclarationPass(kBoxSection, Kind::Box);
+    if (!valid && observer_ == nullptr) return kScriptInvalid;
+    valid = runDeclarationPass(kFunctionSection, Kind::Function) && valid;
+    if (!valid && observer_ == nullptr) return kScriptInvalid;
+    valid = runDeclarationPass(kSurfaceSection, Kind::Surface) && valid;
+    if (!valid && observer_ == nullptr) return kScriptInvalid;
   } catch (const std::bad_alloc&) {
     fatalError(kOutOfMemoryMessage);
   }
   valid = locateWiring() && valid;
-  return valid ? 0 : 2;
+  return valid ? kScriptLoaded : kScriptInvalid;
 }
 
 // Finds the header word, checks that the end marker follows, then creates
 // every declaration in between. False when the header or marker is missing.
-bool VLM_Script::runDeclarationPass(std::string_view header, std::string_view endMarker, Kind kind) {
+bool VLM_Script::runDeclarationPass(const ScriptSection& section, Kind kind) {
+  const std::string_view header = section.header;
+  const std::string_view endMarker = section.endMarker;
   reader_.setPosition(0);
   std::string_view word;
   do {
@@ -157,7 +152,7 @@ void VLM_Script::createObject(Kind kind, const std::string& keyword, const std::
   switch (kind) {
     case Kind::Box: {
       std::unique_ptr<VLM_Box> box = createBoxByKeyword(keyword);
-      if (!box) fatalError(formatMessage("[VLM_FX_Generator] : Type de FXBOX inconnu!! : %s", keyword.c_str()));
+      if (!box) fatalError(formatMessage(kUnknownBoxTypeFormat, keyword.c_str()));
       // Stored before init, so that a checker that notes a failing init
       // still finds the box by its name.
       boxes_.push_back(std::move(box));
@@ -167,7 +162,7 @@ void VLM_Script::createObject(Kind kind, const std::string& keyword, const std::
     }
     case Kind::Function: {
       std::unique_ptr<VLM_Fonction> function = createFunctionByKeyword(keyword);
-      if (!function) fatalError(formatMessage("[VLM_Fonction] : Type de fonction inconnue!! : %s", keyword.c_str()));
+      if (!function) fatalError(formatMessage(kUnknownFunctionTypeFormat, keyword.c_str()));
       functions_.push_back(std::move(function));
       functionNames_.push_back(name);
       functions_.back()->init(params);
@@ -210,25 +205,36 @@ void VLM_Script::start() {
 }
 
 void VLM_Script::frame(VLM_Surface& screen) {
+  // The clock is read twice, as it always was: the position at the first
+  // read, the functions at the second.
   if (music_ != nullptr) refreshMusicPosition(*music_, clock.elapsed());
-  updateFunctions(static_cast<float>(clock.elapsed()));
+  beginFrame(static_cast<float>(clock.elapsed()), nullptr);
   runWiring(screen);
 }
 
 void VLM_Script::frameAt(VLM_Surface& screen, float time) {
-  if (music_ != nullptr) refreshMusicPosition(*music_, time);
-  updateFunctions(time);
+  beginFrame(time, music_);
   runWiring(screen);
 }
 
-void VLM_Script::runWiring(VLM_Surface& screen) {
+void VLM_Script::beginFrame(float time, MusicSource* music) {
+  if (music != nullptr) refreshMusicPosition(*music, time);
+  for (auto& function : functions_) function->update(time);
+}
+
+template <class Visit>
+void VLM_Script::walkWiring(Visit&& visit) {
   reader_.setPosition(wiringStart_);
   std::string_view line = reader_.readRestOfLine(kMaxLine);
   while (line != kWiringEnd) {
-    interpretLine(line, screen);
+    visit(line);
     if (reader_.atEnd()) return;  // checked at load; never run past the text
     line = reader_.readRestOfLine(kMaxLine);
   }
+}
+
+void VLM_Script::runWiring(VLM_Surface& screen) {
+  walkWiring([&](std::string_view line) { interpretLine(line, screen); });
 }
 
 void VLM_Script::interpretLine(std::string_view line, VLM_Surface& screen) {
@@ -241,10 +247,10 @@ bool VLM_Script::resolveLine(std::string_view line, VLM_Surface& screen, WiredCa
   parseLine(line, screen, parsed, call);
   if (parsed.skipped) return false;
   if (parsed.boxObject == nullptr) {
-    fatalError(formatMessage("variable de type FXBOX non définie : %s", std::string(parsed.box.text).c_str()));
+    fatalError(formatMessage(kUndefinedBoxFormat, std::string(parsed.box.text).c_str()));
   }
   if (parsed.outSurface == nullptr) {
-    fatalError(formatMessage("[CABLAGE] : Surface de sortie non définie : %s", std::string(parsed.out.text).c_str()));
+    fatalError(formatMessage(kUndefinedOutputFormat, std::string(parsed.out.text).c_str()));
   }
   return true;
 }
@@ -306,34 +312,22 @@ void VLM_Script::parseLine(std::string_view line, VLM_Surface& screen, WiringLin
 
 void VLM_Script::readWiring(VLM_Surface& screen, const std::function<void(size_t lineAt, const WiringLine&)>& visit) {
   if (!wiringLocated_) return;
-  reader_.setPosition(wiringStart_);
   WiringLine parsed;
   WiredCall call;
-  std::string_view line = reader_.readRestOfLine(kMaxLine);
-  while (line != kWiringEnd) {
+  walkWiring([&](std::string_view line) {
     parseLine(line, screen, parsed, call);
     visit(offsetIn(text_, line), parsed);
-    if (reader_.atEnd()) return;
-    line = reader_.readRestOfLine(kMaxLine);
-  }
+  });
 }
 
 std::vector<WiredCall> VLM_Script::wiredCalls(VLM_Surface& screen) {
   std::vector<WiredCall> calls;
   if (!wiringLocated_) return calls;
-  reader_.setPosition(wiringStart_);
-  std::string_view line = reader_.readRestOfLine(kMaxLine);
-  while (line != kWiringEnd) {
+  walkWiring([&](std::string_view line) {
     WiredCall call;
     if (resolveLine(line, screen, call)) calls.push_back(call);
-    if (reader_.atEnd()) break;
-    line = reader_.readRestOfLine(kMaxLine);
-  }
+  });
   return calls;
-}
-
-void VLM_Script::updateFunctions(float time) {
-  for (auto& function : functions_) function->update(time);
 }
 
 VLM_Surface* VLM_Script::findSurface(std::string_view name) const {

@@ -26,6 +26,30 @@ constexpr size_t kMaxLine = 2559;
 
 enum class DeclarationKind { Box, Function, Surface };
 
+// A section of the script: its header word and its end marker (for the
+// wiring, a line of its own).
+struct ScriptSection {
+  std::string_view header;
+  std::string_view endMarker;
+};
+constexpr ScriptSection kBoxSection{"[VLM_FX_Generator]", "[/VLM_FX_Generator]"};
+constexpr ScriptSection kFunctionSection{"[VLM_Fonction]", "[/VLM_Fonction]"};
+constexpr ScriptSection kSurfaceSection{"[VLM_Surface]", "[/VLM_Surface]"};
+constexpr ScriptSection kWiringSection{"[CABLAGE]", "[/CABLAGE]"};
+constexpr std::array<ScriptSection, 4> kScriptSections{kBoxSection, kFunctionSection, kSurfaceSection,
+                                                       kWiringSection};
+// "OUT", the screen surface on a wiring line.
+constexpr std::string_view kScreenWord = "OUT";
+
+// What loading made of a script file; the numbers are the engine's own.
+// A front end turns the failures into "Script non trouvé!!" and "Script non
+// valide!!" (demo/demo_opener.h).
+enum LoadResult : int32_t {
+  kScriptLoaded = 0,
+  kScriptNotFound = 1,  // the file cannot be opened
+  kScriptInvalid = 2,   // a section header or end marker missing, or more than 100000 bytes
+};
+
 // What one wiring line names. Offsets are within the line.
 struct WiringLine {
   struct Word {
@@ -75,11 +99,9 @@ class VLM_Script {
   VLM_Script(const VLM_Script&) = delete;
   VLM_Script& operator=(const VLM_Script&) = delete;
 
-  // 0 loaded, 1 file cannot be opened, 2 invalid (a section header or end
-  // marker missing, or more than 100000 bytes).
-  int32_t load(const std::string& fileName);
-  // The same from the file's bytes, already read (0 or 2).
-  int32_t loadText(const std::string& raw);
+  LoadResult load(const std::string& fileName);
+  // The same from the file's bytes, already read (never kScriptNotFound).
+  LoadResult loadText(const std::string& raw);
   // Loading with an observer reads on past a missing section and past what
   // would end the engine (see setCheckListener), so that a checker sees all.
   void setObserver(ScriptObserver* observer) { observer_ = observer; }
@@ -99,12 +121,10 @@ class VLM_Script {
   // Every line of the wiring that runs a box, in order, resolved as the next
   // frame resolves it (a line that would stop the frame stops here too).
   std::vector<WiredCall> wiredCalls(VLM_Surface& screen);
-  // Every function's update at the time, in declaration order.
-  void updateFunctions(float time);
-  // The music source the frames read and the destructor stops; an author
-  // mode that swaps scripts under one player detaches it from the old one.
-  MusicSource* musicSource() const { return music_; }
-  void setMusicSource(MusicSource* music) { music_ = music; }
+  // The start of every frame: the music position from `music` (none: the
+  // position stays), then every function's update at `time`, in
+  // declaration order. frameAt begins with it; seeking replays frames with it.
+  void beginFrame(float time, MusicSource* music);
 
   // Lookups by name, first match; nullptr when absent.
   VLM_Surface* findSurface(std::string_view name) const;
@@ -118,9 +138,13 @@ class VLM_Script {
 
  private:
   using Kind = DeclarationKind;
-  bool runDeclarationPass(std::string_view header, std::string_view endMarker, Kind kind);
+  bool runDeclarationPass(const ScriptSection& section, Kind kind);
   bool locateWiring();
   void runWiring(VLM_Surface& screen);
+  // Hands every line of the wiring section to `visit`, in order, up to the
+  // "[/CABLAGE]" line or the end of the text.
+  template <class Visit>
+  void walkWiring(Visit&& visit);
   void interpretLine(std::string_view line, VLM_Surface& screen);
   // Fills `parsed` and the call's arguments. A line whose box is unknown
   // stops after the box word, one whose output is unknown after the output.

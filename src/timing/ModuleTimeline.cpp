@@ -29,6 +29,7 @@ bool ModuleTimeline::positionAtFrame(int64_t frame, MusicPosition& position) con
   if (spans_.empty()) return false;
   const Span& span = spans_[spanAt(frame)];
   const int32_t fraction = moduleRowFraction(frame - span.rowStart, span.speed, span.tempo, kSampleRate);
+  // Through the packed word the player reads, so that the order wraps at 16 bits and the row at 8 as there.
   position = modulePositionFromPacked(packModulePosition(span.order, span.row, fraction));
   return true;
 }

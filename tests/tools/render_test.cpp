@@ -237,3 +237,14 @@ TEST(Tools, HelpPrintsTheUsageAndWritesNothing) {
     EXPECT_FALSE(none.err.empty()) << c.program;
   }
 }
+
+// --ini with no script name opens the script the way the engine does: an
+// empty name cannot be opened.
+TEST(Render, AnIniThatNamesNoScriptStopsAsTheEngineDoes) {
+  TempDir dir;
+  dir.write("Engine.ini", "[VLM_SCRIPT]\n[VLM_ZIK]\nType = 1\nFileName = music.wav\n");
+  const RunResult result = runRender({"--ini", "Engine.ini"}, dir.path());
+  EXPECT_EQ(result.exitCode, 9999 & 0xFF);
+  EXPECT_NE(result.err.find("Script non trouvé!!"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("--script is required"), std::string::npos) << result.err;
+}

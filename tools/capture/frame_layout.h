@@ -9,9 +9,6 @@
 
 #include "raster/VLM_Surface.h"
 
-constexpr int32_t kScreenWidth = 512;
-constexpr int32_t kScreenHeight = 256;
-
 struct FrameLayout {
   int32_t scale = 1;
   int32_t width = 0;   // 512 x scale

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/messages.h"
-#include "script/IniFile.h"
+#include "demo/demo_settings.h"
 #include "timing/module_timing.h"
 #include "timing/music_clock.h"
 
@@ -54,23 +54,16 @@ class StreamTrack : public MusicTrack {
 
 }  // namespace
 
-bool settingsNameAStream(const IniFile& settings) {
-  int32_t type = 0;  // missing: a module, as in the player
-  settings.getInt("[VLM_ZIK]", "Type", type);
-  return type == 1;
-}
-
-std::unique_ptr<MusicTrack> openMusicTrack(const IniFile& settings) {
-  std::string fileName;
-  settings.getString("[VLM_ZIK]", "FileName", fileName);
-  if (!settingsNameAStream(settings)) {
+std::unique_ptr<MusicTrack> openMusicTrack(const MusicSettings& settings) {
+  const std::string& fileName = settings.fileName;
+  if (!settings.isStream()) {
     std::vector<uint8_t> bytes;
     openmpt_module* module = nullptr;
     if (readModuleFile(fileName, bytes) && !bytes.empty()) {
       module = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr,
                                                   openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr);
     }
-    if (module == nullptr) fatalError("Can't load music");
+    if (module == nullptr) fatalError(kCannotLoadMusicMessage);
     return std::make_unique<ModuleTrack>(module);
   }
   SF_INFO info{};
@@ -78,7 +71,7 @@ std::unique_ptr<MusicTrack> openMusicTrack(const IniFile& settings) {
   // The player mixes at most eight channels down to stereo.
   if (file == nullptr || info.channels <= 0 || info.channels > 8 || info.samplerate <= 0) {
     if (file != nullptr) sf_close(file);
-    fatalError("Can't create stream");
+    fatalError(kCannotCreateStreamMessage);
   }
   return std::make_unique<StreamTrack>(file, info);
 }

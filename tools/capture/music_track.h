@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-class IniFile;
+struct MusicSettings;
 
 class MusicTrack {
  public:
@@ -22,7 +22,4 @@ class MusicTrack {
 
 // The music that "[VLM_ZIK]" names. Failures end the process with the
 // player's messages ("Can't load music", "Can't create stream").
-std::unique_ptr<MusicTrack> openMusicTrack(const IniFile& settings);
-
-// Whether "[VLM_ZIK]" names a stream (Type 1) rather than a module.
-bool settingsNameAStream(const IniFile& settings);
+std::unique_ptr<MusicTrack> openMusicTrack(const MusicSettings& settings);

@@ -1,10 +1,10 @@
 #include "boxes/3d/VLM_BoxAnimator.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "base/messages.h"
+#include "base/number_fields.h"
 #include "raster/VLM_Surface.h"
 #include "raster/fixed_point.h"
 #include "script/TextReader.h"
@@ -19,7 +19,7 @@ int32_t VLM_BoxAnimator::init(const std::string& params) {
   TextReader reader(params);
   const std::string mode(reader.readWord(kMaxModeWord));
   int32_t frameHeight = 0;
-  if (std::sscanf(params.c_str() + reader.position(), "%d", &frameHeight) == 1) {
+  if (NumberFields(params, reader.position()).read(frameHeight)) {
     frameHeight_ = frameHeight;
     hasFrameHeight_ = true;
     if (frameHeight <= 0) {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "base/messages.h"
+#include "base/number_fields.h"
 #include "boxes/3d/glow_line.h"
 #include "boxes/3d/lwo2_loader.h"
 #include "boxes/3d/triangle_fill/triangle_fill.h"
@@ -19,24 +20,6 @@ namespace {
 
 constexpr size_t kMaxFileName = 255;
 constexpr float kOneThird = 0.33333334f;
-
-// A decimal integer at the start of a word, read the way "%d" reads it:
-// optional sign, then digits. False when there are no digits; the caller
-// then stops reading further fields. Out-of-range values saturate.
-bool readDecimal(std::string_view word, int32_t& value) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < word.size() && (word[i] == '+' || word[i] == '-')) negative = word[i++] == '-';
-  if (i >= word.size() || word[i] < '0' || word[i] > '9') return false;
-  int64_t magnitude = 0;
-  for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) {
-    magnitude = std::min<int64_t>(magnitude * 10 + (word[i] - '0'), int64_t{1} << 32);
-  }
-  const int64_t signedValue = negative ? -magnitude : magnitude;
-  value = static_cast<int32_t>(std::clamp<int64_t>(signedValue, std::numeric_limits<int32_t>::min(),
-                                                   std::numeric_limits<int32_t>::max()));
-  return true;
-}
 
 // The guard band: 150 pixels beyond each edge of the frame.
 inline bool insideGuardBand(float x, float y) { return x > -150.0f && x < 662.0f && y > -150.0f && y < 406.0f; }
@@ -59,11 +42,11 @@ int32_t VLM_BoxObjet3D::init(const std::string& params) {
   if (fileName.empty() || fileName.size() > kMaxFileName) exitObjectNotOpened(std::string(fileName));
   int32_t value = 0;
   const std::string_view modeWord = reader.readWord(params.size());
-  if (readDecimal(modeWord, value)) {
+  if (readSaturatedInt(modeWord, value)) {
     mode_ = value;
-    if (readDecimal(reader.readWord(params.size()), value)) blur_ = value;
+    if (readSaturatedInt(reader.readWord(params.size()), value)) blur_ = value;
   }
-  if (checking() && !modeWord.empty() && !readDecimal(modeWord, value)) {
+  if (checking() && !modeWord.empty() && !readSaturatedInt(modeWord, value)) {
     reportProblem(Severity::Warning, "object mode `" + std::string(modeWord) +
                                          "` is no number: taken as 0 (wireframe); use 0 (wireframe), 1 (flat) or "
                                          "2 (textured)");

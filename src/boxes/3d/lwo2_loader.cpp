@@ -122,7 +122,7 @@ namespace {
 
 void exitObjectNotOpened(const std::string& fileName) {
   explainFailure(fileName.empty() ? "no object file named" : "object file `" + fileName + "` cannot be opened");
-  stopLoading(formatMessage("ca chie! -> impossible d'ouvrir le fichier: %s \n", fileName.c_str()), kExitObjectMissing);
+  stopLoading(formatMessage(kObjectNotOpenedFormat, fileName.c_str()), kExitObjectMissing);
 }
 
 Mesh3D loadLwo2(const std::string& fileName) {
@@ -139,19 +139,19 @@ Mesh3D loadLwo2(const std::string& fileName) {
     // A file whose size cannot be found cannot deliver its bytes either.
     std::fclose(file);
     explainFailure("object file `" + fileName + "` cannot be read");
-    stopLoading(formatMessage("read error: ca chie a la lecture de :%s", fileName.c_str()), kExitObjectReadError);
+    stopLoading(formatMessage(kObjectReadErrorFormat, fileName.c_str()), kExitObjectReadError);
   }
   const size_t size = static_cast<size_t>(fileSize);
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size > 0 ? size : 1]);
   if (buffer == nullptr) {
     std::fclose(file);
-    stopLoading(formatMessage("no enough memory!! for loading: %s", fileName.c_str()), kExitObjectUnusable);
+    stopLoading(formatMessage(kObjectNoMemoryFormat, fileName.c_str()), kExitObjectUnusable);
   }
   const size_t got = size > 0 ? std::fread(buffer.get(), 1, size, file) : 0;
   std::fclose(file);
   if (got != size) {
     explainFailure("object file `" + fileName + "` cannot be read");
-    stopLoading(formatMessage("read error: ca chie a la lecture de :%s", fileName.c_str()), kExitObjectReadError);
+    stopLoading(formatMessage(kObjectReadErrorFormat, fileName.c_str()), kExitObjectReadError);
   }
   Mesh3D mesh;
   if (!parseLwo2(buffer.get(), size, mesh)) {

@@ -18,7 +18,7 @@ int32_t VLM_BoxFader::init(const std::string& params) {
       return 0;
     }
   }
-  showParameterError("VLM_BoxFader MODE non valide!!");
+  showParameterError(kFaderModeInvalidMessage);
   return 1;
 }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 
 #include "base/messages.h"
+#include "base/number_fields.h"
 #include "boxes/image/blur_loops/blur_loops.h"
 #include "raster/fixed_point.h"
 #include "script/TextReader.h"
@@ -57,7 +57,7 @@ void brighteningPass(VLM_Surface& out, float strength) {
 
 int32_t VLM_BoxYBlur::init(const std::string& params) {
   int32_t number = 0;
-  if (std::sscanf(params.c_str(), "%d", &number) == 1 && number != 0) mode_ = Mode::Brightening;
+  if (readNumbers(params, number) == 1 && number != 0) mode_ = Mode::Brightening;
   if (checking()) {
     TextReader reader(params);
     const std::string_view word = reader.readWord(params.size());

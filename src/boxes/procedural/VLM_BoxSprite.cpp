@@ -44,7 +44,7 @@ int32_t VLM_BoxSprite::init(const std::string& params) {
       return 0;
     }
   }
-  showParameterError("VLM_BoxSprite MODE non valide!!");
+  showParameterError(kSpriteModeInvalidMessage);
   return 1;
 }
 

@@ -66,7 +66,7 @@ int32_t VLM_BoxVoxelEffect::init(const std::string& params) {
                                                    "blue triples)",
                                                    fileName.c_str(), got));
   }
-  if (got < sizeof bytes) fatalError(formatMessage("Impossible de charger le fichier %s", fileName.c_str()));
+  if (got < sizeof bytes) fatalError(formatMessage(kCannotLoadFileFormat, fileName.c_str()));
   for (int32_t i = 0; i < 256; ++i) palette_[i] = makePixel(bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]);
 
   size_ = kSize;

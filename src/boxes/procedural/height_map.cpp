@@ -56,6 +56,6 @@ std::vector<uint8_t> loadHeightMapOfBox(const std::string& params, int32_t size)
   TextReader reader(params);
   const std::string fileName(reader.readWord(255));
   std::vector<uint8_t> heights(static_cast<size_t>(size) * size, 0);
-  if (loadHeightMap(fileName, heights.data(), size, size) != 0) fatalError("FICHIER NON TROUVE");
+  if (loadHeightMap(fileName, heights.data(), size, size) != 0) fatalError(kHeightMapNotFoundMessage);
   return heights;
 }

@@ -27,25 +27,25 @@ void SdlDisplay::createWindow(const DisplayFlags& flags) {
     }
   }
   window_ = SDL_CreateWindow(kWindowTitle, 0, 0, width, height, windowFlags);
-  if (window_ == nullptr) fatalError("impossible de poser le ddraw!!\n");
+  if (window_ == nullptr) fatalError(kNoDisplayMessage);
   SDL_RaiseWindow(window_);
 }
 
 void SdlDisplay::initDisplay() {
   if (flags_.fullScreen != 0 && SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-    fatalError("impossible de poser le fullscreen!!\n");
+    fatalError(kNoFullScreenMessage);
   }
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) fatalError("impossible de poser le SetCooperativeLevel!!\n");
+  if (renderer_ == nullptr) fatalError(kNoCooperativeLevelMessage);
   // The frame's words are 0x00RRGGBB, which is this texture format: no conversion.
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, layout_.width,
                                layout_.height);
-  if (texture_ == nullptr) fatalError("impossible de poser le CreateSurface!!\n");
+  if (texture_ == nullptr) fatalError(kNoDisplaySurfaceMessage);
   Uint32 textureFormat = 0;
   SDL_QueryTexture(texture_, &textureFormat, nullptr, nullptr, nullptr);
   const Uint32 windowFormat = SDL_GetWindowPixelFormat(window_);
   if (SDL_BYTESPERPIXEL(textureFormat) != 4 || SDL_BYTESPERPIXEL(windowFormat) != 4) {
-    fatalError("Configurez l'affichage du Bureau en une résolution 32 Bits");
+    fatalError(kNeed32BitDesktopMessage);
   }
   // Black bars and a black first picture; the bars are never written again.
   const std::vector<uint32_t> black(static_cast<size_t>(layout_.width) * layout_.height, 0);

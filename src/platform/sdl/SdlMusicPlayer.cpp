@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "base/messages.h"
-#include "script/IniFile.h"
 #include "script/shared_state.h"
 #include "timing/music_clock.h"
 
@@ -54,7 +53,7 @@ std::string musicFileProblem(int32_t type, const std::string& fileName) {
   return "";
 }
 
-SdlMusicPlayer::SdlMusicPlayer(const IniFile& settings) : settings_(settings) {}
+SdlMusicPlayer::SdlMusicPlayer(const MusicSettings& settings) : settings_(settings) {}
 
 SdlMusicPlayer::~SdlMusicPlayer() { stopMusic(); }
 
@@ -88,13 +87,10 @@ bool SdlMusicPlayer::openDevice() {
 }
 
 void SdlMusicPlayer::startMusic() {
-  int32_t type = 0;  // missing: a module
-  std::string fileName;
-  settings_.getInt("[VLM_ZIK]", "Type", type);
-  settings_.getString("[VLM_ZIK]", "FileName", fileName);
-  if (type != 1) {
+  const std::string& fileName = settings_.fileName;
+  if (!settings_.isStream()) {
     kind_ = Kind::Module;
-    if (!openDevice()) fatalError("Can't initialize digital sound system");
+    if (!openDevice()) fatalError(kNoSoundSystemMessage);
     audioStarted_ = true;
     bool read = false;
     const std::vector<uint8_t> bytes = readWholeFile(fileName, read);
@@ -102,27 +98,26 @@ void SdlMusicPlayer::startMusic() {
       module_ = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr,
                                                    openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr);
     }
-    if (module_ == nullptr) fatalError("Can't load music");
+    if (module_ == nullptr) fatalError(kCannotLoadMusicMessage);
     SDL_PauseAudioDevice(device_, 0);
-    if (SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_PLAYING) fatalError("Can't play music");
+    if (SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_PLAYING) fatalError(kCannotPlayMusicMessage);
     sharedState().presentEnabled = true;
     return;
   }
-  settings_.getDouble("[VLM_ZIK]", "BPM", tempo_);
   kind_ = Kind::Stream;
-  if (!openDevice()) fatalError("Can't initialize digital sound system");
+  if (!openDevice()) fatalError(kNoSoundSystemMessage);
   audioStarted_ = true;
   SF_INFO info{};
   file_ = sf_open(fileName.c_str(), SFM_READ, &info);
-  if (file_ == nullptr || info.channels <= 0 || info.samplerate <= 0) fatalError("Can't create stream");
+  if (file_ == nullptr || info.channels <= 0 || info.samplerate <= 0) fatalError(kCannotCreateStreamMessage);
   fileRate_ = info.samplerate;
   fileChannels_ = info.channels;
   converter_ = SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(std::min(fileChannels_, 8)), fileRate_,
                                   AUDIO_F32SYS, 2, kOutputRate);
-  if (converter_ == nullptr || fileChannels_ > 8) fatalError("Can't create stream");
+  if (converter_ == nullptr || fileChannels_ > 8) fatalError(kCannotCreateStreamMessage);
   decodeBuffer_.assign(static_cast<size_t>(kDecodeFrames) * fileChannels_, 0.0f);
   SDL_PauseAudioDevice(device_, 0);
-  if (SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_PLAYING) fatalError("Can't play stream");
+  if (SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_PLAYING) fatalError(kCannotPlayStreamMessage);
   // presentEnabled is set by the first frames, once 0.1 s has played.
 }
 
@@ -223,7 +218,7 @@ MusicReading SdlMusicPlayer::readPosition(double) {
     }
     const float seconds = streamBytesToSeconds(streamBytesPlayed(heard, fileRate_, fileChannels_), fileRate_,
                                                fileChannels_);
-    return MusicReading{streamPositionFromSeconds(seconds, tempo_), seconds > kStreamPresentAfterSeconds};
+    return MusicReading{streamPositionFromSeconds(seconds, settings_.tempo), seconds > kStreamPresentAfterSeconds};
   }
   if (kind_ != Kind::Module) return MusicReading{};
   const int64_t heard = heardFrames();

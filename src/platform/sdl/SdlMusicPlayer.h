@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "demo/demo_settings.h"
 #include "timing/ModuleTimeline.h"
 #include "timing/MusicSource.h"
 
-class IniFile;
 struct openmpt_module;
 
 // Why startMusic would stop on this music file ("" when it plays it): the
@@ -26,8 +26,8 @@ std::string musicFileProblem(int32_t type, const std::string& fileName);
 
 class SdlMusicPlayer : public MusicSource {
  public:
-  // The settings are read from "[VLM_ZIK]" when the music starts.
-  explicit SdlMusicPlayer(const IniFile& settings);
+  // The music "[VLM_ZIK]" names, opened when the music starts.
+  explicit SdlMusicPlayer(const MusicSettings& settings);
   ~SdlMusicPlayer() override;
   SdlMusicPlayer(const SdlMusicPlayer&) = delete;
   SdlMusicPlayer& operator=(const SdlMusicPlayer&) = delete;
@@ -53,9 +53,8 @@ class SdlMusicPlayer : public MusicSource {
   int64_t heardFrames();
   bool openDevice();
 
-  const IniFile& settings_;
+  const MusicSettings settings_;
   Kind kind_ = Kind::None;
-  double tempo_ = 140.0;
   SDL_AudioDeviceID device_ = 0;
   int32_t deviceBufferFrames_ = 0;
   bool audioStarted_ = false;

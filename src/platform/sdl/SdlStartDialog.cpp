@@ -23,7 +23,7 @@ class DialogWindow {
     }
     window_ = SDL_CreateWindow(kDialogTitle, x, y, kDialogWidth, kDialogHeight,
                                SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SHOWN);
-    if (window_ == nullptr) fatalError("impossible de poser le ddraw!!\n");
+    if (window_ == nullptr) fatalError(kNoDisplayMessage);
     SDL_RaiseWindow(window_);
     picture_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), kDialogWidth, kDialogHeight, 32, kDialogWidth * 4,
                                                   SDL_PIXELFORMAT_RGB888);
