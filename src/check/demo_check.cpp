@@ -66,7 +66,10 @@ class SettingsChecker : public CheckListener {
       whyLine_ = line;
     }
   }
-  void problem(Severity severity, const std::string& text) override { add(0, severity, text); }
+  // What the engine accepts while it reads the file named on `line` (a
+  // damaged start image, say) is reported at that line.
+  void problem(Severity severity, const std::string& text) override { add(problemLine_, severity, text); }
+  void setProblemLine(int line) { problemLine_ = line; }
 
   void add(int line, Severity severity, const std::string& text) {
     findings_.push_back({shownAs_, line, line > 0 ? 1 : 0, severity, text});
@@ -88,6 +91,7 @@ class SettingsChecker : public CheckListener {
   std::vector<Finding>& findings_;
   std::string why_;
   int whyLine_ = 0;
+  int problemLine_ = 0;
 };
 
 bool fileOpens(const std::string& name) {
@@ -130,6 +134,7 @@ void checkStartImage(const DemoSettings& settings, SettingsChecker& report) {
   const std::string& name = settings.startImage;
   const int line = settings.lines.startImage;
   VLM_Surface image;
+  report.setProblemLine(line);
   try {
     if (image.loadJpeg(name) != 0) {
       if (name.empty()) report.clearExplanation();
@@ -209,6 +214,7 @@ std::vector<Finding> checkDemoFolder(const std::string& folder, const MusicProbe
     const DemoSettings settings = readDemoSettings(*file);
     checkNames(*file, report);
     checkStartImage(settings, report);
+    report.setProblemLine(0);
     checkMusic(settings.music, settings.lines.musicFile, probeMusic, report);
     scriptName = settings.scriptName;
     if (scriptName.empty()) {

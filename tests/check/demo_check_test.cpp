@@ -558,6 +558,19 @@ TEST(DemoCheckTest, AMissingScriptIsFoundAtItsEngineIniLine) {
                      "trouvé!!\")"));
 }
 
+TEST(DemoCheckTest, ATruncatedStartImageIsFoundAtItsEngineIniLine) {
+  TempDir dir;
+  writeFiles(dir);
+  dir.write("demo.vlm", cleanScript());
+  dir.write("none.flac", "");
+  dir.write("Engine.ini", "[OPTIONS]\nStartImage=cut.jpg\n[VLM_SCRIPT]\nFileName=demo.vlm\n[VLM_ZIK]\nType=1\n"
+                          "FileName=none.flac\nBPM=120\n");
+  const std::vector<Finding> findings = checkDemoFolder(dir.path());
+  ASSERT_EQ(findings.size(), 1u) << describe(findings);
+  EXPECT_EQ(formatFinding(findings[0]).substr(0, dir.file("Engine.ini:2:1: warning: the JPEG library warns").size()),
+            dir.file("Engine.ini:2:1: warning: the JPEG library warns"));
+}
+
 TEST(DemoCheckTest, ControlCharactersAreShownEscapedNeverCut) {
   const Finding finding{"demo.vlm", 3, 1, Severity::Error, std::string("unknown box `fa\0de\x01` (the end)", 30)};
   EXPECT_EQ(formatFinding(finding), "demo.vlm:3:1: error: unknown box `fa\\x00de\\x01` (the end)");
