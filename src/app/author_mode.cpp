@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <memory>
@@ -66,6 +67,7 @@ class AuthorMode {
   bool reloadPending_ = false;  // a tracker step was written
   std::string folder_;
   std::string title_;
+  FindingsView findingsView_;  // F hides the list, Page Up / Down scroll it
 };
 
 // The demo folder's own name, for the title.
@@ -144,6 +146,7 @@ void AuthorMode::reload() {
   timer.start();
   const bool loaded = session_.reload(time);
   watcher_.watch(session_.watchedFiles());
+  findingsView_.firstLine = 0;
   if (!loaded) {
     report("reload failed, the last good script goes on");
     return;
@@ -221,6 +224,14 @@ bool AuthorMode::handle(const WindowMessage& message) {
       if (looping_) session_.sectionAround(now, loopStart_, loopEnd_);
       status_.looping = looping_;
       report(looping_ ? "loop" : "loop off");
+      break;
+    case NamedKey::F: findingsView_.listShown = !findingsView_.listShown; break;
+    case NamedKey::PageUp:
+      findingsView_.firstLine -= std::min(findingsView_.firstLine, kMaxFindingLines - 2);
+      break;
+    case NamedKey::PageDown:
+      findingsView_.firstLine = std::min(findingsView_.firstLine + kMaxFindingLines - 2,
+                                         lastFindingScroll(session_.overlayFindings()));
       break;
     default: break;  // the timeline's keys, handled above
   }
@@ -302,7 +313,8 @@ int AuthorMode::run() {
     status_.module = session_.moduleMusic();
     status_.streamTempo = session_.streamTempo();
     status_.paused = clock_.paused();
-    composeAuthorPicture(timeline_.shownPicture(session_), authorStatusLine(status_), session_.findings(), frame);
+    composeAuthorPicture(timeline_.shownPicture(session_), authorStatusLine(status_), session_.overlayFindings(),
+                         findingsView_, frame);
     timeline_.compose(frame, timeline_.inspectLine(session_), time, looping_, loopStart_, loopEnd_, picture);
     display_.presentPicture(picture.data());
     showTitle(time);

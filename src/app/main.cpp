@@ -183,7 +183,8 @@ int main(int argc, char** argv) {
       "next order position (a stream: 4-beat bar), Home to the start, L loops the current one.\n"
       "The timeline below the picture (T hides it): click or drag to seek, Shift+drag loops a range, the wheel "
       "zooms. Tab picks a tracker table, whose steps the mouse or + / - set in the script (Ctrl+Z undoes); S shows "
-      "a surface, M mutes and Shift+M solos the wiring line under the mouse.");
+      "a surface, M mutes and Shift+M solos the wiring line under the mouse. F hides or shows the checker's findings, Page Up / "
+      "Page Down scroll them.");
   CLI11_PARSE(app, argc, argv);
   if (!folder.empty() && chdir(folder.c_str()) != 0) {
     std::fprintf(stderr, "velmor: cannot open the demo folder %s: %s\n", folder.c_str(), std::strerror(errno));

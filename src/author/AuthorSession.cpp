@@ -43,7 +43,10 @@ bool AuthorSession::reload(double time) {
     return false;
   }
   scriptText_ = text;
-  return build(time, text);
+  if (!build(time, text)) return false;
+  // Seeks replay the same text: only a reload has something new to check.
+  findings_ = loadedFindings(parameterErrors_);
+  return true;
 }
 
 bool AuthorSession::seek(double time) {
@@ -73,8 +76,7 @@ bool AuthorSession::build(double time, const std::string& text) {
     restoreSharedState(running);
     return false;
   }
-  findings_.clear();
-  for (const std::string& error : sink_.takeParameterErrors()) findings_.push_back(std::string("warning: ") + kParameterErrorCaption + ": " + error);
+  parameterErrors_ = sink_.takeParameterErrors();
   script_ = std::move(script);
   screen_ = std::move(screen);
   goodText_ = text;

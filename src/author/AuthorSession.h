@@ -39,9 +39,10 @@ class AuthorSession {
   // empty: all of them. Earlier frames of a seek are replayed in full.
   void showOnly(std::vector<uint8_t> lines) { shownLines_ = std::move(lines); }
   const VLM_Surface& screen() const { return *screen_; }
-  // Why the last load or frame failed, first error first; empty after a
-  // success.
-  const std::vector<std::string>& findings() const { return findings_; }
+  // What the checker says of the demo after the last load (errors first),
+  // or why the last load or frame failed.
+  const std::vector<std::string>& findings() const { return findings_.lines; }
+  const OverlayFindings& overlayFindings() const { return findings_; }
   std::vector<std::string> watchedFiles() const;
   // What the last good load found in Engine.ini.
   bool moduleMusic() const { return streamTempo_ <= 0.0; }
@@ -69,7 +70,8 @@ class AuthorSession {
   std::string goodText_;    // of the script running now: seeks load it again
   std::string musicFile_;
   double streamTempo_ = 0.0;
-  std::vector<std::string> findings_;
+  OverlayFindings findings_;
+  std::vector<std::string> parameterErrors_;  // of the last good build
   int64_t replayedFrames_ = 0;
   std::vector<uint8_t> shownLines_;
 };

@@ -27,23 +27,39 @@ void AuthorMessageSink::showError(const std::string& caption, const std::string&
 
 std::vector<std::string> AuthorMessageSink::takeParameterErrors() { return std::exchange(parameterErrors_, {}); }
 
-std::vector<std::string> reloadFindings(const EngineMessage& stop, const std::vector<std::string>& parameterErrors) {
-  // The checker reads the demo folder (the current one) as it is on disk:
-  // each finding names its file, line and column, errors first.
+namespace {
+
+// The checker's findings for the demo in the current folder, as it is on
+// disk: each names its file, line and column, errors first.
+OverlayFindings checkerFindings() {
   std::vector<Finding> findings = checkDemoFolder(".");
-  if (hasErrors(findings)) {
-    std::stable_partition(findings.begin(), findings.end(),
-                          [](const Finding& finding) { return finding.severity == Severity::Error; });
-    std::vector<std::string> lines;
-    for (const Finding& finding : findings) lines.push_back(formatFinding(finding));
-    return lines;
-  }
+  const auto warnings = std::stable_partition(findings.begin(), findings.end(), [](const Finding& finding) {
+    return finding.severity == Severity::Error;
+  });
+  OverlayFindings shown;
+  shown.errors = static_cast<size_t>(warnings - findings.begin());
+  for (const Finding& finding : findings) shown.lines.push_back(formatFinding(finding));
+  return shown;
+}
+
+}  // namespace
+
+OverlayFindings reloadFindings(const EngineMessage& stop, const std::vector<std::string>& parameterErrors) {
+  OverlayFindings shown = checkerFindings();
+  if (shown.errors > 0) return shown;
   // What the checker does not see (a frame that stops, a demo changed
   // since): the engine's own texts.
-  std::vector<std::string> lines{
-      stop.message.empty() ? formatMessage("error: the engine ends with exit code %d", stop.exitCode)
-      : stop.caption.empty() ? "error: " + stop.message
-                             : "error: " + stop.caption + ": " + stop.message};
-  for (const std::string& error : parameterErrors) lines.push_back(std::string("error: ") + kParameterErrorCaption + ": " + error);
-  return lines;
+  shown.lines = {stop.message.empty() ? formatMessage("error: the engine ends with exit code %d", stop.exitCode)
+                 : stop.caption.empty() ? "error: " + stop.message
+                                        : "error: " + stop.caption + ": " + stop.message};
+  for (const std::string& error : parameterErrors) shown.lines.push_back(std::string("error: ") + kParameterErrorCaption + ": " + error);
+  shown.errors = shown.lines.size();
+  return shown;
+}
+
+OverlayFindings loadedFindings(const std::vector<std::string>& parameterErrors) {
+  OverlayFindings shown = checkerFindings();
+  if (!shown.lines.empty()) return shown;
+  for (const std::string& error : parameterErrors) shown.lines.push_back(std::string("warning: ") + kParameterErrorCaption + ": " + error);
+  return shown;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "author/author_overlay.h"
 #include "base/messages.h"
 
 // Thrown in place of ending the process, by the exit handler installed with
@@ -31,8 +32,12 @@ class AuthorMessageSink : public MessageSink {
 };
 
 // The lines the overlay shows for a load that failed with `stop`: the
-// checker's findings for the demo in the current folder, first error first,
+// checker's findings for the demo in the current folder, errors first,
 // or, when the checker finds no error, the engine's message and the
-// parameter errors after it. This is the one place that turns a failure
-// into what the author reads.
-std::vector<std::string> reloadFindings(const EngineMessage& stop, const std::vector<std::string>& parameterErrors);
+// parameter errors after it. This and loadedFindings are the one place
+// that turns what the engine and the checker say into what the author reads.
+OverlayFindings reloadFindings(const EngineMessage& stop, const std::vector<std::string>& parameterErrors);
+// The lines for a load that succeeded: the checker's findings, errors first
+// (lines that can never draw, then what is probably not meant), or the
+// parameter errors as warnings when the checker has nothing to say.
+OverlayFindings loadedFindings(const std::vector<std::string>& parameterErrors);

@@ -1,6 +1,7 @@
 #include "base/number_fields.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <limits>
 
@@ -59,18 +60,56 @@ bool readSaturatedInt(std::string_view word, int32_t& value) {
   return true;
 }
 
-void noteNumbersRead(std::string_view keyword, int read, std::initializer_list<std::string_view> names) {
+namespace {
+
+// "a", "a and b", "a, b and c" from all but the last and the last.
+std::string listed(const std::string& allButLast, const std::string& last) {
+  return allButLast.empty() ? last : allButLast + " and " + last;
+}
+
+}  // namespace
+
+void noteNumbersRead(const std::string& params, int read, std::initializer_list<NumberField> fields) {
   if (!checking()) return;
-  const int wanted = static_cast<int>(names.size());
+  const int wanted = static_cast<int>(fields.size());
   if (read < 0) read = 0;
   if (read >= wanted) return;
-  std::string all, missing;
-  int i = 0;
-  for (const std::string_view name : names) {
-    all += (i > 0 ? " " : "") + std::string(name);
-    if (i >= read) missing += (missing.empty() ? "" : ", ") + std::string(name);
-    ++i;
+  // The word where the first field left stands: past the fields read.
+  NumberFields again(params);
+  int index = 0;
+  for (const NumberField& field : fields) {
+    if (index++ >= read) break;
+    int32_t whole = 0;
+    float real = 0.0f;
+    if (field.conversion == 'd') {
+      again.read(whole);
+    } else {
+      again.read(real);
+    }
   }
-  reportProblem(Severity::Error, "`" + std::string(keyword) + "` needs " + std::to_string(wanted) +
-                                     " numbers (" + all + "); missing or unreadable: " + missing);
+  size_t start = again.position();
+  while (start < params.size() && std::isspace(static_cast<unsigned char>(params[start]))) ++start;
+  size_t end = start;
+  while (end < params.size() && !std::isspace(static_cast<unsigned char>(params[end]))) ++end;
+  const std::string unreadable = params.substr(start, end - start);
+
+  std::string names, values, lastName, lastValue;
+  bool sameValue = true;
+  int left = 0;
+  index = 0;
+  for (const NumberField& field : fields) {
+    if (index++ < read) continue;
+    if (left++ > 0) {
+      names += (names.empty() ? "" : ", ") + lastName;
+      values += (values.empty() ? "" : ", ") + lastValue;
+      sameValue = sameValue && lastValue == field.used;
+    }
+    lastName = std::string(field.name);
+    lastValue = std::string(field.used);
+  }
+  const std::string what = listed(names, lastName) + (left > 1 ? " are" : " is");
+  const std::string taken = sameValue ? lastValue : listed(values, lastValue);
+  reportProblem(Severity::Warning, unreadable.empty() ? what + " missing, taken as " + taken
+                                                      : "`" + unreadable + "` is no number: " + what + " taken as " +
+                                                            taken + " (the fields after an unreadable one are not read)");
 }

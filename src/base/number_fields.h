@@ -31,6 +31,8 @@ class NumberFields {
   // Fields read, or -1 when the text held nothing but white space where the
   // first field should stand (the library's EOF).
   int count() const { return count_; }
+  // Where the next field would begin (past the fields read).
+  size_t position() const { return at_; }
 
  private:
   template <class T>
@@ -56,6 +58,16 @@ int readNumbers(const std::string& text, T&... fields) {
 // false when there are no digits. Out-of-range values saturate.
 bool readSaturatedInt(std::string_view word, int32_t& value);
 
-// For a checker: `read` (a count as above) fields of `names` were read for
-// `keyword`; fewer than all is reported. Playing a demo says nothing.
-void noteNumbersRead(std::string_view keyword, int read, std::initializer_list<std::string_view> names);
+// One numeric field of a parameter text, as the checker names it.
+struct NumberField {
+  std::string_view name;
+  char conversion;        // 'd' or 'f'
+  std::string_view used;  // its value when left unread, as the guide gives it
+};
+
+// For a checker: `read` (a count as above) of `fields` were read from
+// `params`. A field left out or unreadable keeps its initial value, and the
+// fields after an unreadable one are not read: a warning names them and the
+// values used instead (the engine draws what those values draw). Playing a
+// demo says nothing.
+void noteNumbersRead(const std::string& params, int read, std::initializer_list<NumberField> fields);

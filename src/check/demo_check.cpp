@@ -66,7 +66,10 @@ class SettingsChecker : public CheckListener {
       whyLine_ = line;
     }
   }
-  void problem(Severity severity, const std::string& text) override { add(0, severity, text); }
+  // What the engine accepts while it reads the file named on `line` (a
+  // damaged start image, say) is reported at that line.
+  void problem(Severity severity, const std::string& text) override { add(problemLine_, severity, text); }
+  void setProblemLine(int line) { problemLine_ = line; }
 
   void add(int line, Severity severity, const std::string& text) {
     findings_.push_back({shownAs_, line, line > 0 ? 1 : 0, severity, text});
@@ -88,6 +91,7 @@ class SettingsChecker : public CheckListener {
   std::vector<Finding>& findings_;
   std::string why_;
   int whyLine_ = 0;
+  int problemLine_ = 0;
 };
 
 bool fileOpens(const std::string& name) {
@@ -130,6 +134,7 @@ void checkStartImage(const DemoSettings& settings, SettingsChecker& report) {
   const std::string& name = settings.startImage;
   const int line = settings.lines.startImage;
   VLM_Surface image;
+  report.setProblemLine(line);
   try {
     if (image.loadJpeg(name) != 0) {
       if (name.empty()) report.clearExplanation();
@@ -168,14 +173,13 @@ void checkMusic(const MusicSettings& music, int line, const MusicProbe& probeMus
 }  // namespace
 
 std::string describeStop(const EngineStop& stop) {
-  if (stop.message.empty()) return formatMessage("(the engine ends with exit code %d)", stop.exitCode);
+  // Concatenated rather than formatted: a message may hold a NUL byte.
+  const std::string code = std::to_string(stop.exitCode);
+  if (stop.message.empty()) return "(the engine ends with exit code " + code + ")";
   if (stop.caption == kJpegLibraryCaption) {
-    return formatMessage("(the engine ends with the JPEG library's \"%s\", exit code %d)", stop.message.c_str(),
-                         stop.exitCode);
+    return "(the engine ends with the JPEG library's \"" + stop.message + "\", exit code " + code + ")";
   }
-  if (stop.caption.empty()) {
-    return formatMessage("(the engine prints \"%s\" and ends with exit code %d)", stop.message.c_str(), stop.exitCode);
-  }
+  if (stop.caption.empty()) return "(the engine prints \"" + stop.message + "\" and ends with exit code " + code + ")";
   return engineStopsWith(stop.message);
 }
 
@@ -210,11 +214,18 @@ std::vector<Finding> checkDemoFolder(const std::string& folder, const MusicProbe
     const DemoSettings settings = readDemoSettings(*file);
     checkNames(*file, report);
     checkStartImage(settings, report);
+    report.setProblemLine(0);
     checkMusic(settings.music, settings.lines.musicFile, probeMusic, report);
     scriptName = settings.scriptName;
     if (scriptName.empty()) {
-      report.add(0, Severity::Error,
+      report.add(settings.lines.scriptName, Severity::Error,
                  "no script `FileName` in `[VLM_SCRIPT]` " + engineStopsWith(loadFailureMessage(kScriptNotFound)));
+      return findings;
+    }
+    // A script that is not there is Engine.ini's mistake: it names it.
+    if (!fileOpens(scriptName)) {
+      report.add(settings.lines.scriptName, Severity::Error,
+                 "script `" + scriptName + "` cannot be opened " + engineStopsWith(loadFailureMessage(kScriptNotFound)));
       return findings;
     }
   }
@@ -225,10 +236,23 @@ std::vector<Finding> checkDemoFolder(const std::string& folder, const MusicProbe
   return findings;
 }
 
+std::string escapeControls(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20u || byte == 0x7Fu) {
+      shown += c == '\t' ? std::string("\\t") : formatMessage("\\x%02X", byte);
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 std::string formatFinding(const Finding& finding) {
-  std::string place = finding.file;
+  std::string place = escapeControls(finding.file);
   if (finding.line > 0) place += ":" + std::to_string(finding.line) + ":" + std::to_string(finding.column);
-  return place + (finding.severity == Severity::Error ? ": error: " : ": warning: ") + finding.text;
+  return place + (finding.severity == Severity::Error ? ": error: " : ": warning: ") + escapeControls(finding.text);
 }
 
 bool hasErrors(const std::vector<Finding>& findings) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/messages.h"  // Severity
@@ -28,7 +29,9 @@ using MusicProbe = std::function<std::string(int32_t type, const std::string& fi
 std::vector<Finding> checkDemoFolder(const std::string& folder, const MusicProbe& probeMusic = {});
 // A script alone; the files it names are looked up beside it.
 std::vector<Finding> checkScriptFile(const std::string& path);
-// "FILE:LINE:COLUMN: error: TEXT" (or "warning:").
+// "FILE:LINE:COLUMN: error: TEXT" (or "warning:"); control characters
+// (a NUL byte among them) are shown escaped, "\x00", so nothing is cut.
 std::string formatFinding(const Finding& finding);
+std::string escapeControls(std::string_view text);
 // True when any finding is an error.
 bool hasErrors(const std::vector<Finding>& findings);

@@ -66,22 +66,44 @@ const char* kindName(DeclarationKind kind) {
   return "";
 }
 
-std::string sizeText(const VLM_Surface& surface) {
-  return std::to_string(surface.width) + " x " + std::to_string(surface.height);
-}
-
-std::string ruleText(const SurfaceRule& rule) {
-  if (rule.width > 0) return "exactly " + std::to_string(rule.width) + " x " + std::to_string(rule.height);
-  if (rule.minWidth > 0) return "at least " + std::to_string(rule.minWidth) + " x " + std::to_string(rule.minHeight);
-  if (rule.minPixels > 0) return "at least " + std::to_string(rule.minPixels) + " pixels";
-  return "pixels";
-}
-
 std::string quoted(const std::vector<std::string>& words) {
   std::string text;
   for (size_t i = 0; i < words.size(); ++i) text += (i > 0 ? ", `" : "`") + words[i] + "`";
   return text;
 }
+
+// True when only blanks stand beside text[at, at + size) on its line.
+bool aloneOnItsLine(const std::string& text, size_t at, size_t size) {
+  for (size_t i = at; i > 0 && text[i - 1] != '\n'; --i) {
+    if (!TextReader::isWhite(text[i - 1])) return false;
+  }
+  for (size_t i = at + size; i < text.size() && text[i] != '\n'; ++i) {
+    if (!TextReader::isWhite(text[i])) return false;
+  }
+  return true;
+}
+
+struct DeclarationSection {
+  DeclarationKind kind;
+  ScriptSection words;
+};
+constexpr DeclarationSection kDeclarationSections[] = {
+    {DeclarationKind::Box, kBoxSection},
+    {DeclarationKind::Function, kFunctionSection},
+    {DeclarationKind::Surface, kSurfaceSection},
+};
+
+// Offsets of every whole-word `word` in `text`.
+std::vector<size_t> wordOffsets(const std::string& text, std::string_view word) {
+  std::vector<size_t> offsets;
+  TextReader reader(text);
+  for (std::string_view w = reader.readWord(kMaxSearchWord); !w.empty(); w = reader.readWord(kMaxSearchWord)) {
+    if (w == word) offsets.push_back(static_cast<size_t>(w.data() - text.data()));
+  }
+  return offsets;
+}
+
+bool isHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
 }  // namespace
 
@@ -109,6 +131,25 @@ void ScriptChecker::add(size_t at, Severity severity, const std::string& text) {
   findings_.push_back({shownAs_, place.line, place.column, severity, text});
 }
 
+std::string ScriptChecker::thing() const {
+  if (currentName_.empty()) return "`" + currentKeyword_ + "`";
+  return "`" + currentName_ + "` (" + currentKeyword_ + ")";
+}
+
+// The first bad character of a tracker's row table, or the table word when
+// it is too short; the parameters' end when there is none.
+size_t ScriptChecker::trackerTableAt() const {
+  TextReader reader(currentParams_);
+  for (int field = 0; field < 3; ++field) reader.readWord(currentParams_.size());
+  const std::string_view table = reader.readWord(currentParams_.size());
+  if (table.empty()) return currentParamsAt_ + currentParams_.size();
+  const size_t tableAt = currentParamsAt_ + static_cast<size_t>(table.data() - currentParams_.data());
+  for (size_t i = 0; i < table.size() && i < 64; ++i) {
+    if (!isHexDigit(table[i])) return tableAt + i;
+  }
+  return tableAt;
+}
+
 std::string ScriptChecker::takeExplanation(const std::string& fallback) {
   std::string why = why_.empty() ? fallback : why_;
   why_.clear();
@@ -124,8 +165,16 @@ std::vector<std::string> ScriptChecker::namesOf(const Table& table) const {
 size_t ScriptChecker::findNearWord(std::string_view wanted, size_t from) const {
   TextReader reader(script_.text());
   reader.setPosition(from);
+  // A marker written without its brackets: alone on its line, so that the
+  // surface keyword `VLM_Surface` of a declaration is not taken for one.
+  const bool closing = wanted.substr(0, 2) == "[/";
+  const std::string_view bare = wanted.substr(closing ? 2 : 1, wanted.size() - (closing ? 3 : 2));
+  const std::string& text = script_.text();
   for (std::string_view word = reader.readWord(kMaxSearchWord); !word.empty(); word = reader.readWord(kMaxSearchWord)) {
-    if (!isSectionWord(word) && word.front() == '[' && isNear(word, wanted)) return static_cast<size_t>(word.data() - script_.text().data());
+    const size_t at = static_cast<size_t>(word.data() - text.data());
+    if (!isSectionWord(word) && word.front() == '[' && isNear(word, wanted)) return at;
+    const bool slash = word.front() == '/';
+    if (slash == closing && word.substr(slash ? 1 : 0) == bare && aloneOnItsLine(text, at, word.size())) return at;
   }
   return std::string::npos;
 }
@@ -139,16 +188,49 @@ void ScriptChecker::run(const std::string& fileName) {
   }
   if (script_.text().empty() && loaded != kScriptLoaded) return;
 
+  warnSecondHeaders();
+
   VLM_Surface screen(kScreenWidth, kScreenHeight);
   script_.readWiring(screen, [&](size_t lineAt, const WiringLine& line) { checkWiringLine(lineAt, line, screen); });
   if (wiringBroken_) return;
-  if (brokenSections_.count(DeclarationKind::Box) == 0) warnUnused(boxes_, "box", "no wiring line runs it");
-  if (brokenSections_.count(DeclarationKind::Function) == 0) warnUnused(functions_, "function", "no wiring line names it");
-  if (brokenSections_.count(DeclarationKind::Surface) == 0) warnUnused(surfaces_, "surface", "no wiring line names it");
+  if (brokenSections_.empty()) warnUndrawnSurfaces();
   std::stable_sort(findings_.begin(), findings_.end(), [this](const Finding& a, const Finding& b) {
     if (a.file != shownAs_ || b.file != shownAs_) return false;
     return a.line != b.line ? a.line < b.line : a.column < b.column;
   });
+  // What is never used follows from the mistakes above: it comes after them.
+  if (brokenSections_.count(DeclarationKind::Box) == 0) warnUnused(boxes_, "box", "no wiring line runs it");
+  if (brokenSections_.count(DeclarationKind::Function) == 0) warnUnused(functions_, "function", "no wiring line names it");
+  if (brokenSections_.count(DeclarationKind::Surface) == 0) warnUnused(surfaces_, "surface", "no wiring line names it");
+}
+
+// The first header opens its section, which runs to its end marker: a
+// second header is only a skipped word, and what stands between them
+// belongs to the first.
+void ScriptChecker::warnSecondHeaders() {
+  const std::string& text = script_.text();
+  for (const DeclarationSection& section : kDeclarationSections) {
+    const std::vector<size_t> headers = wordOffsets(text, section.words.header);
+    if (headers.size() < 2) continue;
+    const std::vector<size_t> ends = wordOffsets(text, section.words.endMarker);
+    const auto end = std::find_if(ends.begin(), ends.end(), [&](size_t at) { return at > headers[0]; });
+    add(headers[0], Severity::Warning,
+        "`" + std::string(section.words.header) + "` stands here and again on line " +
+            std::to_string(placeOf(text, headers[1]).line) + ": the section opens here" +
+            (end == ends.end() ? std::string()
+                               : " and runs to `" + std::string(section.words.endMarker) + "` on line " +
+                                     std::to_string(placeOf(text, *end).line)) +
+            ", and the second header is skipped");
+  }
+}
+
+void ScriptChecker::warnUndrawnSurfaces() {
+  for (const auto& [name, declared] : surfaces_) {
+    if (!declared.bySize || declared.drawnInto || declared.failed || declared.firstReadAt == std::string::npos) continue;
+    add(declared.firstReadAt, Severity::Warning,
+        "surface `" + name + "` is declared by its size and no wiring line draws into it, so it stays black; " +
+            declared.firstReader + " reads it here");
+  }
 }
 
 void ScriptChecker::warnUnused(const Table& table, const char* what, const char* hint) {
@@ -189,6 +271,12 @@ void ScriptChecker::endMarkerMissing(std::string_view header, size_t headerAt, s
                              std::to_string(placeOf(script_.text(), headerAt).line);
   // The wiring's end must be a line of its own.
   const size_t exact = script_.text().find(endMarker, headerAt);
+  if (exact != std::string::npos && header != kWiringSection.header) {
+    add(exact, Severity::Error,
+        "`" + std::string(endMarker) + "` is joined to the text beside it: an end marker is a word of its own, with "
+            "blanks or line ends around it, to end " + opened + " " + badScript());
+    return;
+  }
   if (exact != std::string::npos) {
     add(exact, Severity::Error,
         "`" + std::string(endMarker) + "` must stand alone on its line, with nothing before or after it, to end " +
@@ -212,7 +300,9 @@ void ScriptChecker::declaration(DeclarationKind kind, std::string_view keyword, 
                                 size_t nameAt, std::string_view params, size_t paramsAt) {
   kind_ = kind;
   currentKeyword_ = std::string(keyword);
+  currentName_ = std::string(name);
   currentParams_ = std::string(params);
+  currentParamsAt_ = paramsAt;
   why_.clear();
   // Findings about the parameters point at their first word.
   size_t first = 0;
@@ -243,7 +333,42 @@ void ScriptChecker::declaration(DeclarationKind kind, std::string_view keyword, 
             "`: the wiring always reaches the first");
     return;
   }
-  current_ = &table.emplace(std::string(name), Declared{currentKeyword_, nameAt}).first->second;
+  Declared declared;
+  declared.keyword = currentKeyword_;
+  declared.params = currentParams_;
+  declared.at = nameAt;
+  current_ = &table.emplace(std::string(name), std::move(declared)).first->second;
+  if (kind == DeclarationKind::Surface) {
+    TextReader reader(params);
+    const std::string_view first = reader.readWord(params.size());
+    current_->bySize = !first.empty() && first.front() != '"';
+  }
+  // An end marker in the parameter text does not end the section.
+  for (const DeclarationSection& section : kDeclarationSections) {
+    if (section.kind != kind) continue;
+    TextReader words(params);
+    for (std::string_view word = words.readWord(params.size()); !word.empty(); word = words.readWord(params.size())) {
+      if (word != section.words.endMarker) continue;
+      swallowedMarker_ = true;
+      add(paramsAt + static_cast<size_t>(word.data() - params.data()), Severity::Warning,
+          "`" + std::string(section.words.endMarker) + "` stands in the parameter text of " + thing() +
+              " (the rest of the line), so it does not end the section: put it on a line of its own");
+    }
+  }
+  // No comments in a declaration section: a `VLM_` word after `;` or `#`
+  // still declares.
+  {
+    const std::string& text = script_.text();
+    const size_t lineStart = text.rfind('\n', keywordAt == 0 ? 0 : keywordAt - 1);
+    const size_t from = lineStart == std::string::npos || keywordAt == 0 ? 0 : lineStart + 1;
+    const std::string_view before = std::string_view(text).substr(from, keywordAt - from);
+    const size_t mark = before.find_first_of(";#");
+    if (mark != std::string_view::npos) {
+      add(from + mark, Severity::Warning,
+          "`" + std::string(1, before[mark]) + "` starts no comment in a declaration section: `" + currentKeyword_ +
+              " " + currentName_ + "` after it is declared all the same");
+    }
+  }
 
   if (kind == DeclarationKind::Box && boxContractFor(keyword) == nullptr) {
     std::vector<std::string> keywords;
@@ -266,19 +391,19 @@ void ScriptChecker::declaration(DeclarationKind kind, std::string_view keyword, 
 
 void ScriptChecker::declarationStopped(const EngineStop& stop) {
   if (current_ != nullptr) current_->failed = true;
-  add(currentAt_, Severity::Error,
-      takeExplanation("`" + currentKeyword_ + "` cannot be created") + " " + describeStop(stop));
+  add(currentAt_, Severity::Error, thing() + ": " + takeExplanation("cannot be created") + " " + describeStop(stop));
 }
 
 void ScriptChecker::skippedWord(std::string_view word, size_t at) {
+  if (swallowedMarker_) return;  // the words after a marker the section did not see: reported there
   const int line = placeOf(script_.text(), at).line;
   if (line == commentLine_) return;
   if (looksLikeComment(word)) {
     commentLine_ = line;
     add(at, Severity::Warning,
         "`" + std::string(word.substr(0, word.front() == '#' ? 1 : 2)) +
-            "` does not start a comment: the loader skips free words, but a word beginning with `VLM_` here "
-            "would declare something; comments start with `;`");
+            "` does not start a comment: a declaration section has no comments; the loader skips words that "
+            "do not begin with `VLM_`, but a `VLM_` word declares something even after `#` or `;`");
     return;
   }
   std::vector<std::string> keywords;
@@ -304,15 +429,22 @@ void ScriptChecker::engineMessage(const std::string& caption, const std::string&
     fallback = (word.empty() ? "no mode word" : "mode `" + word + "` is none of " + quoted(modes)) +
                didYouMean(word, modes) + ": the box draws nothing";
   }
-  add(currentAt_, Severity::Error,
-      takeExplanation(fallback) + " (the engine shows \"" + message + "\" in a \"" + caption + "\" box and goes on)");
+  // What follows from a rejected declaration (a tracker left at 0, say) is
+  // not reported again.
+  if (current_ != nullptr) current_->failed = true;
+  const size_t at = currentKeyword_ == "VLM_FnctTracker" ? trackerTableAt() : currentAt_;
+  add(at, Severity::Error,
+      thing() + ": " + takeExplanation(fallback) + " (the engine shows \"" + message + "\" in a \"" + caption +
+          "\" box and goes on)");
 }
 
 void ScriptChecker::explain(const std::string& why, int) {
   if (why_.empty()) why_ = why;
 }
 
-void ScriptChecker::problem(Severity severity, const std::string& text) { add(currentAt_, severity, text); }
+void ScriptChecker::problem(Severity severity, const std::string& text) {
+  add(currentAt_, severity, thing() + ": " + text);
+}
 
 void ScriptChecker::checkWiringLine(size_t lineAt, const WiringLine& line, VLM_Surface& screen) {
   if (line.skipped) return;
@@ -334,6 +466,9 @@ void ScriptChecker::checkWiringLine(size_t lineAt, const WiringLine& line, VLM_S
     std::string what = "unknown box `" + boxName + "`";
     if (script_.findSurface(boxName) != nullptr) what = "`" + boxName + "` is a surface, not a box";
     if (script_.findFunction(boxName) != nullptr) what = "`" + boxName + "` is a function, not a box";
+    const std::string meant = nearestName(boxName, namesOf(boxes_));
+    // The box meant is not reported again as never used.
+    if (!meant.empty()) boxes_.find(meant)->second.used = true;
     add(lineAt + line.box.at, Severity::Error, what + didYouMean(boxName, namesOf(boxes_)) + " " + stop);
     return;
   }
@@ -356,15 +491,31 @@ void ScriptChecker::checkWiringLine(size_t lineAt, const WiringLine& line, VLM_S
     const auto entry = table.find(name);
     if (entry != table.end()) entry->second.used = true;
   };
-  if (line.out.text != kScreenWord) markUsed(surfaces_, line.out.text);
+  if (line.out.text != kScreenWord) {
+    markUsed(surfaces_, line.out.text);
+    const auto out = surfaces_.find(line.out.text);
+    if (out != surfaces_.end()) out->second.drawnInto = true;
+  }
   const int inputs = std::min(line.inputCount, kMaxWiringArguments);
   const int functions = std::min(line.functionCount, kMaxWiringArguments);
-  for (int i = 0; i < inputs; ++i) markUsed(surfaces_, line.inputs[i].text);
+  const std::string who = "`" + boxName + "` (" + box.keyword + ")";
+  for (int i = 0; i < inputs; ++i) {
+    markUsed(surfaces_, line.inputs[i].text);
+    const auto input = surfaces_.find(line.inputs[i].text);
+    if (input != surfaces_.end() && input->second.firstReadAt == std::string::npos) {
+      input->second.firstReadAt = lineAt + line.inputs[i].at;
+      input->second.firstReader = who;
+    }
+  }
   for (int i = 0; i < functions; ++i) markUsed(functions_, line.functions[i].text);
   if (line.inputCount > kMaxWiringArguments || line.functionCount > kMaxWiringArguments) {
     add(lineAt + line.box.at, Severity::Warning, "more than 10 inputs or functions: the extra ones are ignored");
   }
 
+  const BoxContract* contract = boxContractFor(box.keyword);
+  const int neededFunctions = contract == nullptr ? 0 : (contract->switches | contract->functions).span();
+  const int neededInputs = contract == nullptr ? 0 : contract->inputs.span();
+  const bool complete = inputs >= neededInputs && functions >= neededFunctions;
   bool unknownName = false;
   const std::string stopWord(line.stop.text);
   if (!stopWord.empty() && stopWord.front() != ';' && !looksLikeComment(stopWord)) {
@@ -378,37 +529,49 @@ void ScriptChecker::checkWiringLine(size_t lineAt, const WiringLine& line, VLM_S
       unknownName = true;  // its declaration failed and is reported
     } else if (brokenSections_.count(DeclarationKind::Surface) == 0 &&
                brokenSections_.count(DeclarationKind::Function) == 0) {
-      unknownName = true;
       std::vector<std::string> names = namesOf(functions_);
       if (functions == 0) {
         const std::vector<std::string> surfaceNames = namesOf(surfaces_);
         names.insert(names.end(), surfaceNames.begin(), surfaceNames.end());
       }
-      add(at, Severity::Error,
+      const std::string meant = nearestName(stopWord, names);
+      // The name meant is not reported again as never used.
+      if (!meant.empty()) {
+        markUsed(functions_, meant);
+        markUsed(surfaces_, meant);
+      }
+      const std::string what =
           std::string(functions == 0 ? "unknown input surface or function `" : "unknown function `") + stopWord + "`" +
-              didYouMean(stopWord, names) + ": it and the rest of the line are ignored");
+          didYouMean(stopWord, names);
+      if (complete) {
+        // The box already has all it reads: the engine ignores the rest.
+        add(at, Severity::Warning,
+            what + ": it and the rest of the line are ignored (" + who + " has every input and function it reads)");
+      } else {
+        unknownName = true;
+        add(at, Severity::Error,
+            what + ": it and the rest of the line are ignored, so " + who + " lacks what it needs and draws nothing");
+      }
     }
   }
 
-  const BoxContract* contract = boxContractFor(box.keyword);
   if (contract == nullptr) return;
   if (unknownName || brokenSections_.count(DeclarationKind::Function) != 0 ||
       brokenSections_.count(DeclarationKind::Surface) != 0) {
     return;
   }
-  const int neededFunctions = (contract->switches | contract->functions).span();
-  const int neededInputs = contract->inputs.span();
-  const std::string who = "`" + boxName + "` (" + box.keyword + ")";
+  // A line that misses an input or a function can never draw.
   if (inputs < neededInputs) {
-    add(lineAt + line.box.at, Severity::Warning,
+    add(lineAt + line.box.at, Severity::Error,
         who + formatMessage(" needs %d input%s (", neededInputs, neededInputs == 1 ? "" : "s") +
             std::string(contract->inputRoles) + formatMessage("); this line names %d: the box draws nothing", inputs));
   }
   if (functions < neededFunctions) {
-    add(lineAt + line.box.at, Severity::Warning,
+    add(lineAt + line.box.at, Severity::Error,
         who + formatMessage(" needs %d functions (", neededFunctions) + std::string(contract->functionRoles) +
             formatMessage("); this line names %d: the box draws nothing", functions));
   }
+  if (complete) checkSwitches(lineAt, who, *contract, line);
   checkSizes(lineAt, boxName, box.keyword, line, screen);
 }
 
@@ -422,26 +585,6 @@ void ScriptChecker::markWordsUsed(size_t lineAt) {
     for (Table* table : {&boxes_, &functions_, &surfaces_}) {
       const auto entry = table->find(word);
       if (entry != table->end()) entry->second.used = true;
-    }
-  }
-}
-
-void ScriptChecker::checkSizes(size_t lineAt, std::string_view boxName, const std::string& keyword,
-                               const WiringLine& line, const VLM_Surface& screen) {
-  const BoxContract& contract = *boxContractFor(keyword);
-  const VLM_Surface& out = *line.outSurface;
-  if (out.pixels != nullptr && !contract.output.accepts(out)) {
-    add(lineAt + line.out.at, Severity::Warning,
-        "`" + std::string(boxName) + "` (" + keyword + ") draws only on " + ruleText(contract.output) +
-            " surfaces; `" + std::string(line.out.text) + "` is " + sizeText(out) + ": it draws nothing");
-  }
-  if (line.inputCount > 0 && !contract.input0.any()) {
-    const VLM_Surface* input = line.inputs[0].text == kScreenWord ? &screen : script_.findSurface(line.inputs[0].text);
-    if (input != nullptr && input->pixels != nullptr && !contract.input0.accepts(*input)) {
-      add(lineAt + line.inputs[0].at, Severity::Warning,
-          "`" + std::string(boxName) + "` (" + keyword + ") needs " + ruleText(contract.input0) + " for its " +
-              std::string(contract.inputRoles) + "; `" + std::string(line.inputs[0].text) + "` is " +
-              sizeText(*input) + ": it draws nothing");
     }
   }
 }

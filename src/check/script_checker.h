@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "check/demo_check.h"
+#include "script/box_contract.h"
 #include "script/VLM_Script.h"
 
 // "(the engine stops: "MESSAGE")" and the like.
@@ -43,9 +44,16 @@ class ScriptChecker : public ScriptObserver, public CheckListener {
  private:
   struct Declared {
     std::string keyword;
+    std::string params;
     size_t at = 0;  // the name, or the keyword when the name is missing
     bool failed = false;
     bool used = false;
+    // Surfaces: declared by a size (empty until a box draws), drawn into by
+    // some line, and the first line that reads it.
+    bool bySize = false;
+    bool drawnInto = false;
+    size_t firstReadAt = std::string::npos;
+    std::string firstReader;
   };
   using Table = std::map<std::string, Declared, std::less<>>;
 
@@ -57,6 +65,12 @@ class ScriptChecker : public ScriptObserver, public CheckListener {
                   const VLM_Surface& screen);
   void markWordsUsed(size_t lineAt);
   void warnUnused(const Table& table, const char* what, const char* hint);
+  void warnUndrawnSurfaces();
+  void warnSecondHeaders();
+  void checkSwitches(size_t lineAt, const std::string& who, const BoxContract& contract, const WiringLine& line);
+  // "`name` (KEYWORD)": the declaration being created.
+  std::string thing() const;
+  size_t trackerTableAt() const;
   std::string takeExplanation(const std::string& fallback);
   std::vector<std::string> namesOf(const Table& table) const;
   size_t findNearWord(std::string_view wanted, size_t from) const;
@@ -71,8 +85,13 @@ class ScriptChecker : public ScriptObserver, public CheckListener {
   DeclarationKind kind_ = DeclarationKind::Box;
   Declared* current_ = nullptr;
   std::string currentKeyword_;
+  std::string currentName_;
   std::string currentParams_;
+  size_t currentParamsAt_ = 0;
   size_t currentAt_ = 0;
+  bool swallowedMarker_ = false;  // an end marker stood in a parameter text
+  // By function name: true while a switch found never on is still to be reported.
+  std::map<std::string, bool, std::less<>> switchNeverOn_;
   std::string why_;
   int commentLine_ = 0;  // line of the last comment-like word reported
 };

@@ -7,9 +7,9 @@
 
 int32_t VLM_FnctIntervale::init(const std::string& params) {
   const int read = readNumbers(params, firstPattern_, lastPattern_);
-  noteNumbersRead("VLM_FnctIntervale", read, {"first-pattern", "last-pattern"});
+  noteNumbersRead(params, read, {{"first pattern", 'd', "0"}, {"last pattern", 'd', "0"}});
   if (read == 2 && firstPattern_ > lastPattern_) {
-    reportProblem(Severity::Warning, "`VLM_FnctIntervale` first pattern is after the last one: it is never on");
+    reportProblem(Severity::Warning, "the first pattern is after the last one: it is never on");
   }
   return 0;
 }

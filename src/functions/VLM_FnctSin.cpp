@@ -6,7 +6,8 @@
 
 int32_t VLM_FnctSin::init(const std::string& params) {
   const int read = readNumbers(params, frequency_, phase_, amplitude_, offset_);
-  noteNumbersRead("VLM_FnctSin", read, {"frequency", "phase", "amplitude", "offset"});
+  noteNumbersRead(params, read,
+                  {{"frequency", 'f', "0"}, {"phase", 'f', "0"}, {"amplitude", 'f', "0"}, {"offset", 'f', "0"}});
   return 0;
 }
 

@@ -8,8 +8,8 @@
 
 int32_t VLM_FnctStrobo::init(const std::string& params) {
   const int read = readNumbers(params, period_, onLength_, rowOffset_);
-  noteNumbersRead("VLM_FnctStrobo", read, {"period", "on-length", "row-offset"});
-  if (read >= 1 && period_ <= 0) reportProblem(Severity::Error, "`VLM_FnctStrobo` period must be above 0; it stays off");
+  noteNumbersRead(params, read, {{"period", 'd', "0"}, {"on-length", 'd', "0"}, {"row offset", 'd', "0"}});
+  if (read >= 1 && period_ <= 0) reportProblem(Severity::Warning, "period must be above 0: the strobe stays off");
   return 0;
 }
 

@@ -6,7 +6,7 @@
 
 int32_t VLM_FnctTime2::init(const std::string& params) {
   const int read = readNumbers(params, speed_, start_, offset_);
-  noteNumbersRead("VLM_FnctTime2", read, {"speed", "start", "offset"});
+  noteNumbersRead(params, read, {{"speed", 'f', "1"}, {"start", 'f', "0"}, {"offset", 'f', "0"}});
   value_ = 0.0f;
   return 0;
 }

@@ -32,10 +32,10 @@ int32_t VLM_FnctTracker::init(const std::string& params) {
   NumberFields fields(params);
   (fields.read(mode_) && fields.read(amplitude_) && fields.read(offset_) && fields.readWord(word, kTableSize + 1));
   const int read = fields.count();
-  noteNumbersRead("VLM_FnctTracker", read < 3 ? read : 3, {"mode", "amplitude", "offset"});
+  noteNumbersRead(params, read < 3 ? read : 3, {{"mode", 'd', "0"}, {"amplitude", 'f', "0"}, {"offset", 'f', "0"}});
   if (read >= 1 && mode_ != 0 && mode_ != 1) {
-    reportProblem(Severity::Error, formatMessage("`VLM_FnctTracker` mode %d: only 0 (steps) and 1 (slides) exist; "
-                                                 "its value stays 0", mode_));
+    reportProblem(Severity::Warning, formatMessage("mode %d: only 0 (steps) and 1 (slides) exist; its value stays 0",
+                                                   mode_));
   }
   for (int i = 0; i < kTableSize; ++i) {
     const int digit = hexDigitValue(word[i]);

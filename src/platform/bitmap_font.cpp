@@ -1,11 +1,12 @@
 #include "platform/bitmap_font.h"
 
 #include <array>
+#include <utility>
 
 namespace {
 
 struct Glyph {
-  char c;
+  char32_t c;
   std::array<const char*, kGlyphHeight> rows;
 };
 
@@ -20,6 +21,30 @@ constexpr Glyph kGlyphs[] = {
     {'/', {"....#", "...#.", "...#.", "..#..", ".#...", ".#...", "#...."}},
     {'[', {".###.", ".#...", ".#...", ".#...", ".#...", ".#...", ".###."}},
     {']', {".###.", "...#.", "...#.", "...#.", "...#.", "...#.", ".###."}},
+    {'"', {".#.#.", ".#.#.", ".#.#.", ".....", ".....", ".....", "....."}},
+    {'#', {".#.#.", ".#.#.", "#####", ".#.#.", "#####", ".#.#.", ".#.#."}},
+    {'$', {"..#..", ".####", "#.#..", ".###.", "..#.#", "####.", "..#.."}},
+    {'%', {"##...", "##..#", "...#.", "..#..", ".#...", "#..##", "...##"}},
+    {'&', {".##..", "#..#.", "#.#..", ".#...", "#.#.#", "#..#.", ".##.#"}},
+    {'\'', {"..#..", "..#..", ".#...", ".....", ".....", ".....", "....."}},
+    {'(', {"...#.", "..#..", ".#...", ".#...", ".#...", "..#..", "...#."}},
+    {')', {".#...", "..#..", "...#.", "...#.", "...#.", "..#..", ".#..."}},
+    {'*', {".....", "..#..", "#.#.#", ".###.", "#.#.#", "..#..", "....."}},
+    {'+', {".....", "..#..", "..#..", "#####", "..#..", "..#..", "....."}},
+    {',', {".....", ".....", ".....", ".....", ".##..", "..#..", ".#..."}},
+    {';', {".....", ".##..", ".##..", ".....", ".##..", "..#..", ".#..."}},
+    {'<', {"...#.", "..#..", ".#...", "#....", ".#...", "..#..", "...#."}},
+    {'=', {".....", ".....", "#####", ".....", "#####", ".....", "....."}},
+    {'>', {".#...", "..#..", "...#.", "....#", "...#.", "..#..", ".#..."}},
+    {'@', {".###.", "#...#", "....#", ".##.#", "#.#.#", "#.#.#", ".###."}},
+    {'\\', {"#....", ".#...", ".#...", "..#..", "...#.", "...#.", "....#"}},
+    {'^', {"..#..", ".#.#.", "#...#", ".....", ".....", ".....", "....."}},
+    {'_', {".....", ".....", ".....", ".....", ".....", ".....", "#####"}},
+    {'`', {".#...", "..#..", "...#.", ".....", ".....", ".....", "....."}},
+    {'{', {"...#.", "..#..", "..#..", ".#...", "..#..", "..#..", "...#."}},
+    {'|', {"..#..", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
+    {'}', {".#...", "..#..", "..#..", "...#.", "..#..", "..#..", ".#..."}},
+    {'~', {".....", ".....", ".#...", "#.#.#", "...#.", ".....", "....."}},
     {'?', {".###.", "#...#", "....#", "...#.", "..#..", ".....", "..#.."}},
     {'0', {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."}},
     {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."}},
@@ -83,9 +108,28 @@ constexpr Glyph kGlyphs[] = {
     {'x', {".....", ".....", "#...#", ".#.#.", "..#..", ".#.#.", "#...#"}},
     {'y', {".....", ".....", "#...#", "#...#", ".####", "....#", ".###."}},
     {'z', {".....", ".....", "#####", "...#.", "..#..", ".#...", "#####"}},
+    // The Latin-1 letters of French messages: the accent above a lower
+    // case body, or above a capital pressed into six rows.
+    {U'à', {".#...", "..#..", ".###.", "....#", ".####", "#...#", ".####"}},
+    {U'â', {"..#..", ".#.#.", ".###.", "....#", ".####", "#...#", ".####"}},
+    {U'ç', {".....", ".###.", "#....", "#...#", ".###.", "..#..", ".##.."}},
+    {U'è', {".#...", "..#..", ".###.", "#...#", "#####", "#....", ".###."}},
+    {U'é', {"...#.", "..#..", ".###.", "#...#", "#####", "#....", ".###."}},
+    {U'ê', {"..#..", ".#.#.", ".###.", "#...#", "#####", "#....", ".###."}},
+    {U'ë', {".#.#.", ".....", ".###.", "#...#", "#####", "#....", ".###."}},
+    {U'î', {"..#..", ".#.#.", ".....", ".##..", "..#..", "..#..", ".###."}},
+    {U'ï', {".#.#.", ".....", ".##..", "..#..", "..#..", "..#..", ".###."}},
+    {U'ô', {"..#..", ".#.#.", ".###.", "#...#", "#...#", "#...#", ".###."}},
+    {U'ù', {".#...", "..#..", "#...#", "#...#", "#...#", "#..##", ".##.#"}},
+    {U'û', {"..#..", ".#.#.", "#...#", "#...#", "#...#", "#..##", ".##.#"}},
+    {U'À', {".#...", ".###.", "#...#", "#...#", "#####", "#...#", "#...#"}},
+    {U'Ç', {".###.", "#...#", "#....", "#....", "#...#", ".###.", ".##.."}},
+    {U'È', {".#...", "#####", "#....", "####.", "#....", "#....", "#####"}},
+    {U'É', {"...#.", "#####", "#....", "####.", "#....", "#....", "#####"}},
+    {U'Ê', {".#.#.", "#####", "#....", "####.", "#....", "#....", "#####"}},
 };
 
-const Glyph& glyphOf(char c) {
+const Glyph& glyphOf(char32_t c) {
   const Glyph* unknown = nullptr;
   for (const Glyph& glyph : kGlyphs) {
     if (glyph.c == c) return glyph;
@@ -94,23 +138,55 @@ const Glyph& glyphOf(char c) {
   return *unknown;
 }
 
+bool isContinuation(unsigned char byte) { return (byte & 0xC0u) == 0x80u; }
+
 }  // namespace
 
-bool glyphDot(char c, int32_t column, int32_t row) {
+char32_t nextCodePoint(std::string_view text, size_t& at) {
+  const auto byte = static_cast<unsigned char>(text[at++]);
+  if (byte < 0x80u) return byte;
+  int32_t more = 0;
+  char32_t code = 0;
+  if ((byte & 0xE0u) == 0xC0u) {
+    more = 1;
+    code = byte & 0x1Fu;
+  } else if ((byte & 0xF0u) == 0xE0u) {
+    more = 2;
+    code = byte & 0x0Fu;
+  } else if ((byte & 0xF8u) == 0xF0u) {
+    more = 3;
+    code = byte & 0x07u;
+  } else {
+    return kUnknownCodePoint;
+  }
+  for (int32_t i = 0; i < more; ++i) {
+    if (at >= text.size() || !isContinuation(static_cast<unsigned char>(text[at]))) return kUnknownCodePoint;
+    code = (code << 6) | (static_cast<unsigned char>(text[at++]) & 0x3Fu);
+  }
+  return code;
+}
+
+size_t glyphCount(std::string_view text) {
+  size_t count = 0;
+  for (size_t at = 0; at < text.size(); ++count) nextCodePoint(text, at);
+  return count;
+}
+
+bool glyphDot(char32_t c, int32_t column, int32_t row) {
   if (column < 0 || column >= kGlyphWidth || row < 0 || row >= kGlyphHeight) return false;
   return glyphOf(c).rows[row][column] == '#';
 }
 
 int32_t textWidth(std::string_view text, int32_t scale) {
   if (text.empty()) return 0;
-  return (static_cast<int32_t>(text.size()) * kGlyphAdvance - 1) * scale;
+  return (static_cast<int32_t>(glyphCount(text)) * kGlyphAdvance - 1) * scale;
 }
 
 void drawText(uint32_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y, std::string_view text,
               uint32_t ink, int32_t scale) {
-  for (size_t index = 0; index < text.size(); ++index) {
-    const Glyph& glyph = glyphOf(text[index]);
-    const int32_t left = x + static_cast<int32_t>(index) * kGlyphAdvance * scale;
+  int32_t left = x;
+  for (size_t at = 0; at < text.size(); left += kGlyphAdvance * scale) {
+    const Glyph& glyph = glyphOf(nextCodePoint(text, at));
     for (int32_t row = 0; row < kGlyphHeight; ++row) {
       for (int32_t column = 0; column < kGlyphWidth; ++column) {
         if (glyph.rows[row][column] != '#') continue;
@@ -125,4 +201,46 @@ void drawText(uint32_t* pixels, int32_t width, int32_t height, int32_t x, int32_
       }
     }
   }
+}
+
+std::vector<std::string> wrapText(std::string_view text, size_t glyphsPerLine) {
+  std::vector<std::string> lines;
+  if (glyphsPerLine == 0) glyphsPerLine = 1;
+  std::string line;
+  size_t lineGlyphs = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    // The next word with the blanks before it.
+    const size_t wordStart = text.find_first_not_of(' ', at);
+    const size_t blanks = (wordStart == std::string_view::npos ? text.size() : wordStart) - at;
+    if (wordStart == std::string_view::npos) break;
+    size_t wordEnd = text.find(' ', wordStart);
+    if (wordEnd == std::string_view::npos) wordEnd = text.size();
+    std::string_view word = text.substr(wordStart, wordEnd - wordStart);
+    at = wordEnd;
+    const size_t wordGlyphs = glyphCount(word);
+    if (lineGlyphs > 0 && lineGlyphs + blanks + wordGlyphs > glyphsPerLine) {
+      lines.push_back(std::move(line));
+      line.clear();
+      lineGlyphs = 0;
+    } else if (lineGlyphs > 0) {
+      line.append(blanks, ' ');
+      lineGlyphs += blanks;
+    }
+    // A word longer than a whole line is cut where the line is full.
+    size_t from = 0;
+    while (lineGlyphs + glyphCount(word.substr(from)) > glyphsPerLine) {
+      size_t cut = from;
+      for (size_t room = glyphsPerLine - lineGlyphs; room > 0; --room) nextCodePoint(word, cut);
+      line.append(word.substr(from, cut - from));
+      lines.push_back(std::move(line));
+      line.clear();
+      lineGlyphs = 0;
+      from = cut;
+    }
+    line.append(word.substr(from));
+    lineGlyphs += glyphCount(word.substr(from));
+  }
+  if (lineGlyphs > 0 || lines.empty()) lines.push_back(std::move(line));
+  return lines;
 }

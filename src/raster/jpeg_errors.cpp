@@ -4,12 +4,33 @@
 
 namespace {
 
+// The manager is the trap's first member.
+JpegErrorTrap& trapOf(j_common_ptr decoder) { return *reinterpret_cast<JpegErrorTrap*>(decoder->err); }
+
+std::string messageWithFileName(j_common_ptr decoder) {
+  char text[JMSG_LENGTH_MAX] = {};
+  (*decoder->err->format_message)(decoder, text);
+  return trapOf(decoder).fileName + ": " + text;
+}
+
 void jumpBack(j_common_ptr decoder) {
-  // The manager is the trap's first member.
-  auto* trap = reinterpret_cast<JpegErrorTrap*>(decoder->err);
-  (*decoder->err->format_message)(decoder, trap->message);
-  if (!checking()) (*decoder->err->output_message)(decoder);
-  std::longjmp(trap->jump, 1);
+  JpegErrorTrap& trap = trapOf(decoder);
+  trap.message = messageWithFileName(decoder);
+  if (!checking()) std::fprintf(stderr, "%s\n", trap.message.c_str());
+  // The string is released by the trap's owner after the jump.
+  std::longjmp(trap.jump, 1);
+}
+
+// The library prints its first warning of a file through here.
+void printWarning(j_common_ptr decoder) {
+  const std::string message = messageWithFileName(decoder);
+  if (checking()) {
+    reportProblem(Severity::Warning, "the JPEG library warns \"" + message +
+                                         "\" and decodes on: the picture is damaged or cut short, and the library "
+                                         "makes up what is missing");
+    return;
+  }
+  std::fprintf(stderr, "%s\n", message.c_str());
 }
 
 // Warnings (level -1) as the library treats them, then refused past
@@ -22,9 +43,11 @@ void emitOrRefuse(j_common_ptr decoder, int level) {
 
 }  // namespace
 
-void attachJpegErrorTrap(jpeg_decompress_struct& decoder, JpegErrorTrap& trap) {
+void attachJpegErrorTrap(jpeg_decompress_struct& decoder, JpegErrorTrap& trap, const std::string& fileName) {
   decoder.err = jpeg_std_error(&trap.manager);
+  trap.fileName = fileName;
   trap.manager.error_exit = jumpBack;
+  trap.manager.output_message = printWarning;
   trap.libraryEmit = trap.manager.emit_message;
   trap.manager.emit_message = emitOrRefuse;
 }

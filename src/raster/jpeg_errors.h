@@ -1,13 +1,16 @@
 #pragma once
 // libjpeg's error exit, made safe to leave: the library's message goes to
-// standard error as with its standard handler, then control jumps back to
-// the reader, which releases the decoder and its file before the engine ends
-// with exit code 1 (an undecodable JPEG). While a checker listens the
-// message is not printed; the engine's stop carries it instead, so that no
-// C++ exception ever passes through the library's C code.
+// standard error after the file's name ("pic.jpg: Not a JPEG file: ..."),
+// then control jumps back to the reader, which releases the decoder and its
+// file before the engine ends with exit code 1 (an undecodable JPEG). The
+// library's warnings (a truncated file, say) are printed the same way and
+// decoding goes on. While a checker listens nothing is printed: the
+// engine's stop carries the message, a warning becomes the checker's, and
+// no C++ exception ever passes through the library's C code.
 
 #include <csetjmp>
 #include <cstdio>
+#include <string>
 
 #include <jpeglib.h>
 
@@ -23,15 +26,17 @@ constexpr long kMostJpegWarnings = 1000;
 
 struct JpegErrorTrap {
   jpeg_error_mgr manager{};
+  std::string fileName;
   std::jmp_buf jump{};
-  char message[JMSG_LENGTH_MAX] = {};
+  std::string message;  // "FILE: the library's text"
   // The library's own emit_message, which the trap's counts and calls.
   void (*libraryEmit)(j_common_ptr, int) = nullptr;
 };
 
-// Attaches the trap as the decoder's error manager. The reader then calls
-// setjmp(trap.jump) and, when it returns non-zero, exitUndecodableJpeg.
-void attachJpegErrorTrap(jpeg_decompress_struct& decoder, JpegErrorTrap& trap);
+// Attaches the trap as the decoder's error manager for the file `fileName`.
+// The reader then calls setjmp(trap.jump) and, when it returns non-zero,
+// exitUndecodableJpeg.
+void attachJpegErrorTrap(jpeg_decompress_struct& decoder, JpegErrorTrap& trap, const std::string& fileName);
 
 // Releases the decoder and closes the file, then ends the engine with exit
 // code 1 and the library's message.

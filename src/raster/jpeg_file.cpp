@@ -36,7 +36,7 @@ int32_t VLM_Surface::loadJpeg(const std::string& fileName) {
   jpeg_decompress_struct decoder{};
   JpegErrorTrap trap;
   std::vector<uint8_t> triples;
-  attachJpegErrorTrap(decoder, trap);
+  attachJpegErrorTrap(decoder, trap, fileName);
   if (setjmp(trap.jump) != 0) stopUndecodable(decoder, file, trap, fileName);
   jpeg_create_decompress(&decoder);
   jpeg_stdio_src(&decoder, file);

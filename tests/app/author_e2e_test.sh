@@ -105,6 +105,23 @@ wait_for_log "velmor: reloaded at" 5 2 || fail "author: the fixed script does no
 sleep 0.3
 [ "$(overlay_text)" = "$changed" ] || fail "author: the finding stays after the fix"
 
+# A good load shows the checker's warnings too, in a font that has every
+# character of a keyword: underscore, backquotes, brackets, colon.
+sed -i 's/^\[\/VLM_Fonction\]$/VLM_FnctTime late 1\n[\/VLM_Fonction]/' "$demo/demo.vlm"
+wait_for_log "velmor: reloaded at" 5 3 || fail "author: no reload after adding a function"
+sleep 0.5
+read -r wx wy _ < <("$xtool" geometry "$engine_title")
+warning_text='`late` (VLM_FnctTime): start and offset are missing'
+"$xtool" findtext "$wx" "$wy" 512 256 "$warning_text" || fail "author: the warning is not shown readably"
+"$xtool" capture "$work/warning.png" "$wx" "$wy" 512 256
+engine_keys f
+sleep 0.5
+"$xtool" findtext "$wx" "$wy" 512 256 "$warning_text" && fail "author: F does not hide the findings"
+"$xtool" findtext "$wx" "$wy" 512 12 "warnings" || fail "author: the counts are not shown with the list hidden"
+engine_keys f
+sleep 0.5
+"$xtool" findtext "$wx" "$wy" 512 256 "$warning_text" || fail "author: F does not show the findings again"
+
 # Seeking while paused: Right 1 s, Shift+Right 10 s, Left back, Home.
 expect_time() {  # expect_time KEY EXPECTED COUNT
   engine_keys "$1"

@@ -11,6 +11,10 @@
 //   velmor-xtool readtext X Y N     reads N characters of the engine's overlay
 //                                   (its own font at scale 2) at screen (X, Y)
 //   velmor-xtool title NAME         prints the title of the window named NAME
+//   velmor-xtool findtext X Y W H TEXT
+//                                   exit 0 if TEXT (UTF-8) stands in the author
+//                                   overlay's font (scale 1, any ink on black)
+//                                   somewhere in that part of the screen
 //
 // A NAME that ends in "*" names every window whose title begins with the
 // rest (the author mode's title changes with every frame).
@@ -158,6 +162,37 @@ int readText(Display* display, int x, int y, int count) {
   return 0;
 }
 
+// Every dot of every glyph, and the blank columns between them, must match:
+// lit where the glyph has a dot, black elsewhere.
+int findText(Display* display, int x, int y, int width, int height, const std::string& text) {
+  std::vector<char32_t> glyphs;
+  for (size_t at = 0; at < text.size();) glyphs.push_back(nextCodePoint(text, at));
+  const int textWidth = static_cast<int>(glyphs.size()) * kGlyphAdvance;
+  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (image == nullptr) return 1;
+  auto lit = [image](int px, int py) {
+    const unsigned long pixel = XGetPixel(image, px, py);
+    return channelOf(pixel, image->red_mask) + channelOf(pixel, image->green_mask) + channelOf(pixel, image->blue_mask) >
+           96;
+  };
+  bool found = false;
+  for (int top = 0; !found && top + kGlyphHeight <= height; ++top) {
+    for (int left = 0; !found && left + textWidth <= width; ++left) {
+      bool same = true;
+      for (int column = 0; same && column < textWidth - 1; ++column) {
+        const char32_t glyph = glyphs[static_cast<size_t>(column / kGlyphAdvance)];
+        for (int row = 0; same && row < kGlyphHeight; ++row) {
+          same = lit(left + column, top + row) == glyphDot(glyph, column % kGlyphAdvance, row);
+        }
+      }
+      found = same;
+    }
+  }
+  XDestroyImage(image);
+  return found ? 0 : 1;
+}
+
 int capture(Display* display, const std::string& fileName, int x, int y, int width, int height) {
   const Window root = DefaultRootWindow(display);
   XWindowAttributes attributes{};
@@ -214,6 +249,8 @@ int main(int argc, char** argv) {
     result = pixelAt(display, std::atoi(argv[2]), std::atoi(argv[3]));
   } else if (command == "readtext" && argc >= 5) {
     result = readText(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+  } else if (command == "findtext" && argc >= 7) {
+    result = findText(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), argv[6]);
   } else if (command == "capture") {
     int box[4] = {0, 0, 0, 0};
     for (int i = 0; i < 4 && 3 + i < argc; ++i) box[i] = std::atoi(argv[3 + i]);

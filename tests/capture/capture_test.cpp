@@ -265,6 +265,7 @@ TEST(Capture, ProblemsGiveTheirMessageAndLeaveNoFile) {
       {"folder that does not exist", "", "", {"--out", demo.file("none/x.mp4")}, 1, demo.file("none/x.mp4")},
       {"unknown container", "", "", {"--out", outFolder + "/x.unknown"}, 2, "cannot tell a container"},
       {"container without pictures", "", "", {"--out", outFolder + "/x.wav"}, 2, "cannot hold libx264"},
+      {"lossless into MP4", "", "", {"--out", outFolder + "/x.mp4", "--lossless"}, 2, "use an .mkv name"},
       {"output is a folder", "", "", {"--out", outFolder}, 1, "is a folder"},
       {"invalid script", "[CABLAGE]\n", "", {"--out", outFolder + "/x.mkv"}, 15, "Script non valide!!"},
       {"unusable music", "", "not a module", {"--out", outFolder + "/x.mkv"}, 15, "Can't load music"},

@@ -76,6 +76,10 @@ void writeFiles(const TempDir& dir) {
   dir.write("upper.BMP", makeBmp24(8, 8, grey(8, 8)));
   dir.write("narrow.bmp", makeBmp24(6, 4, grey(6, 4)));
   dir.write("short.pal", std::vector<uint8_t>(100, 7));
+  writeJpegFile(dir.file("cut.jpg"), 512, 256, grey(512, 256));
+  std::vector<uint8_t> cut = readBytes(dir.file("cut.jpg"));
+  cut.resize(cut.size() / 2);
+  dir.write("cut.jpg", cut);
   const std::vector<uint8_t> object = readBytes(std::string(VELMOR_SOURCE_DIR) + "/demo/torus.lwo");
   dir.write("ring.lwo", object);
 }
@@ -107,26 +111,91 @@ const std::vector<BrokenScript>& brokenScripts() {
        {{5, "[VLM_Fonction]", Severity::Error, "has no end marker `[/VLM_Fonction]`"}}},
       {"MisspeltSectionHeader", replaced(cleanScript(), "[VLM_Fonction]", "[VLM_Fonctoin]"),
        {{5, "[VLM_Fonctoin]", Severity::Error, "misspelt section header `[VLM_Fonctoin]`"}}},
+      {"HeaderWithoutBrackets", replaced(cleanScript(), "[VLM_Fonction]", "VLM_Fonction"),
+       {{5, "VLM_Fonction", Severity::Error, "misspelt section header `VLM_Fonction`: the section is `[VLM_Fonction]`"}}},
+      {"EndMarkerWithoutBrackets", replaced(cleanScript(), "[/VLM_Surface]", "/VLM_Surface"),
+       {{11, "/VLM_Surface", Severity::Error, "misspelt end marker `/VLM_Surface`"}}},
+      {"EndMarkerJoinedToNumbers", replaced(cleanScript(), "0 0\n[/VLM_Fonction]", "0 0[/VLM_Fonction]"),
+       {{7, "[/VLM_Fonction]", Severity::Error, "`[/VLM_Fonction]` is joined to the text beside it: an end marker is a "
+                                                "word of its own"}}},
+      // The marker in the parameters lets the function section read on
+      // into the surfaces, whose keyword is no function type.
+      {"EndMarkerInParameters", replaced(cleanScript(), "0 0\n[/VLM_Fonction]", "0 0 [/VLM_Fonction]"),
+       {{7, "[/VLM_Fonction]", Severity::Warning,
+         "`[/VLM_Fonction]` stands in the parameter text of `level` (VLM_FnctTime) (the rest of the line), so it does "
+         "not end the section"},
+        {9, "VLM_Surface", Severity::Error, "Type de fonction inconnue!! : VLM_Surface"}}},
+      {"SecondHeaderAfterAnEmptySection",
+       "[VLM_FX_Generator]\n[VLM_Fonction]\nVLM_FnctSin on 0 0 0 1\n[/VLM_Fonction]\n[VLM_FX_Generator]\n"
+       "VLM_BoxClearSurface cls\n[/VLM_FX_Generator]\n[VLM_Surface]\n[/VLM_Surface]\n[CABLAGE]\ncls OUT on on\n"
+       "[/CABLAGE]\n",
+       {{1, "[VLM_FX_Generator]", Severity::Warning,
+         "stands here and again on line 5: the section opens here and runs to `[/VLM_FX_Generator]` on line 7"},
+        {3, "VLM_FnctSin", Severity::Error, "Type de FXBOX inconnu!! : VLM_FnctSin"}}},
       {"MisspeltEndMarker", replaced(cleanScript(), "[/VLM_Surface]", "[/VLM_Surfaces]"),
        {{11, "[/VLM_Surfaces]", Severity::Error, "begins on line 9 ends with `[/VLM_Surface]`"}}},
       {"WiringEndNotAlone", replaced(cleanScript(), "[/CABLAGE]\n", "  [/CABLAGE]\n"),
        {{15, "[/CABLAGE]", Severity::Error, "must stand alone on its line"}}},
+      // The misspelt name is the cause; the declaration it meant is not
+      // reported again as never used.
       {"MisspeltInputSurface", replaced(cleanScript(), "copy OUT pic on on", "copy OUT pik on on"),
-       {{10, "pic", Severity::Warning, "surface `pic` is never used"},
-        {13, "pik", Severity::Error, "unknown input surface or function `pik`; did you mean `pic`?"}}},
+       {{13, "pik", Severity::Error,
+         "unknown input surface or function `pik`; did you mean `pic`?: it and the rest of the line are ignored, so "
+         "`copy` (VLM_BoxCopier) lacks what it needs and draws nothing"}}},
       {"MisspeltFunction", replaced(cleanScript(), "fade OUT level on on", "fade OUT levle on on"),
-       {{7, "level", Severity::Warning, "function `level` is never used"},
-        {14, "levle", Severity::Error, "did you mean `level`?"}}},
+       {{14, "levle", Severity::Error, "did you mean `level`?"}}},
+      // Numbers left out are the defaults the guide gives: a warning naming
+      // them. This sine is then 0 for ever, so the switch it feeds never is on.
       {"MissingFunctionNumber", replaced(cleanScript(), "VLM_FnctSin on 0 0 0 1", "VLM_FnctSin on 0 0 1"),
-       {{6, "0 0 1", Severity::Error, "missing or unreadable: offset"}}},
+       {{6, "0 0 1", Severity::Warning, "`on` (VLM_FnctSin): offset is missing, taken as 0"},
+        {13, "on", Severity::Warning, "switch `on` (VLM_FnctSin) is never above 0"}}},
+      {"FunctionNumbersTakenAsDefaults", replaced(cleanScript(), "level 0.5 0 0", "level 0.5"),
+       {{7, "0.5", Severity::Warning, "`level` (VLM_FnctTime): start and offset are missing, taken as 0"}}},
+      {"AllTimeNumbersMissing", replaced(cleanScript(), "level 0.5 0 0", "level"),
+       {{7, "level", Severity::Warning, "speed, start and offset are missing, taken as 1, 0 and 0"}}},
+      {"UnreadableNumberReadAsDefault", replaced(cleanScript(), "level 0.5 0 0", "level 0.5 abc 0"),
+       {{7, "0.5", Severity::Warning, "`abc` is no number: start and offset are taken as 0"}}},
+      {"WordsAfterACompleteLine", replaced(cleanScript(), "fade OUT level on on", "fade OUT level on on extra"),
+       {{14, "extra", Severity::Warning,
+         "unknown function `extra`: it and the rest of the line are ignored (`fade` (VLM_BoxFader) has every input "
+         "and function it reads)"}}},
       {"SwarmWithoutCount",
        script("VLM_BoxParticules swarm\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface pic \"pic.jpg\"\n",
               "swarm OUT pic on on on on\n"),
-       {{2, "swarm", Severity::Error, "no particle count"}}},
+       {{2, "swarm", Severity::Error, "`swarm` (VLM_BoxParticules): no particle count"}}},
+      {"SwarmTooLargeForAFrame",
+       script("VLM_BoxParticules swarm 16000\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface pic \"pic.jpg\"\n",
+              "swarm OUT pic on on on on\n"),
+       {{2, "16000", Severity::Warning, "16000 particles: every particle pushes every other one, 256 million pairs a "
+                                        "frame, about 460 ms a frame"}}},
       {"SmallTextureOnVoxelTunnel",
        script("VLM_BoxVoxelTunnel tunnel map512.jpg\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface tex \"tex256.jpg\"\n",
               "tunnel OUT tex on on on\n"),
-       {{11, "tex", Severity::Warning, "`tex` is 256 x 256: it draws nothing"}}},
+       {{11, "tex", Severity::Error, "`tex` is 256 x 256: it draws nothing"}}},
+      {"OversizedTextureReadGarbled",
+       script("VLM_BoxFDTunnel tunnel\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface tex \"pic.jpg\"\n",
+              "tunnel OUT tex on on\n"),
+       {{11, "tex", Severity::Warning, "reads input 0 as 256 x 256 pixels; `tex` is 512 x 256: its rows are read at "
+                                       "the wrong width, so it is drawn garbled"}}},
+      {"DispersionMapOfAnotherWidth",
+       script("VLM_BoxDispersion spread\n", "VLM_FnctSin on 0 0 0 1\n",
+              "VLM_Surface pic \"pic.jpg\"\nVLM_Surface map \"tex512.jpg\"\n", "spread OUT pic map on on\n"),
+       {{12, "map", Severity::Warning, "reads its map at the output's size, 512 x 256; `map` is 512 x 512: the part "
+                                       "outside 512 x 256 is never read"}}},
+      {"DispersionMapTooSmall",
+       script("VLM_BoxDispersion spread\n", "VLM_FnctSin on 0 0 0 1\n",
+              "VLM_Surface pic \"pic.jpg\"\nVLM_Surface map \"tex256.jpg\"\n", "spread OUT pic map on on\n"),
+       {{12, "map", Severity::Error, "`map` is 256 x 256: it draws nothing"}}},
+      {"SpriteWaveOfAnotherSize",
+       script("VLM_BoxSprite wave vague\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface pic \"tex256.jpg\"\n",
+              "wave OUT pic on on on on on\n"),
+       {{11, "pic", Severity::Error, "in mode `vague` warps only a 512 x 256 picture; `pic` is 256 x 256: it draws "
+                                     "nothing"}}},
+      {"LensPictureSmallerThanItsOutput",
+       script("VLM_BouleDeforme lens\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface pic \"tex256.jpg\"\n",
+              "lens OUT pic on on on on\n"),
+       {{11, "pic", Severity::Warning, "reads its picture at the output's size, 512 x 256; `pic` is 256 x 256: the lens "
+                                       "draws only where the two meet"}}},
       {"HeightMapOfWrongSize",
        script("VLM_BoxVoxelTunnel tunnel map256.jpg\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface tex \"tex512.jpg\"\n",
               "tunnel OUT tex on on on\n"),
@@ -134,21 +203,35 @@ const std::vector<BrokenScript>& brokenScripts() {
       {"BmpHeightMap",
        script("VLM_BoxVoxelTunnel tunnel hills.bmp\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface tex \"tex512.jpg\"\n",
               "tunnel OUT tex on on on\n"),
-       {{2, "hills", Severity::Error, "height maps are grayscale JPEG files (the engine ends with the JPEG library's \"Not a JPEG file"}}},
+       {{2, "hills", Severity::Error,
+         "height maps are grayscale JPEG files (the engine ends with the JPEG library's \"hills.bmp: Not a JPEG file"}}},
       {"MissingObjectFile",
-       script("VLM_BoxObjet3D thing gone.lwo 0\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface env 256 256\n",
+       script("VLM_BoxObjet3D thing gone.lwo 0\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface env \"tex256.jpg\"\n",
               "thing OUT env on on on on on on on on\n"),
        {{2, "gone.lwo", Severity::Error,
          "object file `gone.lwo` cannot be opened (the engine prints \"ca chie! -> impossible d'ouvrir le fichier: "
          "gone.lwo\" and ends with exit code 2)"}}},
       {"ObjectNotLwo2",
-       script("VLM_BoxObjet3D thing pic.jpg 0\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface env 256 256\n",
+       script("VLM_BoxObjet3D thing pic.jpg 0\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface env \"tex256.jpg\"\n",
               "thing OUT env on on on on on on on on\n"),
        {{2, "pic.jpg", Severity::Error, "is no usable LWO2 object (it needs a FORM LWO2 header"}}},
       {"ObjectModeOutOfRange",
-       script("VLM_BoxObjet3D thing ring.lwo 5\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface env 256 256\n",
+       script("VLM_BoxObjet3D thing ring.lwo 5\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface env \"tex256.jpg\"\n",
               "thing OUT env on on on on on on on on\n"),
-       {{2, "ring.lwo", Severity::Error, "object mode `5`"}}},
+       {{2, "ring.lwo", Severity::Warning, "`thing` (VLM_BoxObjet3D): object mode `5` is drawn as mode 2"}}},
+      {"AnimatorFrameHeightZero",
+       script("VLM_BoxAnimator film add 0\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface strip \"pic.jpg\"\n",
+              "film OUT strip on on on on on on\n"),
+       {{2, "add", Severity::Error, "`film` (VLM_BoxAnimator): a frame height of 0: no frame has a row"}}},
+      {"AnimatorFramePastTheStrip",
+       script("VLM_BoxAnimator film add 300\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface strip \"pic.jpg\"\n",
+              "film OUT strip on on on on on on\n"),
+       {{11, "strip", Severity::Error, "cuts frames of 300 rows; `strip` is 512 x 256, not one whole frame: it draws "
+                                       "nothing"}}},
+      {"ObjectModeNoNumber",
+       script("VLM_BoxObjet3D thing ring.lwo flat\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface env \"tex256.jpg\"\n",
+              "thing OUT env on on on on on on on on\n"),
+       {{2, "ring.lwo", Severity::Warning, "object mode `flat` is no number: taken as 0 (wireframe)"}}},
       // `on` follows a surface only: without the surfaces its use cannot be seen.
       {"MisspeltSurfaceHeaderHidesNoUse",
        replaced(script("VLM_BoxCopier copy\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface pic \"pic.jpg\"\n",
@@ -171,21 +254,27 @@ const std::vector<BrokenScript>& brokenScripts() {
       {"UnknownFunctionKeyword", replaced(cleanScript(), "VLM_FnctTime level", "VLM_FnctTimes level"),
        {{7, "VLM_FnctTimes", Severity::Error, "Type de fonction inconnue!! : VLM_FnctTimes"}}},
       {"UnknownWiringBox", replaced(cleanScript(), "fade OUT level on on", "fader OUT level on on"),
-       {{3, "fade", Severity::Warning, "box `fade` is never used"},
-        {14, "fader", Severity::Error, "unknown box `fader`; did you mean `fade`? (the engine stops"}}},
+       {{14, "fader", Severity::Error, "unknown box `fader`; did you mean `fade`? (the engine stops"}}},
       {"UnknownOutput", replaced(cleanScript(), "copy OUT pic", "copy OTU pic"),
        {{13, "OTU", Severity::Error, "unknown output surface `OTU`; did you mean `OUT`?"}}},
       {"HashIsNoWiringComment", replaced(cleanScript(), "fade OUT level on on", "# fade OUT level on on"),
        {{14, "#", Severity::Error, "wiring comments start with `;`"}}},
       {"HashIsNoDeclarationComment", replaced(cleanScript(), "VLM_BoxCopier copy\n", "VLM_BoxCopier copy\n# old\n"),
-       {{3, "#", Severity::Warning, "does not start a comment"}}},
+       {{3, "#", Severity::Warning, "does not start a comment: a declaration section has no comments"}}},
+      {"DeclarationAfterSemicolon",
+       replaced(cleanScript(), "VLM_BoxCopier copy\n", "VLM_BoxCopier copy\n; VLM_BoxInverseVideo old\n"),
+       {{3, ";", Severity::Warning, "`;` starts no comment in a declaration section: `VLM_BoxInverseVideo old`"},
+        {3, "old", Severity::Warning, "box `old` is never used"}}},
       {"BadFaderMode", replaced(cleanScript(), "fade mul", "fade mull"),
        {{3, "mull", Severity::Error, "mode `mull` is none of `sub`, `add`, `mul`; did you mean `mul`?"}}},
       {"FewerFunctionsThanContract", replaced(cleanScript(), "fade OUT level on on", "fade OUT level on"),
-       {{14, "fade", Severity::Warning, "needs 3 functions (level, switch, switch); this line names 2"}}},
+       {{14, "fade", Severity::Error, "needs 3 functions (level, switch, switch); this line names 2"}}},
       {"BoxNeverWired", replaced(cleanScript(), "copy OUT pic on on\n", "copy2 OUT pic on on\n"),
-       {{2, "copy", Severity::Warning, "box `copy` is never used"},
-        {13, "copy2", Severity::Error, "unknown box `copy2`; did you mean `copy`?"}}},
+       {{13, "copy2", Severity::Error, "unknown box `copy2`; did you mean `copy`?"}}},
+      // Without a near name the cause is still reported first.
+      {"NeverUsedAfterItsCause", replaced(cleanScript(), "fade OUT level on on", "fade OUT zzzzzzzz on on"),
+       {{14, "zzzzzzzz", Severity::Error, "unknown input surface or function `zzzzzzzz`"},
+        {7, "level", Severity::Warning, "function `level` is never used"}}},
       {"FunctionAndSurfaceNeverUsed",
        replaced(replaced(cleanScript(), "[/VLM_Fonction]", "VLM_FnctConstante zero\n[/VLM_Fonction]"),
                 "[/VLM_Surface]", "VLM_Surface spare 8 8\n[/VLM_Surface]"),
@@ -202,12 +291,50 @@ const std::vector<BrokenScript>& brokenScripts() {
        {{2, "short.pal", Severity::Error, "holds 100 bytes; a palette needs 768"}}},
       {"BadTrackerTable",
        script("VLM_BoxClearSurface clear\n", "VLM_FnctTracker beat 0 1 0 F0F0\n", "", "clear OUT beat beat\n"),
-       {{5, "0 1 0", Severity::Error, "has 4 hexadecimal digits; it needs 64 (the engine shows \"VLM_FnctTracker non valide!!\""}}},
+       {{5, "F0F0", Severity::Error, "`beat` (VLM_FnctTracker): the row table has 4 hexadecimal digits; it needs 64 "
+                                     "(the engine shows \"VLM_FnctTracker non valide!!\""}}},
+      {"TrackerTableBadDigit",
+       script("VLM_BoxClearSurface clear\n", "VLM_FnctTracker beat 0 1 0 " + std::string(20, '0') + "G" +
+                                                  std::string(43, '0') + "\n",
+              "", "clear OUT beat beat\n"),
+       {{5, "G", Severity::Error, "the row table's character 21, `G`, is no hexadecimal digit"}}},
+      {"SurfaceNobodyDrawsInto", replaced(cleanScript(), "\"pic.jpg\"", "512 256"),
+       {{13, "pic", Severity::Warning,
+         "surface `pic` is declared by its size and no wiring line draws into it, so it stays black; `copy` "
+         "(VLM_BoxCopier) reads it here"}}},
+      {"TruncatedJpeg", replaced(cleanScript(), "\"pic.jpg\"", "\"cut.jpg\""),
+       {{10, "\"cut", Severity::Warning,
+         "`pic` (VLM_Surface): the JPEG library warns \"cut.jpg: Premature end of JPEG file\" and decodes on"}}},
       {"SmallOutputForBlur",
        script("VLM_BoxXBlur blur\n", "VLM_FnctSin on 0 0 0 1\n", "VLM_Surface small 256 256\n",
               "blur small on on on\n"),
-       {{11, "small", Severity::Warning, "draws only on exactly 512 x 256 surfaces; `small` is 256 x 256"}}},
+       {{11, "small", Severity::Error, "draws only on exactly 512 x 256 surfaces; `small` is 256 x 256"}}},
   };
+  return cases;
+}
+
+// Switches that are never above 0 at any demo time or music position: the
+// box they switch never draws.
+const std::vector<BrokenScript>& neverOnSwitches() {
+  static const std::vector<BrokenScript> cases = [] {
+    const std::pair<const char*, const char*> switches[] = {
+        {"Constant", "VLM_FnctConstante on"},
+        {"ConstantSineBelowZero", "VLM_FnctSin on 0 0 0 -1"},
+        {"NotANumber", "VLM_FnctSin on 1 0 1 nan"},
+        {"InfiniteStart", "VLM_FnctTime on 1 inf 0"},
+        {"AbsurdStart", "VLM_FnctTime on 1 1e30 0"},
+        {"StrobeOnLengthZero", "VLM_FnctStrobo on 4 0 0"},
+        {"SpeedZero", "VLM_FnctTime on 0 0 0"},
+        {"EmptyPatternRange", "VLM_FnctIntervale on 300 400"},
+    };
+    std::vector<BrokenScript> table;
+    for (const auto& [name, declaration] : switches) {
+      table.push_back({name, replaced(cleanScript(), "VLM_FnctSin on 0 0 0 1", declaration),
+                       {{13, "on", Severity::Warning, "is never above 0 (tried over 18 minutes of demo time and every "
+                                                      "music position): `copy` (VLM_BoxCopier) never draws"}}});
+    }
+    return table;
+  }();
   return cases;
 }
 
@@ -235,6 +362,8 @@ TEST_P(BrokenScriptTest, FlagsTheMistakeWhereItStands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BrokenScriptTest, ::testing::ValuesIn(brokenScripts()),
+                         [](const ::testing::TestParamInfo<BrokenScript>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(NeverOnSwitch, BrokenScriptTest, ::testing::ValuesIn(neverOnSwitches()),
                          [](const ::testing::TestParamInfo<BrokenScript>& info) { return info.param.name; });
 
 TEST(DemoCheckTest, CleanScriptHasNoFinding) {
@@ -406,7 +535,8 @@ TEST(VelmorCheckProgramTest, ExitCodesAndHelp) {
             std::string::npos)
       << stream.err;
   const RunResult warningsOnly = [&] {
-    dir.write("warn.vlm", replaced(cleanScript(), "fade OUT level on on", "fade OUT level on"));
+    // Words after a line that has all its box reads: ignored, a warning.
+    dir.write("warn.vlm", replaced(cleanScript(), "fade OUT level on on", "fade OUT level on on extra"));
     return runProgram(checkProgram(), {"--script", "warn.vlm"}, dir.path());
   }();
   EXPECT_EQ(warningsOnly.exitCode, 0);
@@ -414,3 +544,34 @@ TEST(VelmorCheckProgramTest, ExitCodesAndHelp) {
 }
 
 }  // namespace
+
+TEST(DemoCheckTest, AMissingScriptIsFoundAtItsEngineIniLine) {
+  TempDir dir;
+  dir.write("Engine.ini", "[OPTIONS]\nStartImage=pic.jpg\n[VLM_SCRIPT]\nFileName=gone.vlm\n[VLM_ZIK]\nType=1\n"
+                          "FileName=none.flac\nBPM=120\n");
+  writeFiles(dir);
+  dir.write("none.flac", "");
+  const std::vector<Finding> findings = checkDemoFolder(dir.path());
+  ASSERT_EQ(findings.size(), 1u) << describe(findings);
+  EXPECT_EQ(formatFinding(findings[0]),
+            dir.file("Engine.ini:4:1: error: script `gone.vlm` cannot be opened (the engine stops: \"Script non "
+                     "trouvé!!\")"));
+}
+
+TEST(DemoCheckTest, ATruncatedStartImageIsFoundAtItsEngineIniLine) {
+  TempDir dir;
+  writeFiles(dir);
+  dir.write("demo.vlm", cleanScript());
+  dir.write("none.flac", "");
+  dir.write("Engine.ini", "[OPTIONS]\nStartImage=cut.jpg\n[VLM_SCRIPT]\nFileName=demo.vlm\n[VLM_ZIK]\nType=1\n"
+                          "FileName=none.flac\nBPM=120\n");
+  const std::vector<Finding> findings = checkDemoFolder(dir.path());
+  ASSERT_EQ(findings.size(), 1u) << describe(findings);
+  EXPECT_EQ(formatFinding(findings[0]).substr(0, dir.file("Engine.ini:2:1: warning: the JPEG library warns").size()),
+            dir.file("Engine.ini:2:1: warning: the JPEG library warns"));
+}
+
+TEST(DemoCheckTest, ControlCharactersAreShownEscapedNeverCut) {
+  const Finding finding{"demo.vlm", 3, 1, Severity::Error, std::string("unknown box `fa\0de\x01` (the end)", 30)};
+  EXPECT_EQ(formatFinding(finding), "demo.vlm:3:1: error: unknown box `fa\\x00de\\x01` (the end)");
+}

@@ -44,6 +44,24 @@ dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
 velmor="$root/usr/bin/velmor"
 showcase="$root/usr/share/velmor/showcase"
 
+# Every installed program has its manual page, and man finds and formats it.
+for program in "$root"/usr/bin/*; do
+  name="$(basename "$program")"
+  page="$(man -M "$root/usr/share/man" -w "$name" 2>/dev/null)" || { fail "man -w $name finds no page"; continue; }
+  [ "$page" = "$root/usr/share/man/man1/$name.1.gz" ] || fail "man -w $name: $page"
+  MANWIDTH=80 man -M "$root/usr/share/man" "$name" 2>"$work/man.err" | grep -q "^NAME" ||
+    fail "man $name shows no NAME section"
+  [ -s "$work/man.err" ] && fail "man $name warns: $(cat "$work/man.err")"
+done
+
+# The installed guide and README link only to installed files.
+doc="$root/usr/share/doc/velmor"
+for page in "$doc/README.md" "$doc/authoring.md"; do
+  for link in $(grep -o '](\([^)#:]*\))' "$page" | sed 's/^](//; s/)$//' | sort -u); do
+    [ -e "$doc/$link" ] || fail "$(basename "$page") links to $link, which is not installed"
+  done
+done
+
 # Headless: the installed renderer draws the installed showcase.
 sums="$(cd "$showcase" && "$root/usr/bin/velmor-render" --ini Engine.ini --times 2,10 --checksums)" ||
   fail "the installed renderer failed on the installed showcase"

@@ -122,7 +122,7 @@ TEST(JpegReader, EndlessWarningsAreRefusedAsUndecodable) {
   EXPECT_EQ(stop.exitCode, 1);
   // Without the bound the library would read on to the end of the comment
   // and stop on what follows instead.
-  EXPECT_EQ(stop.message, "Premature end of JPEG file");
+  EXPECT_EQ(stop.message, dir.file("short-comment.jpg") + ": Premature end of JPEG file");
 }
 
 TEST(ImageReaders, ClaimedSizesAreJudgedBeforeAnythingIsDecoded) {

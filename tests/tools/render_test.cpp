@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "raster/VLM_Surface.h"
 #include "support/instruction_levels.h"
@@ -57,18 +58,20 @@ TEST(Render, FatalErrorsPrintTheirMessageAndExitWith9999) {
   EXPECT_NE(missing.err.find("Script non trouvé!!"), std::string::npos);
 }
 
-// The JPEG library's own handler: its message alone on standard error, exit code 1.
+// The JPEG library's message after the file's name on standard error, exit code 1.
 TEST(Render, DataTheJpegLibraryCannotDecodeEndsWithItsMessage) {
   TempDir dir;
   dir.write("logo.bmp", makeBmp24(8, 8, std::vector<uint32_t>(64, 0x808080u)));
   dir.write("logo.jpg", makeBmp24(8, 8, std::vector<uint32_t>(64, 0x808080u)));
-  for (const std::string& script : {scriptWith("", "", "VLM_Surface s \"logo.jpg\"\n", ""),
-                                    scriptWith("VLM_BoxVoxelTunnel cave logo.bmp\n", "", "", ""),
-                                    scriptWith("VLM_BoxVoxelTwist twist logo.bmp\n", "", "", "")}) {
+  const std::pair<std::string, const char*> cases[] = {
+      {scriptWith("", "", "VLM_Surface s \"logo.jpg\"\n", ""), "logo.jpg"},
+      {scriptWith("VLM_BoxVoxelTunnel cave logo.bmp\n", "", "", ""), "logo.bmp"},
+      {scriptWith("VLM_BoxVoxelTwist twist logo.bmp\n", "", "", ""), "logo.bmp"}};
+  for (const auto& [script, file] : cases) {
     dir.write("demo.vlm", script);
     const RunResult result = runRender({"--script", "demo.vlm"}, dir.path());
     EXPECT_EQ(result.exitCode, 1) << script;
-    EXPECT_EQ(result.err, "Not a JPEG file: starts with 0x42 0x4d\n") << script;
+    EXPECT_EQ(result.err, std::string(file) + ": Not a JPEG file: starts with 0x42 0x4d\n") << script;
     EXPECT_EQ(result.out, "") << script;
   }
 }

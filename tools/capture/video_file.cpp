@@ -46,6 +46,12 @@ std::string VideoFile::check(const VideoSettings& settings) {
   if (format == nullptr) {
     return "cannot tell a container from the name " + settings.fileName + " (use .mp4 or .mkv)";
   }
+  // FFmpeg's MP4 and QuickTime writers take FLAC only as an experimental
+  // feature (or not at all), which the encoder reports in its own words.
+  if (settings.lossless && (std::strcmp(format->name, "mp4") == 0 || std::strcmp(format->name, "mov") == 0)) {
+    return "--lossless writes FLAC sound, which the " + std::string(format->name) + " container of " +
+           settings.fileName + " holds only as an experimental FFmpeg feature: use an .mkv name";
+  }
   for (const char* name : {videoEncoderName(settings.lossless), audioEncoderName(settings.lossless)}) {
     const AVCodec* codec = avcodec_find_encoder_by_name(name);
     if (codec == nullptr) return std::string("this FFmpeg has no ") + name + " encoder";

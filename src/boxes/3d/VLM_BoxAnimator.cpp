@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/messages.h"
 #include "base/number_fields.h"
 #include "math/fixed_point.h"
 #include "raster/VLM_Surface.h"
@@ -21,6 +22,10 @@ int32_t VLM_BoxAnimator::init(const std::string& params) {
   if (NumberFields(params, reader.position()).read(frameHeight)) {
     frameHeight_ = frameHeight;
     hasFrameHeight_ = true;
+    if (frameHeight <= 0) {
+      reportProblem(Severity::Error, formatMessage("a frame height of %d: no frame has a row, the box draws nothing",
+                                                   frameHeight));
+    }
   }
   return sprite_.init(mode);
 }

@@ -46,9 +46,13 @@ int32_t VLM_BoxObjet3D::init(const std::string& params) {
     mode_ = value;
     if (readSaturatedInt(reader.readWord(params.size()), value)) blur_ = value;
   }
-  if (checking() && (mode_ < 0 || mode_ > 2 || (!modeWord.empty() && !readSaturatedInt(modeWord, value)))) {
-    reportProblem(Severity::Error, "object mode `" + std::string(modeWord) +
-                                       "`: use 0 (wireframe), 1 (flat) or 2 (textured)");
+  if (checking() && !modeWord.empty() && !readSaturatedInt(modeWord, value)) {
+    reportProblem(Severity::Warning, "object mode `" + std::string(modeWord) +
+                                         "` is no number: taken as 0 (wireframe); use 0 (wireframe), 1 (flat) or "
+                                         "2 (textured)");
+  } else if (checking() && (mode_ < 0 || mode_ > 2)) {
+    reportProblem(Severity::Warning, "object mode `" + std::string(modeWord) +
+                                         "` is drawn as mode 2 (textured); use 0 (wireframe), 1 (flat) or 2");
   }
 
   mesh_ = loadLwo2(std::string(fileName));

@@ -18,6 +18,9 @@ constexpr double kPushTurn = 0.2;
 // Dividing by 0.7 times the speed sets every speed to 1 / 0.7 pixels per frame.
 constexpr double kSpeedDivisor = 0.7;
 
+// The largest flat swarm that moves in about 30 ms a frame.
+constexpr int32_t kSwarmCountWithinAFrame = 4000;
+
 // Zero, infinite or undefined: the direction it would give is meaningless.
 bool usableLength(double length) { return length > 0.0 && std::isfinite(length); }
 
@@ -25,6 +28,16 @@ bool usableLength(double length) { return length > 0.0 && std::isfinite(length);
 
 int32_t VLM_BoxParticules::init(const std::string& params) {
   count_ = parseParticleCount(params);
+  // Every particle pushes every other one: n x n pairs a frame, measured at
+  // 0.46 s a frame for 16 000 particles.
+  if (count_ > kSwarmCountWithinAFrame) {
+    const double milliseconds = 460.0 * (static_cast<double>(count_) / 16000.0) * (static_cast<double>(count_) / 16000.0);
+    reportProblem(Severity::Warning,
+                  formatMessage("%d particles: every particle pushes every other one, %.0f million pairs a frame, "
+                                "about %.0f ms a frame here (16000 take 0.46 s); %d or fewer keep it under 30 ms",
+                                count_, static_cast<double>(count_) * count_ / 1e6, milliseconds,
+                                kSwarmCountWithinAFrame));
+  }
   x_.assign(count_, 0.0f);
   y_.assign(count_, 0.0f);
   vx_.assign(count_, 0.0f);

@@ -32,7 +32,7 @@ inline int32_t parseParticleCount(const std::string& params) {
   } else if (negative) {
     reportProblem(Severity::Error, "a negative particle count: the swarm has no particles");
   } else if (count == 0) {
-    reportProblem(Severity::Warning, "a particle count of 0: the swarm has no particles");
+    reportProblem(Severity::Error, "a particle count of 0: the swarm has no particles");
   } else if (count > kMaxParticles) {
     reportProblem(Severity::Warning, "more than 65536 particles: the swarm is cut to 65536");
   }

@@ -62,7 +62,7 @@ int32_t VLM_BoxYBlur::init(const std::string& params) {
     TextReader reader(params);
     const std::string_view word = reader.readWord(params.size());
     if (!word.empty() && word != "0" && word != "1") {
-      reportProblem(Severity::Warning, "`VLM_BoxYBlur` mode `" + std::string(word) + "` is read as mode " +
+      reportProblem(Severity::Warning, "mode `" + std::string(word) + "` is read as mode " +
                                            (mode_ == Mode::Brightening ? "1" : "0") +
                                            " (a number other than 0 is mode 1, no number mode 0)");
     }

@@ -17,7 +17,7 @@ int32_t loadHeightMap(const std::string& fileName, uint8_t* destination, int32_t
   }
   jpeg_decompress_struct decoder{};
   JpegErrorTrap trap;
-  attachJpegErrorTrap(decoder, trap);
+  attachJpegErrorTrap(decoder, trap, fileName);
   if (setjmp(trap.jump) != 0) {
     explainFailure("height map `" + fileName + "` cannot be decoded: height maps are grayscale JPEG files");
     exitUndecodableJpeg(decoder, file, trap);

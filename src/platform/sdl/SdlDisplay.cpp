@@ -135,6 +135,9 @@ NamedKey namedKey(SDL_Keycode key) {
     case SDLK_KP_PLUS: return NamedKey::Plus;
     case SDLK_MINUS:
     case SDLK_KP_MINUS: return NamedKey::Minus;
+    case SDLK_f: return NamedKey::F;
+    case SDLK_PAGEUP: return NamedKey::PageUp;
+    case SDLK_PAGEDOWN: return NamedKey::PageDown;
     default: return NamedKey::None;
   }
 }

@@ -24,7 +24,7 @@ constexpr int32_t kKeyEscape = 0x1B;
 enum class WindowMessageKind { CloseRequest, KeyDown, Other };
 
 // The keys of the author mode, by name.
-enum class NamedKey { None, Space, Left, Right, Up, Down, Home, L, F5, Tab, T, S, M, Z, Plus, Minus };
+enum class NamedKey { None, Space, Left, Right, Up, Down, Home, L, F5, Tab, T, S, M, Z, Plus, Minus, F, PageUp, PageDown };
 
 // The mouse, which only the author mode asks for (enablePointer); its
 // messages are of kind Other, so the engine's window procedure ignores them.
