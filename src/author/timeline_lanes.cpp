@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "author/replay_traits.h"
 #include "author/seek_replay.h"
 #include "base/messages.h"
 #include "script/VLM_Script.h"
+#include "script/box_contract.h"
 
 std::vector<WiringLane> computeLanes(VLM_Script& script, VLM_Surface& screen, MusicSource& clock, double length) {
   std::vector<WiringLane> lanes;
@@ -25,9 +25,13 @@ std::vector<WiringLane> computeLanes(VLM_Script& script, VLM_Surface& screen, Mu
   });
   if (lanes.size() != calls.size()) return {};
 
-  std::vector<ReplayTraits> traits;
-  traits.reserve(calls.size());
-  for (const WiredCall& call : calls) traits.push_back(replayTraitsOf(*call.box));
+  // A box without a contract has no switches: it is on whenever it runs.
+  std::vector<Slots> switches;
+  switches.reserve(calls.size());
+  for (const WiredCall& call : calls) {
+    const BoxContract* contract = call.box->contract();
+    switches.push_back(contract != nullptr ? contract->switches : Slots{});
+  }
   std::vector<uint8_t> wasOn(calls.size(), 0);
   for (int64_t k = 0;; ++k) {
     const double time = replayFrameTime(k);
@@ -35,7 +39,7 @@ std::vector<WiringLane> computeLanes(VLM_Script& script, VLM_Surface& screen, Mu
     script.beginFrame(static_cast<float>(time), &clock);
     const double next = replayFrameTime(k + 1);
     for (size_t j = 0; j < calls.size(); ++j) {
-      const bool on = switchedOn(traits[j], calls[j].functions);
+      const bool on = switchesOn(calls[j].functions, switches[j]);
       std::vector<TimeRange>& ranges = lanes[j].on;
       if (on && wasOn[j] != 0) {
         ranges.back().end = next;
