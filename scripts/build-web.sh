@@ -14,7 +14,7 @@ export NODE_PATH=/usr/share/nodejs
 deps="$(scripts/build-web-deps.sh)"
 dir=build-web
 mkdir -p "$dir/cli11"
-rm -rf "$dir/cli11/CLI" && cp -r /usr/include/CLI "$dir/cli11/"
+rm -rf "$dir/cli11/CLI" && cp -a /usr/include/CLI "$dir/cli11/"  # -a: no rebuild when unchanged
 
 scripts/make-wasm-compilers.sh "$dir/bin"
 
