@@ -10,7 +10,26 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool xauth libx11-dev
   libmpfr-dev qemu-user clang libclang-rt-14-dev ccache
+  emscripten nodejs node-acorn chromium firefox-esr
 )
+
+sudo_cmd=""
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
+
+# The web build compiles its libraries from Debian's own source packages
+# (scripts/build-web.sh), so apt needs to know where the sources are.
+deb_src=/etc/apt/sources.list.d/velmor-deb-src.sources
+need_update=""
+if [ ! -f "$deb_src" ]; then
+  codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
+  printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian' \
+    "Suites: $codename $codename-updates" 'Components: main' \
+    'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' '' \
+    'Types: deb-src' 'URIs: http://deb.debian.org/debian-security' \
+    "Suites: $codename-security" 'Components: main' \
+    'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' | $sudo_cmd tee "$deb_src" > /dev/null
+  need_update=1
+fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -21,8 +40,10 @@ done
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  sudo_cmd=""
-  if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
   $sudo_cmd apt-get update -q
+  need_update=""
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q "${missing[@]}"
+fi
+if [ -n "$need_update" ]; then
+  $sudo_cmd apt-get update -q > /dev/null
 fi

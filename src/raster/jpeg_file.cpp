@@ -25,6 +25,44 @@ namespace {
   exitUndecodableJpeg(decoder, file, trap);
 }
 
+enum class JpegRead { kDone, kUndecodable, kTooLarge, kOverBudget };
+
+// The library's part of a read, into `surface`, with the caller's row buffer.
+// A function that calls setjmp owns no object with a destructor: the jump
+// would skip it, and WebAssembly's exception handling (the web build) cannot
+// have a setjmp and the clean-up after an exception in one function. The
+// decoder is left open for the caller to close, whatever the result.
+JpegRead decodeJpeg(FILE* file, const std::string& fileName, jpeg_decompress_struct& decoder, JpegErrorTrap& trap,
+                    VLM_Surface& surface, std::vector<uint8_t>& triples) {
+  attachJpegErrorTrap(decoder, trap, fileName);
+  if (setjmp(trap.jump) != 0) return JpegRead::kUndecodable;
+  jpeg_create_decompress(&decoder);
+  jpeg_stdio_src(&decoder, file);
+  jpeg_read_header(&decoder, TRUE);
+  // Grayscale pictures come out as grey triples like colour ones.
+  decoder.out_color_space = JCS_RGB;
+  jpeg_calc_output_dimensions(&decoder);
+
+  const int64_t pixelTotal = static_cast<int64_t>(decoder.output_width) * decoder.output_height;
+  if (pixelTotal > kMaxLoadedPixels) return JpegRead::kTooLarge;
+  if (!surface.budgetAllows(pixelTotal)) return JpegRead::kOverBudget;
+  const int32_t w = static_cast<int32_t>(decoder.output_width);
+  surface.allocate(w, static_cast<int32_t>(decoder.output_height));
+  triples.resize(static_cast<size_t>(w) * 3);
+
+  jpeg_start_decompress(&decoder);
+  while (decoder.output_scanline < decoder.output_height) {
+    const int32_t y = static_cast<int32_t>(decoder.output_scanline);
+    JSAMPROW row = triples.data();
+    jpeg_read_scanlines(&decoder, &row, 1);
+    for (int32_t x = 0; x < w; ++x) {
+      surface.at(x, y) = makePixel(triples[x * 3], triples[x * 3 + 1], triples[x * 3 + 2]);
+    }
+  }
+  jpeg_finish_decompress(&decoder);
+  return JpegRead::kDone;
+}
+
 }  // namespace
 
 int32_t VLM_Surface::loadJpeg(const std::string& fileName) {
@@ -36,37 +74,19 @@ int32_t VLM_Surface::loadJpeg(const std::string& fileName) {
   jpeg_decompress_struct decoder{};
   JpegErrorTrap trap;
   std::vector<uint8_t> triples;
-  attachJpegErrorTrap(decoder, trap, fileName);
-  if (setjmp(trap.jump) != 0) stopUndecodable(decoder, file, trap, fileName);
-  jpeg_create_decompress(&decoder);
-  jpeg_stdio_src(&decoder, file);
-  jpeg_read_header(&decoder, TRUE);
-  // Grayscale pictures come out as grey triples like colour ones.
-  decoder.out_color_space = JCS_RGB;
-  jpeg_calc_output_dimensions(&decoder);
-
-  const int64_t pixelTotal = static_cast<int64_t>(decoder.output_width) * decoder.output_height;
-  if (pixelTotal > kMaxLoadedPixels) {
-    closeJpeg(decoder, file);
-    explainFailure("`" + fileName + "` is too large");
-    return 1;
+  switch (decodeJpeg(file, fileName, decoder, trap, *this, triples)) {
+    case JpegRead::kUndecodable:
+      stopUndecodable(decoder, file, trap, fileName);
+    case JpegRead::kTooLarge:
+      closeJpeg(decoder, file);
+      explainFailure("`" + fileName + "` is too large");
+      return 1;
+    case JpegRead::kOverBudget:
+      closeJpeg(decoder, file);
+      fatalError(kOutOfMemoryMessage);
+    case JpegRead::kDone:
+      break;
   }
-  if (!budgetAllows(pixelTotal)) {
-    closeJpeg(decoder, file);
-    fatalError(kOutOfMemoryMessage);
-  }
-  const int32_t w = static_cast<int32_t>(decoder.output_width);
-  allocate(w, static_cast<int32_t>(decoder.output_height));
-  triples.resize(static_cast<size_t>(w) * 3);
-
-  jpeg_start_decompress(&decoder);
-  while (decoder.output_scanline < decoder.output_height) {
-    const int32_t y = static_cast<int32_t>(decoder.output_scanline);
-    JSAMPROW row = triples.data();
-    jpeg_read_scanlines(&decoder, &row, 1);
-    for (int32_t x = 0; x < w; ++x) at(x, y) = makePixel(triples[x * 3], triples[x * 3 + 1], triples[x * 3 + 2]);
-  }
-  jpeg_finish_decompress(&decoder);
   closeJpeg(decoder, file);
   return 0;
 }

@@ -87,9 +87,11 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 
 RunResult runRender(const std::vector<std::string>& args, const std::string& workDir) {
   // An emulator to run it under, as "qemu-x86_64 -cpu Nehalem".
+  const char* other = std::getenv("VELMOR_TEST_RENDER_PROGRAM");
+  const std::string program = other != nullptr && other[0] != '\0' ? other : VELMOR_RENDER_PATH;
   const char* prefix = std::getenv("VELMOR_TEST_RENDER_PREFIX");
-  if (prefix == nullptr || prefix[0] == '\0') return runProgram(VELMOR_RENDER_PATH, args, workDir);
-  std::vector<std::string> prefixed = {VELMOR_RENDER_PATH};
+  if (prefix == nullptr || prefix[0] == '\0') return runProgram(program, args, workDir);
+  std::vector<std::string> prefixed = {program};
   prefixed.insert(prefixed.end(), args.begin(), args.end());
   std::istringstream words(prefix);
   std::vector<std::string> command;

@@ -50,6 +50,8 @@ struct RunResult {
 
 // Runs velmor-render with the arguments in the given folder, under the
 // emulator VELMOR_TEST_RENDER_PREFIX names when it is set (scripts/test.sh).
+// VELMOR_TEST_RENDER_PROGRAM, when set, names another build of it to run, as
+// the web build's velmor-render.js with the prefix "node".
 RunResult runRender(const std::vector<std::string>& args, const std::string& workDir);
 // Runs any program of the build the same way.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& workDir);

@@ -1,10 +1,10 @@
 #include "boxes/3d/VLM_BoxObjet3D.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 
+#include "base/bit_cast.h"
 #include "base/messages.h"
 #include "base/number_fields.h"
 #include "boxes/3d/glow_lines/glow_lines.h"
@@ -223,7 +223,7 @@ void VLM_BoxObjet3D::drawSolidFaces(VLM_Surface& out, const VLM_Surface& texture
     const bool visible = faceDrawable(t, eye);
     drawable_[t] = visible ? 1 : 0;
     const Triangle& tri = mesh_.triangles[t];
-    drawnKeys_[drawn] = std::bit_cast<uint32_t>((camera[tri.a].z + camera[tri.b].z + camera[tri.c].z) * kOneThird);
+    drawnKeys_[drawn] = bitCast<uint32_t>((camera[tri.a].z + camera[tri.b].z + camera[tri.c].z) * kOneThird);
     drawnFaces_[drawn] = t;
     drawn += visible ? 1 : 0;
   }

@@ -1,7 +1,6 @@
 #include "boxes/3d/lwo2_loader.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -9,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include "base/bit_cast.h"
 #include "base/messages.h"
 
 namespace {
@@ -63,8 +63,8 @@ bool parseLwo2(const uint8_t* data, size_t size, Mesh3D& mesh) {
       const uint8_t* p = data + position + kChunkHeaderBytes;
       mesh.points.resize(n);
       for (size_t i = 0; i < n; ++i, p += kPointBytes) {
-        mesh.points[i] = {std::bit_cast<float>(readBigEndian32(p)), std::bit_cast<float>(readBigEndian32(p + 4)),
-                          std::bit_cast<float>(readBigEndian32(p + 8))};
+        mesh.points[i] = {bitCast<float>(readBigEndian32(p)), bitCast<float>(readBigEndian32(p + 4)),
+                          bitCast<float>(readBigEndian32(p + 8))};
       }
       havePoints = true;
       position += kChunkHeaderBytes + n * kPointBytes;
