@@ -1,10 +1,10 @@
 // The plain tier of vector_trig: the scalar function, value by value; and
 // the vector tiers' double-double one lane at a time.
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
+#include "base/bit_cast.h"
 #include "math/correctly_rounded.h"
 #include "math/vector_trig/vector_trig.h"
 #include "math/vector_trig/vector_trig_setup.h"
@@ -45,15 +45,15 @@ struct Width {
   static double fmadd(double a, double b, double c) { return std::fma(a, b, c); }
   static double fnmadd(double a, double b, double c) { return std::fma(-a, b, c); }
   static double fmsub(double a, double b, double c) { return std::fma(a, b, -c); }
-  static uint64_t bits(double a) { return std::bit_cast<uint64_t>(a); }
-  static double magnitude(double a) { return std::bit_cast<double>(bits(a) & ~bits(-0.0)); }
-  static double flipSigns(double a, double signs) { return std::bit_cast<double>(bits(a) ^ bits(signs)); }
+  static uint64_t bits(double a) { return bitCast<uint64_t>(a); }
+  static double magnitude(double a) { return bitCast<double>(bits(a) & ~bits(-0.0)); }
+  static double flipSigns(double a, double signs) { return bitCast<double>(bits(a) ^ bits(signs)); }
   // The next double towards zero from a magnitude.
-  static double previous(double a) { return std::bit_cast<double>(bits(a) - 1); }
+  static double previous(double a) { return bitCast<double>(bits(a) - 1); }
   static uint64_t wordsOf(double a) { return bits(a); }
   static uint64_t addWords(uint64_t a, uint64_t b) { return a + b; }
   static bool oddLanes(uint64_t a) { return (a & 1) != 0; }
-  static double signOfSecondBit(uint64_t a) { return std::bit_cast<double>(((a >> 1) & 1) << 63); }
+  static double signOfSecondBit(uint64_t a) { return bitCast<double>(((a >> 1) & 1) << 63); }
   // b where chosen, a elsewhere.
   static double blend(bool lane, double a, double b) { return lane ? b : a; }
   static bool below(double a, double b) { return a < b; }
